@@ -1,0 +1,1 @@
+// Program core: placeholder translation unit until the core modules land.

@@ -1,0 +1,106 @@
+// The host: where the screen is shown, keys come from, time passes and the process ends.
+// The program talks to it only through the free functions below.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/screen.h"
+
+namespace platform {
+
+// A DOS-style key: ch != 0 is a character (code page 437), ch == 0 an extended key's scan code.
+struct Key {
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+  bool operator==(const Key&) const = default;
+};
+
+struct Date {
+  int year = 2000, month = 1, day = 1;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual void flush(const Screen& s) = 0;
+  // Waits at most timeoutMs (< 0: without limit) for a key.
+  virtual std::optional<Key> readKey(int timeoutMs) = 0;
+  virtual bool keyAvailable() = 0;  // never consumes a key
+  virtual void delay(int ms) = 0;
+  virtual int64_t nowMs() = 0;
+  virtual int smallFontRows() { return kRows; }
+  // Restores the terminal and ends the run with the code. Never returns.
+  [[noreturn]] virtual void terminate(int code) = 0;
+};
+
+struct State {
+  Screen screen;
+  Host* host = nullptr;
+  std::vector<std::string> args;  // command-line arguments, program name excluded
+  // Environment seen by the program; tests fill it, the real program copies the process's.
+  std::map<std::string, std::string> env;
+  std::optional<Date> fixedDate;  // tests set the clock here
+};
+
+State& state();
+Host& host();
+void SetHost(Host* h);
+
+// Shows the screen now (the toolkit calls this before every key wait).
+void Flush();
+std::optional<Key> ReadKey(int timeoutMs = -1);
+bool KeyAvailable();
+void Delay(int ms);
+[[noreturn]] void Terminate(int code);
+
+std::optional<std::string> GetEnv(const std::string& name);
+// Today, from SOURCE_DATE_EPOCH when set, else the system clock (local time).
+Date Today();
+void LoadProcessEnvironment(char** envp);
+
+// Thrown only by the headless host: the scripted run has ended (orderly stop or no more keys).
+struct HarnessStop {
+  int code;
+  bool scriptExhausted;
+};
+
+// Host for tests: keys come from a script, time is virtual, the screen is kept.
+class HeadlessHost : public Host {
+ public:
+  struct Pause {
+    int ms;
+  };
+  using Step = std::variant<Key, Pause>;
+
+  void push(Key k) { script_.push_back(k); }
+  void pause(int ms) { script_.push_back(Pause{ms}); }
+  std::size_t pending() const { return script_.size(); }
+
+  void flush(const Screen& s) override;
+  std::optional<Key> readKey(int timeoutMs) override;
+  bool keyAvailable() override;
+  void delay(int ms) override;
+  int64_t nowMs() override { return now_; }
+  [[noreturn]] void terminate(int code) override;
+
+  const Screen& shown() const { return shown_; }
+  int flushes() const { return flushes_; }
+  int smallFontRows() override { return smallRows_; }
+  void setSmallFontRows(int r) { smallRows_ = r; }
+
+ private:
+  void passTime(int ms);
+  std::deque<Step> script_;
+  Screen shown_;
+  int64_t now_ = 0;
+  int flushes_ = 0;
+  int smallRows_ = kRows;
+};
+
+}  // namespace platform

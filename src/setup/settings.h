@@ -1,0 +1,78 @@
+// The settings record: every user setting, with its start-up value.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/text.h"
+
+namespace setup {
+
+using platform::Text;
+
+// Destinations, printer types and character sets are indexes into these name tables.
+inline constexpr const char* kDestNames[8] = {"NUL ", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "CON ", "FILE"};
+inline constexpr const char* kPrinterTypeNames[3] = {"None", "IBM/Epson", "HP Laser"};
+inline constexpr const char* kCharsetNames[3] = {"IBM-PC", "7-bit ASCII", "HP Roman 8"};
+inline constexpr const char* kLanguageNames[2] = {"Swedish", "English"};
+
+struct Settings {
+  uint8_t PrintDest = 1;
+  uint8_t LeftMargin = 7;
+  uint8_t PrintLanguage = 0;
+  uint8_t PrinterType = 2;
+  uint8_t Charset = 0;
+  Text<38> SetupString = "\\027E";
+  Text<38> ResetString;
+  uint8_t PageLength = 64;
+  uint8_t Printer1 = 2;
+  uint8_t Printer2 = 0;
+  uint8_t PrintDest1 = 1;
+  uint8_t PrintDest2 = 7;
+  bool LongChecksum = false;
+  Text<79> AutostartFile;
+  Text<79> DefaultFolder = "C:\\";
+  bool SaveFileHistory = false;
+  Text<79> PrintFolder = "C:\\";
+  Text<12> FileFilter = "*.R40";
+  bool ShowExtraComments = true;
+  Text<79> LogFileName = "HISTORY.LOG";  // SetupFolder + name, completed at start-up
+  Text<79> ExportFolder = "C:\\";
+  Text<79> TraceFolder = "C:\\";
+  Text<79> TempFolder = "C:\\";
+  Text<79> ImportFolder = "C:\\";
+  bool CompressFiles = false;
+  uint8_t BackChar = 0xB1;
+  bool Sound = false;
+  bool Relief = true;
+  std::array<Text<60>, 10> FileHistory{};  // entries 1..9
+  Text<16> Signature;
+  uint8_t TraceDest = 0;
+  Text<16> TracePrefix;
+  bool PromInfoPrintout = true;
+  Text<4> ZPosition;
+  Text<16> PromType;
+  Text<18> PartNo;
+  // Not stored in the configuration file.
+  uint8_t Copies = 1;
+  Text<35> DocNo1, DocNo2;
+  uint8_t ScreenLanguage = 0;
+  char DriveLetter = 'C';
+  Text<4> HexPrintStart = "0000";
+  Text<4> HexPrintEnd = "1FFF";
+  bool TraceOn = false;
+};
+
+// The program's module name, "R40" at run time.
+struct State {
+  Settings settings;
+  Text<8> ProgramName = "R40";
+};
+
+inline State& state() {
+  static State s;
+  return s;
+}
+inline Settings& settings() { return state().settings; }
+
+}  // namespace setup

@@ -1,0 +1,27 @@
+// Text, number and date formatting. Texts are code page 437; results are new strings.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+std::string Hex2(uint8_t v);
+std::string Hex4(uint16_t v);
+std::string Hex8(uint16_t high, uint16_t low);
+std::string Bin8(uint8_t v);
+// Lays value into a picture mask of '#' and '@' digit positions and at most one '.'.
+std::string FormatNumber(std::string_view mask, double value);
+std::string RepeatChar(char c, int count);
+std::string PadRight(std::string_view text, int width);
+std::string PadLeft(std::string_view text, int width);
+std::string TrimText(std::string_view text);
+std::string CenterText(std::string_view text, int width);
+std::string EnsureBackslash(std::string_view path);
+uint8_t UpperChar(uint8_t c);
+std::string UpperText(std::string_view text);
+// Today's date: form 0/1 "05 Maj 2016", form 3 "2016-05-05", form 4+ "2016".
+std::string DateText(int form);
+std::string FitText(std::string_view text, int width);
+
+}  // namespace ui

@@ -1,0 +1,16 @@
+// Status hints, message and confirmation windows, key caps and the fatal error report.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace ui {
+
+void StatusHint(int number);
+void WaitKey(unsigned tenths);
+void MessageBox(std::string_view text1, std::string_view text2, unsigned wait, int colour);
+bool ConfirmBox(std::string_view text);
+void LabelBox(int x, int y, std::string_view text);
+// Empty module: the orderly stop. Returns only when the user presses Backspace.
+void FatalError(std::string_view module, std::string_view message, uint16_t value);
+
+}  // namespace ui

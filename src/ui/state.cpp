@@ -1,0 +1,10 @@
+#include "ui/state.h"
+
+namespace ui {
+
+State& state() {
+  static State s;
+  return s;
+}
+
+}  // namespace ui

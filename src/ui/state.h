@@ -1,0 +1,114 @@
+// The toolkit's state: line tables, colours, window geometry, keys, grid tables, registry.
+#pragma once
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/screen.h"
+#include "platform/text.h"
+
+namespace ui {
+
+using platform::Text;
+
+enum KeyCode : uint8_t {
+  KeyNone = 0,
+  KeyUp = 1,
+  KeyDown = 2,
+  KeyPgUp = 3,
+  KeyPgDn = 4,
+  KeyRight = 5,
+  KeyLeft = 6,
+  KeyTab = 7,
+  KeyEnter = 8,
+  KeyHome = 9,
+  KeyEnd = 10,
+  KeyEsc = 11,
+  KeyBackspace = 12,
+  KeyChar = 13,
+  KeyIns = 14,
+  KeyDel = 15,
+  KeyF1 = 16,
+  KeyF2 = 17,
+  KeyF3 = 18,
+  KeyF4 = 19,
+  KeyF7 = 22,
+  KeyF8 = 23,
+  KeyF9 = 24,
+  KeyF10 = 25,
+  KeyAltX = 26,
+  KeyCtrlT = 27,
+};
+
+constexpr int kLines = 49;  // line 0 is the title, lines 1..48 items
+
+// What the toolkit shows of the program without knowing it; the program fills these in.
+struct Hooks {
+  std::function<bool()> saved = [] { return true; };
+  std::function<std::string()> fileId = [] { return std::string(); };
+  std::function<std::string()> fileComment = [] { return std::string(); };
+  std::function<std::string()> traceLine = [] { return std::string(); };
+};
+
+using ColourTable = std::array<uint8_t, 21>;  // slots 1..20
+inline constexpr ColourTable kColourSets[4] = {
+    {},
+    {0, 0x07, 0x0F, 0x07, 0x70, 0x70, 0x07, 0x0F, 0x70, 0x7F, 0x7F, 0x77, 0x08, 0x7F, 0x7F, 0x70, 0x7F, 0x70, 0x7F, 0x1E, 0x1E},
+    {0, 0x17, 0x1E, 0x1B, 0x6F, 0x6F, 0x07, 0x07, 0x30, 0x3E, 0x34, 0x38, 0x08, 0x4E, 0x4F, 0x20, 0x2F, 0x70, 0x7F, 0x1E, 0x1E},
+    {0, 0x07, 0x0F, 0x07, 0x70, 0x70, 0x07, 0x70, 0x07, 0x0F, 0x0F, 0x08, 0x08, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x1E, 0x1E},
+};
+
+struct State {
+  // Line tables.
+  std::array<Text<80>, kLines> ScreenLines{};
+  std::array<Text<40>, kLines> ItemValues{};
+  std::array<Text<80>, kLines> HelpLines{};
+  std::bitset<256> DisabledItems, MarkedItems;
+  std::array<uint8_t, kLines> HotKeys = [] {
+    std::array<uint8_t, kLines> h{};
+    h.fill(254);
+    return h;
+  }();
+  uint8_t HelpMode = 0;
+  uint8_t MenuLevel = 0;
+  int MenuScroll = 0;  // lines hidden above a scrolling menu while it is drawn
+
+  // Colours and frame.
+  ColourTable Colours = kColourSets[2];
+  // ┌─┐│ │├─┤└─┘, indexed 1..12 (index 0 unused).
+  std::string FrameChars = std::string(" ") + "\xDA\xC4\xBF\xB3 \xB3\xC3\xC4\xB4\xC0\xC4\xD9";
+
+  // Window geometry of the last window drawn.
+  uint8_t WindowLeft = 0, WindowTop = 0, WindowRight = 0, WindowBottom = 0;
+  uint8_t LastLeft = 0, LastTop = 0;
+  uint8_t ValueColumn = 0;
+
+  // Keys.
+  uint8_t LastKey = KeyNone;
+  uint8_t LastChar = 0;
+
+  // Nested whole-screen saves.
+  int SaveDepth = 0;
+  std::array<platform::ScreenBuffer, 6> Saved{};
+  std::array<uint8_t, 6> GeometryBackup{};
+  uint8_t StartAttr = 0x07;
+
+  // Value entry and grid.
+  uint8_t InputContext = 0;
+  std::array<uint8_t, 32> GridColX{};
+  std::array<uint8_t, 32> GridColWidth{};
+  uint8_t GridLastCol = 2;
+  uint8_t GridCol = 2;
+
+  // Module identification strings, slots 1..17.
+  std::array<Text<20>, 18> ModuleRegistry{};
+  uint8_t ModuleCount = 1;
+
+  Hooks hooks;
+};
+
+State& state();
+
+}  // namespace ui

@@ -1,0 +1,28 @@
+// Screen layout, windows, colours, the key reader and the two global pop-ups.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "ui/state.h"
+
+namespace ui {
+
+// Toolkit start-up: remembers the start attribute, loads colour set 2, clears the line tables.
+void InitToolkit();
+
+uint8_t AutoWidth(int n);
+void TextWindow(int x, int y, int width, int height, int colour);
+void ScreenSave();
+void ScreenRestore();
+void DrawDesktop();
+void LoadColourSet(int n);
+void TopLine();
+void StatusLine(std::string_view text);
+KeyCode ReadKeyCode();
+void HelpWindow();
+void ScreenMenu();
+
+// Appends a module's identification ("Name:" padded to 10, then the date) to the registry.
+void RegisterModule(std::string_view name, std::string_view date);
+
+}  // namespace ui

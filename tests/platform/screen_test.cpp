@@ -1,0 +1,42 @@
+#include "platform/screen.h"
+
+#include "platform/text.h"
+#include "support/harness.h"
+
+namespace {
+
+using testing_support::ScreenTest;
+
+TEST(Cp437, LiteralAndRoundTrip) {
+  EXPECT_EQ("Lämna"_cp, "L\x84mna");
+  EXPECT_EQ("åäöÅÄÖ"_cp, "\x86\x84\x94\x8F\x8E\x99");
+  EXPECT_EQ("┌─┐│►▒■"_cp, "\xDA\xC4\xBF\xB3\x10\xB1\xFE");
+  std::string all;
+  for (int i = 1; i < 256; ++i) all += static_cast<char>(i);
+  EXPECT_EQ(platform::Utf8ToCp437(platform::Cp437ToUtf8(all)), all);
+  EXPECT_EQ(platform::Utf8ToCp437("€"), "?");
+}
+
+TEST(Text, AssignmentCuts) {
+  platform::Text<16> t = "ABCDEFGHIJKLMNOPQRST";
+  EXPECT_EQ(t.str(), "ABCDEFGHIJKLMNOP");
+  t = "x";
+  EXPECT_EQ(t.str(), "x");
+}
+
+TEST_F(ScreenTest, CellServicesClipAndRestore) {
+  platform::WriteText(78, 1, "ABCDE", 0x1E);
+  EXPECT_EQ(row(1).substr(77), "ABC");
+  EXPECT_EQ(attr(80, 1), 0x1E);
+  auto saved = platform::SaveRect(1, 1, 80, 2);
+  platform::FillCells(79, 1, 'x', 0x70, 4);  // wraps onto row 2
+  EXPECT_EQ(row(2).substr(0, 2), "xx");
+  platform::ChangeAttr(1, 2, 2, 0x4F);
+  EXPECT_EQ(platform::CharAt(1, 2), 'x');
+  EXPECT_EQ(attr(2, 2), 0x4F);
+  platform::RestoreRect(saved);
+  EXPECT_EQ(row(1).substr(77), "ABC");
+  EXPECT_EQ(row(2).substr(0, 2), "  ");
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// Test fixture: every module reset, the headless host installed, keys scripted by name.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace testing_support {
+
+// Resets the state of every module to its start-up values.
+void ResetAll();
+
+// Key by name: "Enter", "Esc", "Tab", "BSpace", "Up", "Down", "Left", "Right", "PgUp", "PgDn",
+// "Home", "End", "Ins", "Del", "F1".."F10", "AltX", "CtrlT"; any other text is one UTF-8 character.
+platform::Key K(std::string_view name);
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Queue keys: names as for K(), separated by blanks; text("…") queues literal characters.
+  void keys(std::string_view names);
+  void text(std::string_view utf8);
+  void pause(int ms) { host.pause(ms); }
+
+  // Runs fn; returns true when it ended by the orderly stop (exit code in stopCode).
+  // Fails the test when the key script ran out.
+  bool run(const std::function<void()>& fn);
+
+  // The screen as drawn now (not only as last flushed).
+  std::string row(int y) const;         // UTF-8, 80 columns
+  std::string dump(bool attrs = false) const;
+  uint8_t attr(int x, int y) const;
+  // Compares the screen (text and attributes) with tests/golden/<name>.txt;
+  // R40_UPDATE_GOLDEN=1 rewrites the file instead.
+  void expectGolden(const std::string& name);
+
+  platform::HeadlessHost host;
+  int stopCode = -1;
+};
+
+}  // namespace testing_support
