@@ -1,1 +1,45 @@
-int main() { return 0; }
+// r40: personality PROM programming tool.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/program.h"
+#include "core/welcome.h"
+#include "platform/host.h"
+#include "platform/terminal.h"
+
+extern char** environ;
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf(
+        "usage: r40 [FILE | EXT]\n"
+        "  FILE  PROM file to load at start\n"
+        "  EXT   three-letter extension used for PROM files instead of R40\n"
+        "Keys: arrows and Enter choose, Esc leaves, F1 help, F4 screen settings,\n"
+        "Ctrl-T trace on/off, Alt-X quits.\n");
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("%.*s\n", static_cast<int>(core::kProgramVersion.size()), core::kProgramVersion.data());
+    return 0;
+  }
+  if (!platform::StdioIsTerminal()) {
+    std::fprintf(stderr, "r40: standard input and output must be a terminal\n");
+    return 2;
+  }
+  platform::LoadProcessEnvironment(environ);
+  platform::state().args = args;
+  platform::TerminalHost term;
+  if (!term.ok()) {
+    std::fprintf(stderr, "r40: %s\n", term.error().c_str());
+    return 2;
+  }
+  platform::InstallSignalHandlers();
+  platform::SetHost(&term);
+  core::RunProgram(args);
+  term.restore();
+  return 0;
+}

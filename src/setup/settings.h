@@ -45,7 +45,7 @@ struct Settings {
   uint8_t BackChar = 0xB1;
   bool Sound = false;
   bool Relief = true;
-  std::array<Text<60>, 10> FileHistory{};  // entries 1..9
+  std::array<Text<60>, 10> FileHistory{};  // entries 1..9; index 0 unused
   Text<16> Signature;
   uint8_t TraceDest = 0;
   Text<16> TracePrefix;

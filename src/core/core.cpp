@@ -1,1 +1,0 @@
-// Program core: placeholder translation unit until the core modules land.

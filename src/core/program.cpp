@@ -1,0 +1,123 @@
+#include "core/program.h"
+
+#include "core/welcome.h"
+#include "files/current.h"
+#include "platform/screen.h"
+#include "setup/normal.h"
+#include "setup/settings.h"
+#include "ui/format.h"
+#include "ui/menu.h"
+#include "ui/message.h"
+#include "ui/window.h"
+
+namespace core {
+
+namespace {
+
+struct MenuItem {
+  std::string_view text;
+  std::string_view help;
+};
+
+constexpr MenuItem kMainMenu[6] = {
+    {"Kodning", "Redigera och titta på prominnehållet i klartext"_cp},
+    {"Filer", "Filkommandon som Hämta, Spara, Radera etc"_cp},
+    {"Utskrift", "Gör en utskrift av prominnehållet på skrivare"_cp},
+    {"HEX Editor", "Redigera och titta på prominnehållet i hexkod"_cp},
+    {"Inställningar"_cp, "Ändra och permanenta programinställningar som färger, portar etc"_cp},
+    {"Avsluta", "Avsluta programmet och gå till DOS (Alt-X)"_cp},
+};
+
+void WireHooks() {
+  ui::Hooks& h = ui::state().hooks;
+  h.fileId = [] { return files::state().FileId.str(); };
+  h.fileComment = [] { return files::state().FileComment.str(); };
+}
+
+}  // namespace
+
+State& state() {
+  static State s;
+  return s;
+}
+
+void InitModules() {
+  WireHooks();
+  ui::InitToolkit();
+  ui::RegisterModule("Glob_Dec", "2000-04-24");
+  ui::RegisterModule("HexProm", "1996-03-22");
+  files::ResetToNoname();
+  ui::RegisterModule("FileMenu", "2000-08-06");
+  ui::RegisterModule("Print", "2000-04-24");
+  ui::RegisterModule("Hex_Edit", "1993-12-04");
+  for (auto& e : setup::settings().FileHistory) e = "";
+  ui::RegisterModule("SetUp", "2000-04-24");
+}
+
+void EvaluateCommandLine(const std::vector<std::string>& args) {
+  auto& s = setup::settings();
+  State& st = state();
+  if (args.size() >= 2) {
+    ui::FatalError("Huvudmeny", "Too many parameters", static_cast<uint16_t>(args.size()));
+    return;
+  }
+  if (args.empty()) {
+    if (!s.AutostartFile.empty())
+      st.StartFile = s.AutostartFile.str();
+    else if (s.SaveFileHistory)
+      st.StartFile = s.DefaultFolder + ui::TrimText(s.FileHistory[1].str().substr(0, 14));
+    return;
+  }
+  if (args[0].size() == 3)
+    files::state().FileExtension = args[0];
+  else
+    st.StartFile = args[0];
+}
+
+void MainMenu() {
+  State& st = state();
+  for (;;) {
+    ui::DrawDesktop();
+    ui::ClearLines(3);
+    auto& u = ui::state();
+    u.HelpMode = 2;
+    u.ScreenLines[0] = "HUVUDMENY";
+    for (int i = 0; i < 6; ++i) {
+      u.ScreenLines[i + 1] = kMainMenu[i].text;
+      u.HelpLines[i + 1] = kMainMenu[i].help;
+    }
+    u.ScreenLines[1] = std::string(kMainMenu[0].text) + " " + setup::state().ProgramName;
+    ui::MenuSelect(1, 1, 0, 0, 0, 6, st.MainMenuChoice);
+    switch (st.MainMenuChoice) {
+      // The channel editor, file menu, printouts, hex editor and settings screens are
+      // dispatched here as their modules are added.
+      case 6:
+        return;
+      default:
+        break;
+    }
+  }
+}
+
+void Shutdown() {
+  // Closing the trace file and saving the file history join here with their modules.
+  ui::FatalError("", "", 0);
+}
+
+void RunProgram(const std::vector<std::string>& args) {
+  InitModules();
+  setup::NormalSettings();
+  platform::SetSmallFont(false);
+  setup::settings().FileFilter = "*." + files::state().FileExtension;
+  state().StartFile = "";
+  EvaluateCommandLine(args);
+  if (!state().StartFile.empty()) {
+    ui::MessageBox("Can't find " + state().StartFile, "", 10, 17);
+  }
+  ui::DrawDesktop();
+  WelcomeScreen(150);
+  MainMenu();
+  Shutdown();
+}
+
+}  // namespace core

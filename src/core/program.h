@@ -1,0 +1,27 @@
+// Start-up, the main menu and shutdown.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace core {
+
+struct State {
+  uint8_t MainMenuChoice = 1;
+  platform::Text<79> StartFile;
+};
+
+State& state();
+
+// The modules' start-up in their fixed order.
+void InitModules();
+// Applies the command line; may end in the "Too many parameters" report.
+void EvaluateCommandLine(const std::vector<std::string>& args);
+void MainMenu();
+void Shutdown();
+// Start-up, main menu, shutdown. Ends through the orderly stop.
+void RunProgram(const std::vector<std::string>& args);
+
+}  // namespace core

@@ -1,0 +1,53 @@
+#include "core/welcome.h"
+
+#include <ncursesw/curses.h>
+
+#include <string>
+
+#include "setup/settings.h"
+#include "ui/format.h"
+#include "ui/menu.h"
+#include "ui/message.h"
+#include "ui/window.h"
+
+namespace core {
+
+namespace {
+
+void SetLine(int k, std::string_view text) { ui::state().ScreenLines[k] = ui::CenterText(text, 60); }
+
+}  // namespace
+
+void WelcomeScreen(uint8_t tenths) {
+  ui::ClearLines(3);
+  ui::state().ScreenLines[0] = "";
+  const std::string bar = "\xFE\xFE\xFE\xFE\xFE";
+  SetLine(2, bar + "  Welcome to " + setup::state().ProgramName + " Personality Programming Tool  " + bar);
+  SetLine(4, "Version " + std::string(kProgramVersion));
+  SetLine(5, "Compiled 2016-02-12");
+  ui::state().ScreenLines[8] = "\xC4";
+  SetLine(10, "Copyright (C) 1985-" + ui::DateText(4) + " Vastrand fast LMR-utrustning");
+  SetLine(11, "All rights reserved");
+  ui::TextWindow(0, 0, 0, 12, 19);
+  ui::WaitKey(tenths);
+  // Batch printing clears its running flag here once printing exists.
+}
+
+void AboutScreen() {
+  ui::ClearLines(3);
+  ui::ScreenSave();
+  auto& L = ui::state().ScreenLines;
+  L[0] = "About VELK";
+  L[2] = ui::CenterText("Programsystemet VELK ver. " + std::string(kProgramVersion) + " f\x94r kundprogrammering", 60);
+  L[3] = ui::CenterText("av Vastrand fast LMR-utrustning", 60);
+  L[5] = ui::CenterText("Kompilator: GNU C++ " + std::string(__VERSION__).substr(0, 20), 60);
+  L[6] = ui::CenterText("Sk\x84rm och tangentbord: ncursesw " NCURSES_VERSION, 60);
+  L[7] = ui::CenterText("Programpackare: ingen, programmet k\x94rs okomprimerat", 60);
+  L[9] = ui::CenterText("Programmet skrevs av utvecklingsavdelningen", 60);
+  L[10] = ui::CenterText("hos Vastrand under \x86ren 1985-1990", 60);
+  ui::TextWindow(0, 0, 0, 11, 17);
+  ui::WaitKey(0);
+  ui::ScreenRestore();
+}
+
+}  // namespace core

@@ -1,0 +1,41 @@
+// The current file: what the PROM image belongs to.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "platform/text.h"
+
+namespace files {
+
+using platform::Text;
+
+struct CommentEntry {
+  Text<10> Date;
+  Text<16> Name;
+  Text<64> Comment;
+};
+
+struct State {
+  Text<8> CurrentName = "NONAME";
+  Text<3> FileExtension = "R40";
+  Text<79> CurrentPath;
+  Text<8> SavedName;
+  char PromRevision = 'A';
+  uint16_t FileRevision = 1;
+  Text<80> FileComment;
+  std::array<CommentEntry, 21> CommentTable{};  // entries 1..20; 1 is the file comment
+  uint8_t CommentCount = 0;
+  Text<100> ExtraText4, ExtraText5;
+  Text<18> FileId;
+};
+
+State& state();
+
+// Empties the per-file information (comments, revisions, extra texts); not the image or names.
+void ClearFileInfo();
+// Rebuilds FileId and, with SaveFileHistory on, moves the file to the top of FileHistory.
+void UpdateFileId();
+// The new, unnamed file NONAME.
+void ResetToNoname();
+
+}  // namespace files

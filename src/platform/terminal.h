@@ -1,0 +1,63 @@
+// The real terminal: ncursesw shows the screen and delivers keys DOS-style.
+#pragma once
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/host.h"
+
+namespace platform {
+
+// One result of get_wch: status OK, KEY_CODE_YES or ERR, and the character or key code.
+struct RawInput {
+  int status;
+  unsigned ch;
+};
+
+// Turns one terminal input (and, after Esc, the inputs that follow without waiting) into a key.
+// Pure, so the Esc/Alt/escape-sequence rules can be tested without a terminal.
+std::optional<Key> DecodeKey(RawInput first, const std::function<RawInput()>& next);
+
+// True when both standard input and output are terminals.
+bool StdioIsTerminal();
+
+// Installs SIGINT/SIGTERM/SIGHUP handlers that only set a flag; the key loop acts on it.
+void InstallSignalHandlers();
+
+class TerminalHost : public Host {
+ public:
+  // out/in default to stdout/stdin; term to $TERM. ok() is false when the terminal can't start.
+  TerminalHost(FILE* out = nullptr, FILE* in = nullptr, const char* term = nullptr);
+  ~TerminalHost() override;
+  bool ok() const { return screen_ != nullptr; }
+  std::string error() const { return error_; }
+
+  void flush(const Screen& s) override;
+  std::optional<Key> readKey(int timeoutMs) override;
+  bool keyAvailable() override;
+  void delay(int ms) override;
+  int64_t nowMs() override;
+  int smallFontRows() override;
+  [[noreturn]] void terminate(int code) override;
+
+  void restore();  // leaves curses mode; safe to call twice
+
+ private:
+  std::optional<Key> readOne(int waitMs);
+  void handleResize();
+  void checkSignals();
+  bool tooSmall() const;
+  int pairFor(uint8_t attr, unsigned& extra) const;
+
+  void* screen_ = nullptr;  // SCREEN*
+  bool active_ = false;
+  bool manyColours_ = false;
+  std::deque<Key> pending_;
+  Screen last_;
+  bool lastValid_ = false;
+  std::string error_;
+};
+
+}  // namespace platform

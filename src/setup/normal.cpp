@@ -1,0 +1,48 @@
+#include "setup/normal.h"
+
+#include "files/current.h"
+#include "platform/host.h"
+#include "setup/settings.h"
+#include "ui/format.h"
+#include "ui/window.h"
+
+namespace setup {
+
+std::string SetupFolder() { return ui::EnsureBackslash(platform::GetEnv("VELK").value_or("")); }
+
+void NormalSettings() {
+  Settings& s = settings();
+  files::state().FileComment = "(C) Morrenlund " + ui::DateText(4);
+  files::state().CurrentName = "NONAME";
+  s.AutostartFile = "";
+  s.LogFileName = SetupFolder() + "HISTORY.LOG";
+  s.DefaultFolder = "C:\\";
+  s.DriveLetter = 'C';
+  s.LeftMargin = 7;
+  s.PageLength = 64;
+  s.Signature = "";
+  s.SetupString = "\\027E";
+  s.ResetString = "";
+  s.PrintDest = 1;
+  s.PrintDest1 = 1;
+  s.PrintDest2 = 7;
+  // An open trace output is closed by the trace module before this once it exists.
+  s.TraceDest = 0;
+  s.TraceOn = false;
+  s.PrinterType = 2;
+  s.Printer1 = 2;
+  s.Printer2 = 0;
+  s.Charset = 0;
+  s.Sound = false;
+  s.Relief = true;
+  s.SaveFileHistory = false;
+  s.CompressFiles = true;
+  s.ShowExtraComments = true;
+  s.LongChecksum = false;
+  s.BackChar = 0xB1;
+  s.HexPrintStart = "0000";
+  s.PrintLanguage = 0;
+  ui::LoadColourSet(2);
+}
+
+}  // namespace setup

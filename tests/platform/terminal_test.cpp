@@ -1,0 +1,63 @@
+#define NCURSES_WIDECHAR 1
+#include "platform/terminal.h"
+
+#include <gtest/gtest.h>
+#include <ncursesw/curses.h>
+
+#include <deque>
+
+namespace {
+
+using platform::Key;
+using platform::RawInput;
+
+std::optional<Key> Decode(RawInput first, std::deque<RawInput> rest = {}) {
+  return platform::DecodeKey(first, [&] {
+    if (rest.empty()) return RawInput{ERR, 0};
+    RawInput r = rest.front();
+    rest.pop_front();
+    return r;
+  });
+}
+
+RawInput Ch(unsigned c) { return {OK, c}; }
+RawInput Code(int c) { return {KEY_CODE_YES, static_cast<unsigned>(c)}; }
+
+TEST(DecodeKey, TerminalInputBecomesDosKeys) {
+  struct {
+    const char* what;
+    RawInput first;
+    std::deque<RawInput> rest;
+    std::optional<Key> want;
+  } cases[] = {
+      {"lone Esc", Ch(27), {}, Key{27, 0x01}},
+      {"Alt-X", Ch(27), {Ch('x')}, Key{0, 0x2D}},
+      {"Alt-Q", Ch(27), {Ch('q')}, Key{0, 0x10}},
+      {"unknown CSI swallowed", Ch(27), {Ch('['), Ch('2'), Ch('4'), Ch('~')}, std::nullopt},
+      {"unknown SS3 swallowed", Ch(27), {Ch('O'), Ch('x')}, std::nullopt},
+      {"Enter", Ch(13), {}, Key{13, 0x1C}},
+      {"Ctrl-T", Ch(20), {}, Key{20, 0x14}},
+      {"Backspace as DEL", Ch(127), {}, Key{8, 0x0E}},
+      {"Backspace key", Code(KEY_BACKSPACE), {}, Key{8, 0x0E}},
+      {"Tab", Ch(9), {}, Key{9, 0x0F}},
+      {"F1", Code(KEY_F(1)), {}, Key{0, 0x3B}},
+      {"F10", Code(KEY_F(10)), {}, Key{0, 0x44}},
+      {"Up", Code(KEY_UP), {}, Key{0, 0x48}},
+      {"PgDn", Code(KEY_NPAGE), {}, Key{0, 0x51}},
+      {"Home", Code(KEY_HOME), {}, Key{0, 0x47}},
+      {"Del", Code(KEY_DC), {}, Key{0, 0x53}},
+      {"Shift-Tab", Code(KEY_BTAB), {}, Key{0, 0x0F}},
+      {"a", Ch('a'), {}, Key{'a', 0}},
+      {"å", Ch(0xE5), {}, Key{0x86, 0}},
+      {"Ö", Ch(0xD6), {}, Key{0x99, 0}},
+      {"no code page form", Ch(0x20AC), {}, std::nullopt},
+      {"unknown curses key", Code(KEY_F(20)), {}, std::nullopt},
+      {"timeout", {ERR, 0}, {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Decode(c.first, c.rest), c.want);
+  }
+}
+
+}  // namespace
