@@ -4,15 +4,60 @@
 #include <string>
 #include <string_view>
 
+#include "ui/state.h"
+
 namespace ui {
 
+// Value kinds of an entry field: which characters it takes and how it edits.
+enum ValueKind : uint8_t {
+  KindBinary = 0,   // 0 1, fixed length, overwrite
+  KindDecimal = 1,  // blank and 0-9
+  KindHex = 2,      // 0-9 A-F, upper-cased, fixed length, overwrite
+  KindName = 3,     // file and path names, upper-cased
+  KindText = 4,     // blank to "z" and å ä ö Å Ä Ö
+  KindFloat = 6,    // + - . 0-9
+  KindAny = 7,      // 32-126 and 128-254
+};
+
+constexpr int kMaxField = 80;
+
+bool IsFixedKind(int kind);
+bool KindAccepts(int kind, uint8_t c);
+// The kind's word in the status line ("hexdata (0..9, A..F)").
+std::string_view KindPrompt(int kind);
+
+// A field under edit, without the screen: FieldEditor feeds it key by key.
+struct Field {
+  int kind = KindAny;
+  int maxLength = 0;
+  std::string initial;  // after the fixed-length rule; Esc brings it back
+  std::string text;
+  int pos = 1;  // cursor, 1 = on the first character
+  bool fresh = true;  // no key has acted yet: a character replaces the whole text
+};
+
+Field OpenField(int maxLength, int kind, std::string_view initial);
+// Applies one key (ch: the character of KeyChar); true when the key ends the field.
+bool FieldKey(Field& f, KeyCode key, uint8_t ch);
+
+// Items are ScreenLines 1..count; x, y 0 centre the list. Returns the choice after Enter,
+// else the old one. echoCol/echoRow are unused (every caller passes 0).
 uint8_t PickList(int level, int echoCol, int echoRow, int x, int y, uint8_t choice, int count);
+// Value entry window: x, y both 0 centre it with its top frame on row 18. Esc gives initial.
 std::string EditValue(int x, int y, int maxLength, int kind, std::string_view initial,
                       std::string_view label);
+// EditValue centred, labelled "Editera värde"; the result is written at (x, y) in slot 2.
 std::string EditAt(int x, int y, int maxLength, int kind, std::string_view initial);
+// The one-line field at (x, y); LastKey tells how it was left (Enter, Esc, Up or Down).
 std::string FieldEditor(int x, int y, int maxLength, int kind, std::string_view initial);
+
+// The grid takes its column template from ScreenLines line 2 ("│" marks a boundary) and its
+// cells from GridColX/GridColWidth; the caller keeps the row.
 void DrawGrid(int x, int y, int headerRows, int rows, bool fresh, int& row);
+// Moves the cell cursor (GridCol, row) until Enter, Esc, Ins, Del, F1, F2 or F3; y is the row
+// above the first body row.
 void GridCursor(int x, int y, int rows, int lastCol, int& row);
+// The next cell down the columns.
 void GridStep(int& col, int& row, int rows);
 
 }  // namespace ui

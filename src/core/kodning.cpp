@@ -1,0 +1,265 @@
+#include "core/kodning.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "prom/prom.h"
+#include "setup/settings.h"
+#include "ui/format.h"
+#include "ui/input.h"
+#include "ui/menu.h"
+#include "ui/message.h"
+#include "ui/window.h"
+
+namespace core {
+
+namespace {
+
+constexpr int kGridLeft = 3;   // screen column of the grid's left edge
+constexpr int kGridTop = 2;    // screen row of the grid
+constexpr int kRowsPerColumn = 20;
+constexpr int kLastColumn = 6;
+
+constexpr std::string_view kListHelp[6] = {
+    "[Enter]  = Edit RX/TX frequency",     "[F1]     = Read this help message",
+    "[F2]     = Step up from previous channel", "[F3]     = Toggle between RX and TX",
+    "[Del]    = Delete channel",            "[Esc]    = Exit any screen",
+};
+
+std::string SpacingText(uint8_t code) {
+  return ui::FormatNumber("##.#", kSpacingTable[code].Spacing) + " KHz";
+}
+
+bool ChannelUsed(int channel) {
+  return prom::READ_DEC(ChannelAddress(channel, RX), 2) != "FF";
+}
+
+void WriteDefaultSpacing() {
+  uint8_t s = radio().DefaultSpacing;
+  prom::WRITE_DEC(kDefaultSpacingCell, s >= 1 && s <= 5 ? ui::Hex2(s) : "FF", 2);
+}
+
+void SetUpGrid() {
+  auto& u = ui::state();
+  u.GridLastCol = kLastColumn;
+  for (int c = 2; c <= kLastColumn; ++c) {
+    u.GridColX[c] = static_cast<uint8_t>(2 + 15 * (c - 2));
+    u.GridColWidth[c] = 12;  // label, blank and ###.####
+  }
+}
+
+}  // namespace
+
+KodningState& kodning() {
+  static KodningState s;
+  return s;
+}
+
+void KodningMenu() {
+  ReadTypeAndSpacing();
+  KodningState& k = kodning();
+  k.MenuChoice = 5;
+  for (;;) {
+    ui::ClearLines(3);
+    auto& u = ui::state();
+    RadioState& r = radio();
+    u.ScreenLines[0] = "Kodning " + setup::state().ProgramName;
+    u.ScreenLines[1] = "Radiotyp";
+    u.ScreenLines[2] = "Default split";
+    u.ScreenLines[3] = "Kanalbank";
+    u.ScreenLines[4] = "TX Frekvenser";
+    u.ScreenLines[5] = "RX Frekvenser";
+    u.ItemValues[1] = r.RadioTypeTable[r.CurrentRadioType].Model;
+    u.ItemValues[2] = SpacingText(r.DefaultSpacing);
+    u.ItemValues[3] = kBankLabels[r.CurrentBank];
+    ui::MenuSelect(1, 2, 45, 14, 0, 6, k.MenuChoice);
+    switch (k.MenuChoice) {
+      case 1:
+        SelectRadioType();
+        break;
+      case 2:
+        r.DefaultSpacing = SelectSpacing(r.DefaultSpacing);
+        WriteDefaultSpacing();
+        break;
+      case 3:
+        r.CurrentBank = static_cast<uint8_t>(1 - r.CurrentBank);
+        break;
+      case 4:
+        ChannelList(TX);
+        break;
+      case 5:
+        ChannelList(RX);
+        break;
+      default:
+        return;
+    }
+  }
+}
+
+void DrawChannelList(Direction direction, int column, int row) {
+  auto& u = ui::state();
+  RadioState& r = radio();
+  SetUpGrid();
+  ui::ClearLines(1);
+  u.ScreenLines[2] = "\xB3" + std::string() +
+                     "              \xB3              \xB3              \xB3              \xB3              \xB3";
+  int gridRow = row;
+  ui::DrawGrid(kGridLeft, kGridTop, 1, kRowsPerColumn, true, gridRow);
+  const RadioType& t = r.RadioTypeTable[r.CurrentRadioType];
+  std::string title = std::string(direction == TX ? " S\x84ndar" : " Mottagar") + "frekvenser " + t.Family +
+                      " " + ui::FormatNumber("###.#", t.BandLow) + " - " +
+                      ui::FormatNumber("###.#", t.BandHigh) + "MHz, Bank " +
+                      ui::FormatNumber("#", r.CurrentBank) + " ";
+  platform::WriteText(17, kGridTop, title, u.Colours[15]);
+  for (int ch = 1; ch <= kChannelsPerBank; ++ch) {
+    int col = (ch - 1) / kRowsPerColumn, rr = (ch - 1) % kRowsPerColumn + 1;
+    int x = kGridLeft + 2 + 15 * col, y = rr + 3;
+    std::string label = std::string(r.CurrentBank == 1 ? "1" : " ") + ui::FormatNumber("@@", ch);
+    if (ChannelUsed(ch))
+      platform::WriteText(x, y, label + " " + ui::FormatNumber("###.####", Decode(ch, direction)), u.Colours[3]);
+    else
+      platform::WriteText(x, y, label, u.Colours[1]);
+  }
+  u.GridCol = static_cast<uint8_t>(column);
+}
+
+void ChannelList(Direction direction) {
+  RadioState& r = radio();
+  KodningState& k = kodning();
+  k.ListDirection = direction;
+  if (r.CurrentRadioType < 1 || r.CurrentRadioType > 10) SelectRadioType();
+  if (r.DefaultSpacing < 1 || r.DefaultSpacing > 5) {
+    r.DefaultSpacing = SelectSpacing(1);
+    WriteDefaultSpacing();
+  }
+  int column = 2, row = 1;
+  DrawChannelList(k.ListDirection, column, row);
+  auto& u = ui::state();
+  for (;;) {
+    ui::ClearLines(0);
+    for (int i = 0; i < 6; ++i) u.HelpLines[i + 1] = kListHelp[i];
+    u.HelpMode = 3;
+    u.GridCol = static_cast<uint8_t>(column);
+    ui::GridCursor(kGridLeft, kGridTop + 1, kRowsPerColumn, kLastColumn, row);
+    column = u.GridCol;
+    int channel = kRowsPerColumn * (column - 2) + row;
+    if (channel <= 0 || channel > kChannelsPerBank) return;
+    switch (u.LastKey) {
+      case ui::KeyEnter:
+        ChannelWindow(channel);
+        break;
+      case ui::KeyF2:
+        if (channel > 1) {
+          uint8_t code = ChannelSpacingCode(channel - 1, RX);
+          // Without a recognised spacing there is no step to take: say so, change nothing.
+          if (code < 1 || code > 5) {
+            ui::MessageBox("Kanal " + ui::TrimText(ui::FormatNumber("##", channel - 1)) +
+                               " har inget k\x84nt kanalavst\x86nd",
+                           "Kanalen kan inte stegas", 20, 17);
+            break;
+          }
+          double step = kSpacingTable[code].Spacing / 1000;
+          for (Direction d : {RX, TX}) Encode(channel, d, Decode(channel - 1, d) + step, code);
+        }
+        break;
+      case ui::KeyF3:
+        k.ListDirection = k.ListDirection == TX ? RX : TX;
+        if (row > 1) --row;
+        break;
+      case ui::KeyDel:
+        prom::WRITE_DEC(static_cast<uint16_t>(kBankBase[r.CurrentBank] + 16 * (channel - 1)),
+                        std::string(32, 'F'), 32);
+        break;
+      default:
+        break;
+    }
+    DrawChannelList(k.ListDirection, column, row);
+    if (row < kRowsPerColumn) {
+      ++row;
+    } else if (column < kLastColumn) {
+      row = 1;
+      ++column;
+    }
+  }
+}
+
+void ChannelWindow(int channel) {
+  uint8_t choice = 1;
+  for (;;) {
+    uint8_t code = ChannelSpacingCode(channel, RX);
+    if (code == kNoSpacing) code = radio().DefaultSpacing;
+    ui::ClearLines(3);
+    auto& u = ui::state();
+    u.ScreenLines[0] = "Kanal " + ui::FormatNumber("##", channel);
+    u.ScreenLines[1] = "Frekvens TX";
+    u.ItemValues[1] = ui::FormatNumber("###.####", Decode(channel, TX));
+    u.ScreenLines[2] = "Frekvens RX";
+    u.ItemValues[2] = ui::FormatNumber("###.####", Decode(channel, RX));
+    u.ScreenLines[3] = "Kanalavst\x86nd";
+    u.ItemValues[3] = SpacingText(code);
+    ui::MenuSelect(0, 2, 0, 0, 0, 4, choice);
+    switch (choice) {
+      case 1:
+        EditFrequency(channel, code, TX);
+        break;
+      case 2:
+        EditFrequency(channel, code, RX);
+        break;
+      case 3:
+        code = SelectSpacing(code);
+        // Only a spacing chosen with Enter recodes: Esc must not turn an empty channel into a used one.
+        if (ui::state().LastKey == ui::KeyEnter && code >= 1 && code <= 5) {
+          Encode(channel, RX, Decode(channel, RX), code);
+          Encode(channel, TX, Decode(channel, TX), code);
+        }
+        break;
+      default:
+        return;
+    }
+  }
+}
+
+std::optional<double> ParseFrequencyEntry(std::string_view entered) {
+  std::string t(entered);
+  if (t.empty()) return std::nullopt;
+  std::size_t point;
+  switch (t[0]) {
+    case '1': case '3': case '4': case '5': point = 3; break;
+    case '6': case '7': case '8': point = 2; break;
+    default: return std::nullopt;
+  }
+  if (t.size() <= point || t[point] != '.') {
+    t.insert(std::min(point, t.size()), ".");  // a short text gets the point at its end
+    if (t.size() > 8) t.resize(8);
+  }
+  char* end = nullptr;
+  double f = std::strtod(t.c_str(), &end);
+  if (end == t.c_str() || *end != '\0') return 0.0;
+  return f;
+}
+
+void EditFrequency(int channel, uint8_t code, Direction direction) {
+  Direction other = direction == TX ? RX : TX;
+  double f = Decode(channel, direction);
+  if (!InBand(f)) f = Decode(channel, other);
+  if (!InBand(f)) f = 0;
+  std::string entered = ui::EditValue(40, 15, 8, 6, ui::TrimText(ui::FormatNumber("###.####", f)),
+                                      "Frekvens kanal " + ui::FormatNumber("@@", channel));
+  auto parsed = ParseFrequencyEntry(entered);
+  if (!parsed) return;
+  f = *parsed;
+  if (InBand(f)) {
+    // The window may offer a channel without a recognised spacing; code it with the default.
+    if (code < 1 || code > 5) code = radio().DefaultSpacing;
+    if (code >= 1 && code <= 5) Encode(channel, direction, f, code);
+    return;
+  }
+  const RadioType& t = radio().RadioTypeTable[radio().CurrentRadioType];
+  ui::MessageBox(ui::FormatNumber("###.####", f) + " MHz",
+                 "Utanf\x94r bandet " + ui::FormatNumber("###", t.BandLow) + " - " +
+                     ui::FormatNumber("###", t.BandHigh) + " MHz",
+                 33, 17);
+}
+
+}  // namespace core

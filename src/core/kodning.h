@@ -1,0 +1,29 @@
+// The channel editor: the "Kodning" menu, the channel list and the channel window.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/radio.h"
+
+namespace core {
+
+struct KodningState {
+  Direction ListDirection = TX;
+  uint8_t MenuChoice = 5;
+};
+
+KodningState& kodning();
+
+void KodningMenu();
+void ChannelList(Direction direction);
+// Draws the grid of the current bank; the cursor is left at column, row.
+void DrawChannelList(Direction direction, int column, int row);
+void ChannelWindow(int channel);
+void EditFrequency(int channel, uint8_t code, Direction direction);
+
+// The text typed into the frequency entry as MHz, with the decimal point put where the band's
+// first digit says; nullopt when the first character names no band.
+std::optional<double> ParseFrequencyEntry(std::string_view text);
+
+}  // namespace core

@@ -1,0 +1,173 @@
+#include "core/radio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "files/current.h"
+#include "prom/prom.h"
+#include "setup/settings.h"
+#include "ui/format.h"
+#include "ui/menu.h"
+#include "ui/window.h"
+
+namespace core {
+
+namespace {
+
+const RadioType& CurrentType() {
+  const RadioState& r = radio();
+  const uint8_t row = r.CurrentRadioType >= 1 && r.CurrentRadioType <= kNoRadioType ? r.CurrentRadioType
+                                                                                      : kNoRadioType;
+  return r.RadioTypeTable[row];
+}
+
+}  // namespace
+
+std::array<RadioType, 12> DefaultRadioTypeTable() {
+  std::array<RadioType, 12> t{};
+  for (int row = 1; row <= kNoRadioType; ++row) {
+    const RadioTypeRow& k = kRadioTypes[row];
+    t[static_cast<std::size_t>(row)] = {k.Model, k.Family, k.BandLow, k.BandHigh, k.RxSynthAbove};
+  }
+  return t;
+}
+
+RadioState& radio() {
+  static RadioState r;
+  return r;
+}
+
+uint16_t ChannelAddress(int channel, Direction direction) {
+  const uint16_t base = radio().CurrentBank == 1 ? kBankBase[1] : kBankBase[0];
+  return static_cast<uint16_t>(base + 16 * (channel - 1) + (direction == TX ? 8 : 0));
+}
+
+void InitRadioTypes() {
+  RadioState& r = radio();
+  auto& set = setup::settings();
+  prom::State& p = prom::state();
+  setup::state().ProgramName = "R40";
+  files::state().FileExtension = "R40";
+  r.PrintLanguageMask = 1;
+  p.CompensationOn = true;
+  set.CompressFiles = false;
+  p.ChecksumTarget = prom::kChecksumTarget;
+  p.CompensationAreaText = kCompensationAreaText;
+  if (!r.Registered) {
+    ui::RegisterModule("R40", "2004-02-27");
+    r.Registered = true;
+  }
+  set.PromType = "27C64";
+  p.IdBlockAddress = kIdBlockAddress;
+  prom::MAKE_PROM("1FFF", 2, "FF", true);
+  r.CurrentBank = 0;
+  r.RadioTypeTable = DefaultRadioTypeTable();
+}
+
+void ReadTypeAndSpacing() {
+  RadioState& r = radio();
+  const uint16_t type = prom::HTOD("00" + prom::READ_DEC(kRadioTypeCell, 2));
+  r.CurrentRadioType = type >= 1 && type <= 10 ? static_cast<uint8_t>(type) : kNoRadioType;
+  const uint16_t spacing = prom::HTOD("00" + prom::READ_DEC(kDefaultSpacingCell, 2));
+  if (spacing >= 1 && spacing <= 5) {
+    r.DefaultSpacing = static_cast<uint8_t>(spacing);
+    return;
+  }
+  // No default in its cell: take the first channel of the bank that has a known spacing.
+  r.DefaultSpacing = kNoSpacing;
+  for (int channel = 1; channel <= kChannelsPerBank; ++channel) {
+    const uint8_t code = ChannelSpacingCode(channel, RX);
+    if (code >= 1 && code <= 5) {
+      r.DefaultSpacing = code;
+      return;
+    }
+  }
+}
+
+uint8_t ChannelSpacingCode(int channel, Direction direction) {
+  const std::string text = prom::READ_DEC(static_cast<uint16_t>(ChannelAddress(channel, direction) + 5), 6);
+  for (uint8_t code = 1; code <= 5; ++code)
+    if (text == kSpacingTable[code].CodeText) return code;
+  return kNoSpacing;
+}
+
+bool InBand(double frequency) {
+  const RadioType& t = CurrentType();
+  return t.BandLow <= frequency && frequency <= t.BandHigh;
+}
+
+void SelectRadioType() {
+  RadioState& r = radio();
+  auto& u = ui::state();
+  uint8_t choice = r.CurrentRadioType;
+  for (;;) {
+    ui::ClearLines(3);
+    u.ScreenLines[0] = "Välj radiotyp"_cp;
+    for (int row = 1; row <= kNoRadioType; ++row) {
+      const RadioType& t = r.RadioTypeTable[static_cast<std::size_t>(row)];
+      u.ScreenLines[static_cast<std::size_t>(row)] = t.Family + "  " + t.Model;
+      u.ItemValues[static_cast<std::size_t>(row)] =
+          ui::FormatNumber("###", t.BandLow) + " - " + ui::FormatNumber("###", t.BandHigh);
+    }
+    ui::MenuSelect(0, 9, 0, 0, 0, 12, choice);
+    if (u.LastKey == ui::KeyEnter) {
+      if (choice >= 1 && choice <= 10) {
+        r.CurrentRadioType = choice;
+        prom::WRITE_DEC(kRadioTypeCell, ui::Hex2(choice), 2);
+      } else if (choice == kNoRadioType) {
+        r.CurrentRadioType = kNoRadioType;
+        prom::WRITE_DEC(kRadioTypeCell, "FF", 2);
+      }
+      return;
+    }
+    if (u.LastKey == ui::KeyEsc) return;
+  }
+}
+
+uint8_t SelectSpacing(uint8_t current) {
+  auto& u = ui::state();
+  uint8_t choice = current >= 1 && current <= kNoSpacing ? current : kNoSpacing;
+  for (;;) {
+    ui::ClearLines(3);
+    u.ScreenLines[0] = "Kanalavstånd"_cp;
+    for (int code = 1; code <= kNoSpacing; ++code)
+      u.ScreenLines[static_cast<std::size_t>(code)] = ui::FormatNumber("##.#", kSpacingTable[code].Spacing) + " KHz";
+    ui::MenuSelect(0, 9, 54, 10, 0, kNoSpacing, choice);
+    if (u.LastKey == ui::KeyEnter) return choice >= 1 && choice <= 5 ? choice : current;
+    if (u.LastKey == ui::KeyEsc) return current;
+  }
+}
+
+double Decode(int channel, Direction direction) {
+  const double spacing = kSpacingTable[ChannelSpacingCode(channel, direction)].Spacing;
+  std::string text = prom::READ_DEC(ChannelAddress(channel, direction), 16);
+  // A read cut short at the address limit counts as erased.
+  text.resize(16, 'F');
+  const uint16_t n = prom::HTOD(std::string{'0', text[9], text[7], text[5]});
+  const uint16_t a = prom::HTOD(std::string{'0', '0', text[3], text[1]});
+  // 64 × N needs 18 bits.
+  double f = (64.0 * n * spacing + a * spacing) / 1000;
+  if (direction == RX) f = CurrentType().RxSynthAbove == 1 ? f - kReceiverOffset : f + kReceiverOffset;
+  return f;
+}
+
+void Encode(int channel, Direction direction, double frequency, uint8_t code) {
+  if (code < 1 || code > 5 || !std::isfinite(frequency)) return;  // nothing to code with
+  double f = frequency;
+  if (direction == RX) f = CurrentType().RxSynthAbove == 1 ? f + kReceiverOffset : f - kReceiverOffset;
+  const double spacing = kSpacingTable[code].Spacing;
+  const double step = spacing / 1000;
+  // Out-of-range frequencies are the band check's business; keep the conversions defined.
+  const double q = std::clamp(f / step / 64, -1e9, 1e9);
+  const auto n = static_cast<int64_t>(q);
+  const double rest = f - static_cast<double>(64 * n) * step;
+  const auto a = static_cast<int64_t>(std::round(std::clamp(rest * 1000 / spacing, -1e9, 1e9)));
+  const std::string n4 = ui::Hex4(static_cast<uint16_t>(n & 0xFFFF));
+  const std::string a4 = ui::Hex4(static_cast<uint16_t>(a & 0xFFFF));
+  const std::string record = std::string{'0', a4[3], '0', a4[2], '0', n4[3], '0', n4[2], '0', n4[1]} +
+                             std::string(kSpacingTable[code].CodeText);
+  prom::WRITE_DEC(ChannelAddress(channel, direction), record, 16);
+}
+
+}  // namespace core

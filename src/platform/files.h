@@ -1,0 +1,161 @@
+// Host file layer: DOS paths on host folders, text and byte files with an error code after each
+// operation, directory search with 8.3 wildcards, drive information and output devices.
+//
+// Drives: VELK_A .. VELK_S name the host folders of the letters A to S; C: is the process's
+// current folder when VELK_C is unset (the program never changes the process's folder). A path
+// that begins with "/" is a host path and bypasses the drives. Existing names are found
+// regardless of case; a new name is created as typed. Names are code page 437 in the program and
+// UTF-8 on the host; host names without a code page 437 form are invisible to the program.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Codes of the file error table; 0 is success.
+enum IoCode : int {
+  kIoOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kDiskReadError = 100,
+  kDiskWriteError = 101,
+  kFileNotAssigned = 102,
+  kFileNotOpen = 103,
+  kNotOpenForInput = 104,
+  kNotOpenForOutput = 105,
+  kWriteProtected = 150,
+  kUnknownUnit = 151,
+  kDriveNotReady = 152,
+  kDeviceWriteFault = 160,
+  kDeviceReadFault = 161,
+};
+
+enum class IoOp { Open, Read, Write };
+// The table code for a host errno. ENOENT gives 2; callers that know a folder is missing use 3.
+int ErrnoToIoCode(int err, IoOp op);
+
+constexpr int kDriveCount = 19;  // A to S
+
+struct FileState {
+  char drive = 'C';
+  // Current folder per drive, DOS names joined by '\' without leading or trailing '\'.
+  std::array<std::string, kDriveCount> folders{};
+  int lastResult = 0;  // code of the last operation, read with IoResult()
+};
+FileState& fileState();
+
+// Code of the last file operation; reading it resets it to 0.
+int IoResult();
+
+// ---- names and paths ----
+
+// DOS upper case of a code page 437 byte (ASCII letters and the accented letters with a pair).
+char DosUpper(char c);
+std::string DosUpper(std::string_view s);
+// True when name (code page 437) is a DOS name: up to 8 characters, optionally "." and up to 3.
+bool Fits83(std::string_view name);
+// DOS 8.3 wildcard match, ignoring case: the mask's name part ends at its first dot, its
+// extension counts only 3 characters, '*' fills the rest of its part, '?' matches one character
+// or the end of a part.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+// Host folder of a drive letter (either case), or nothing when the letter has no folder.
+std::optional<std::string> DriveFolder(char letter);
+bool DriveReady(char letter);  // the letter has a folder that exists
+
+// Maps a DOS path (or a host path beginning with "/") to a host path; every existing component
+// is found regardless of case, a missing last component keeps the name as typed.
+// Codes: 0, 3 (a folder of the path is missing or is a file), 152 (no folder for the drive).
+int MapPath(std::string_view path, std::string& hostPath);
+
+// SetupFolder from the environment variable VELK: empty when unset or empty, else the value
+// with a separator appended unless it already ends in one (or, for a DOS value, in ':').
+std::string SetupFolder();
+
+char CurrentDrive();
+// "C:\" or "C:\PROM\" for the current drive (or the given one).
+std::string CurrentFolder(char letter = 0);
+// Makes a DOS folder (optionally with a drive letter) current; 3 when it is not a folder.
+int SetCurrentFolder(std::string_view dosFolder);
+
+// ---- files ----
+
+// A handle of an open file or device; copyable, the OS handle stays inside the platform.
+struct File {
+  int id = 0;
+};
+
+enum class Mode {
+  Read,     // existing file
+  Write,    // create or empty the file in place
+  Append,   // a missing file is created
+  Replace,  // written beside the target; CloseFile swaps it in, AbortFile drops it
+};
+
+int OpenFile(File& f, std::string_view path, Mode mode);
+// Output device by name ("NUL", "LPT1".."LPT3", "COM1", "COM2"; trailing blanks and ':' allowed).
+// 151 for another name, 152 for a device without a target.
+int OpenDevice(File& f, std::string_view name);
+bool IsOpen(File f);
+// True at the end of the input; a read error is first handed to the next ReadLine/ReadBytes.
+bool Eof(File f);
+// Next line without its line end (LF or CR LF), of any length. Past the end it gives an empty
+// line and 0, so reading a fixed number of lines from a short file is no error.
+int ReadLine(File f, std::string& line);
+// Up to n bytes; got < n only at the end of the file.
+int ReadBytes(File f, void* buf, std::size_t n, std::size_t& got);
+int WriteBytes(File f, std::string_view bytes);
+int WriteLine(File f, std::string_view line);  // line + CR LF
+// Flushes and closes; for Replace the new contents replace the target only when all went well.
+// The handle is released whatever the result.
+int CloseFile(File& f);
+// Closes without completing: a Replace leaves the old file untouched and removes the new one.
+void AbortFile(File& f);
+int OpenFileCount();
+
+// ---- directory, drive and file information ----
+
+enum Attr : uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolume = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+};
+
+struct DateTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+struct DirEntry {
+  std::string name;  // as the host spells it, code page 437
+  uint8_t attr = 0;
+  int64_t size = 0;
+  DateTime time;  // modification time, local time
+};
+
+// Entries of folder + mask ("C:\PROM\*.R40"; a pattern without a mask means "*.*") whose names
+// fit 8.3, sorted by name; "." and ".." are left out.
+int FindFiles(std::string_view pattern, std::vector<DirEntry>& out);
+int GetFileInfo(std::string_view path, DirEntry& out);
+// True when the file can be opened for reading.
+bool FileExists(std::string_view path);
+int DeleteFile(std::string_view path);
+// Drive 0 is the current drive.
+int DiskFree(char drive, int64_t& bytes);
+// The drive folder's name upper-cased and cut to 11; empty when it has none (the host's root).
+int VolumeLabel(char drive, std::string& label);
+
+// Target of a printer or serial device from VELK_LPT1 .. VELK_COM2 or the defaults: a host path
+// or "|command"; nothing when unset or not such a device.
+std::optional<std::string> DeviceTarget(std::string_view name);
+
+}  // namespace platform

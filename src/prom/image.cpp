@@ -1,0 +1,274 @@
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "prom/cells.h"
+#include "prom/prom.h"
+#include "setup/settings.h"
+#include "ui/format.h"
+#include "ui/menu.h"
+#include "ui/message.h"
+#include "ui/window.h"
+
+namespace prom {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::size_t kMaxDigits = 72;
+
+void MarkChanged(State& s) {
+  s.Saved = false;
+  s.ChecksumText = "";
+}
+
+// With 8-bit cells the trace shows the written bytes apart: A1B2C3 becomes A1 B2 C3.
+std::string TraceData(std::string_view text, int count, uint8_t width) {
+  std::string t(text);
+  if (width == 2 && count > 2)
+    for (int k = 1; k <= count / 2 - 1; ++k) {
+      const std::size_t at = static_cast<std::size_t>(3 * k - 1);
+      t.insert(std::min(at, t.size()), 1, ' ');
+    }
+  return t;
+}
+
+}  // namespace
+
+int ByteStore::Create(std::size_t count) {
+  Free();
+  data_.reset(new (std::nothrow) uint8_t[count]());
+  if (!data_) return kNoMemory;
+  size_ = count;
+  return 0;
+}
+
+void ByteStore::CopyFrom(const ByteStore& other) {
+  Free();
+  if (!other.size_ || Create(other.size_) != 0) return;
+  std::memcpy(data_.get(), other.data_.get(), size_);
+}
+
+State& state() {
+  static State s;
+  return s;
+}
+
+void MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, bool fill) {
+  State& s = state();
+  // Every access goes through Cell(), which checks the address against the store.
+  s.PromEnd = HTOD(end);
+  s.PromEndText = end;
+  // Any width but 1 is taken as 8-bit cells: a width of 0 would never advance a read.
+  s.CellWidth = width == 1 ? 1 : 2;
+  s.ErasedText = erased;
+  s.ErasedByte = static_cast<uint8_t>(HTOD(s.ErasedText));
+  setup::settings().HexPrintEnd = s.PromEndText.str();
+  s.ChecksumText = "";
+  s.LastPage = static_cast<uint8_t>(HTOD(s.PromEndText.str().substr(0, 2)));
+  if (s.ImageExists) s.Store.Free();
+  s.ImageExists = false;
+  // The store cannot hold 65536 elements: the two top cells of a 64 K image live beside it.
+  s.TopPseudo = s.PromEndText == "FFFF";
+  const std::size_t elements = s.TopPseudo ? std::size_t{s.PromEnd} - 1 : std::size_t{s.PromEnd} + 1;
+  if (const int error = s.Store.Create(elements); error != 0) {
+    ui::FatalError("MAKE_PROM", "Minnet räcker ej till! Size = "_cp + s.PromEndText,
+                   static_cast<uint16_t>(error));
+    s.TopCells.fill(s.ErasedByte);
+    return;
+  }
+  if (fill) std::memset(s.Store.data(), s.ErasedByte, s.Store.size());
+  s.TopCells.fill(s.ErasedByte);
+  s.ImageExists = true;
+}
+
+bool detail::ReadCells(uint16_t address, int count, std::string& text) {
+  State& s = state();
+  const uint8_t width = s.CellWidth;
+  if (count % 2 != 0 && width == 2) ui::FatalError("READ_DEC", "ODD", static_cast<uint16_t>(count));
+  text.clear();
+  for (int position = 1;;) {
+    const uint8_t* cell = Cell(s, address);
+    if (!cell) {
+      AddressWarning(address, text, "READ");
+      return false;
+    }
+    if (text.size() < kMaxDigits) {
+      if (width == 2) text += kHexDigits[*cell >> 4];
+      text += kHexDigits[*cell & 15];
+    }
+    ++address;
+    position += width;
+    if (position > count) return true;
+  }
+}
+
+std::string READ_DEC(uint16_t address, int count) {
+  std::string text;
+  ReadCells(address, count, text);
+  return text;
+}
+
+bool detail::WriteCells(uint16_t address, std::string_view text, int count) {
+  State& s = state();
+  const uint8_t width = s.CellWidth;
+  text = text.substr(0, std::min(text.size(), kMaxDigits));
+  if (setup::settings().TraceOn) {
+    s.TraceLine = setup::settings().TracePrefix + "A=" + ui::Hex4(address) + ",D=" +
+                  TraceData(text, count, width) + ";";
+    ui::StatusLine("");
+    if (s.TraceOutput && !s.TraceOutput(s.TraceLine.str())) return false;
+  }
+  if (count == 0) return true;
+  if (count != static_cast<int>(text.size())) {
+    ui::FatalError("WRITE_DEC", "A=" + ui::Hex4(address) + " D=" + std::string(text),
+                   static_cast<uint16_t>(count));
+    return false;
+  }
+  if (count % 2 != 0 && width == 2) {
+    ui::FatalError("WRITE_DEC", "ODD", static_cast<uint16_t>(count));
+    return false;
+  }
+  bool wrote = false;
+  for (int position = 0; position < count; position += width) {
+    const auto value = static_cast<uint8_t>(HTOD(text.substr(static_cast<std::size_t>(position), width)));
+    uint8_t* cell = Cell(s, address);
+    if (!cell) {
+      // The cells already written stay; the image has changed all the same.
+      if (wrote) MarkChanged(s);
+      AddressWarning(address, text, "WRITE");
+      return false;
+    }
+    *cell = value;
+    wrote = true;
+    ++address;
+  }
+  MarkChanged(s);
+  return true;
+}
+
+void WRITE_DEC(uint16_t address, std::string_view text, int count) { WriteCells(address, text, count); }
+
+std::string ReadAt(std::string_view base, uint16_t offset, int count) {
+  return READ_DEC(static_cast<uint16_t>(HTOD(base) + offset), count);
+}
+
+void WriteAt(std::string_view base, uint16_t offset, std::string_view text, int count) {
+  WRITE_DEC(static_cast<uint16_t>(HTOD(base) + offset), text, count);
+}
+
+void CopyCells(uint16_t source, uint16_t destination, uint16_t count) {
+  const int width = state().CellWidth;
+  std::string cell;
+  auto copy = [&](uint16_t i) {
+    return ReadCells(static_cast<uint16_t>(source + i), width, cell) &&
+           WriteCells(static_cast<uint16_t>(destination + i), cell, width);
+  };
+  if (source < destination) {
+    for (uint32_t i = count; i-- > 0;)
+      if (!copy(static_cast<uint16_t>(i))) return;
+  } else {
+    for (uint32_t i = 0; i < count; ++i)
+      if (!copy(static_cast<uint16_t>(i))) return;
+  }
+}
+
+std::string detail::CellText(uint8_t value) {
+  if (state().CellWidth == 2) return ui::Hex2(value);
+  return std::string(1, kHexDigits[value & 15]);
+}
+
+bool detail::FillRange(uint16_t start, uint16_t end, std::string_view value) {
+  ui::MessageBox("Vänta..."_cp, "", 0, 17);
+  if (end < start) return true;
+  // One cell per address whatever the width; a one-digit value such as "F" means 0F.
+  const std::string cell = CellText(static_cast<uint8_t>(HTOD(value)));
+  const int width = state().CellWidth;
+  for (uint32_t a = start; a <= end; ++a)
+    if (!WriteCells(static_cast<uint16_t>(a), cell, width)) return false;
+  return true;
+}
+
+void FillCells(std::string_view start, std::string_view end, std::string_view value) {
+  FillRange(HTOD(start), HTOD(end), value);
+}
+
+uint8_t HexDigit(char c) {
+  const int v = DigitValue(c);
+  if (v >= 0) return static_cast<uint8_t>(v);
+  ui::FatalError("HTOD", "Ej hextecken " + std::string(1, c), static_cast<uint8_t>(c));
+  return 0;
+}
+
+uint16_t HTOD(std::string_view text) {
+  text = text.substr(0, std::min<std::size_t>(text.size(), 4));
+  uint16_t result = 0;
+  for (char c : text) result = static_cast<uint16_t>(result * 16 + HexDigit(c));
+  return result;
+}
+
+std::string HexRow(std::string_view address) {
+  const uint8_t width = state().CellWidth;
+  const std::string digits = READ_DEC(HTOD(address), 16 * width);
+  std::string row;
+  row.reserve(48);
+  for (std::size_t at = 0; at + width <= digits.size() && row.size() < 48; at += width) {
+    row.append(width == 2 ? 1 : 2, ' ');
+    row.append(digits, at, width);
+  }
+  // A read cut short at the address limit still gives a full row.
+  row.resize(48, ' ');
+  return row;
+}
+
+std::string CellChars(uint16_t address, int count, bool translate) {
+  count = std::clamp(count, 0, 16);
+  if (count == 0) return {};
+  const uint8_t width = state().CellWidth;
+  const std::string digits = READ_DEC(address, count * width);
+  std::string chars;
+  for (std::size_t at = 0; at + width <= digits.size(); at += width) {
+    const auto v = static_cast<uint8_t>(HTOD(std::string_view(digits).substr(at, width)));
+    switch (v) {
+      // Printers and the screen would act on these.
+      case 7: case 8: case 10: case 12: case 13: case 27:
+        chars += '.';
+        break;
+      case 255:
+        chars += ' ';
+        break;
+      default:
+        chars += static_cast<char>(v);
+    }
+  }
+  return translate ? NationalSwap(chars, true) : chars;
+}
+
+std::string NationalSwap(std::string_view text, bool toSwedish) {
+  static constexpr std::string_view kSwedish = "åäöÅÄÖ"_cp;
+  static constexpr std::string_view kSevenBit = "}{|][\\";
+  const std::string_view from = toSwedish ? kSevenBit : kSwedish;
+  const std::string_view to = toSwedish ? kSwedish : kSevenBit;
+  std::string out(text.substr(0, std::min<std::size_t>(text.size(), 16)));
+  for (char& c : out)
+    if (const auto k = from.find(c); k != std::string_view::npos) c = to[k];
+  return out;
+}
+
+void AddressWarning(uint16_t address, std::string_view data, std::string_view operation) {
+  ui::ClearLines(3);
+  auto& u = ui::state();
+  const std::string line1 = "Attempt to " + std::string(operation) + " outside prom address limits!";
+  u.ScreenLines[0] = "WARNING!";
+  u.ScreenLines[1] = line1;
+  u.ScreenLines[3] = "Adress: ";
+  u.ItemValues[3] = ui::Hex4(address);
+  u.ScreenLines[4] = "Data: ";
+  u.ItemValues[4] = data.substr(0, std::min<std::size_t>(data.size(), 32));
+  ui::TextWindow(0, 0, 0, 5, 13);
+  ui::WaitKey(0);
+  ui::FatalError("HEXPROM:VARNING", line1, address);
+}
+
+}  // namespace prom

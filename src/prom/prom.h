@@ -1,0 +1,138 @@
+// The PROM image: the cell store with its hex-text access, address limits, copy and fill, the
+// identification block, the checksum and its compensation, and S1 record bodies.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace prom {
+
+using platform::Text;
+
+// The 16-bit sum that the compensation area brings every PROM to.
+inline constexpr uint16_t kChecksumTarget = 0x5A5A;
+
+// One contiguous run of bytes; allocation reports an error code instead of throwing.
+class ByteStore {
+ public:
+  static constexpr int kNoMemory = 8;
+
+  ByteStore() = default;
+  ByteStore(const ByteStore& other) { CopyFrom(other); }
+  ByteStore& operator=(const ByteStore& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+  }
+  ByteStore(ByteStore&&) noexcept = default;
+  ByteStore& operator=(ByteStore&&) noexcept = default;
+
+  // 0, or kNoMemory (the store is then empty).
+  int Create(std::size_t count);
+  void Free() {
+    data_.reset();
+    size_ = 0;
+  }
+  std::size_t size() const { return size_; }
+  uint8_t* data() { return data_.get(); }
+  const uint8_t* data() const { return data_.get(); }
+
+ private:
+  void CopyFrom(const ByteStore& other);
+  std::unique_ptr<uint8_t[]> data_;
+  std::size_t size_ = 0;
+};
+
+struct State {
+  // The image. With PromEndText "FFFF" the store holds 0..FFFD and TopCells hold FFFE, FFFF.
+  ByteStore Store;
+  std::array<uint8_t, 2> TopCells{};
+  bool TopPseudo = false;
+  uint16_t PromEnd = 0;
+  Text<4> PromEndText = "1FFF";
+  uint8_t CellWidth = 2;  // hex digits per cell
+  Text<2> ErasedText = "FF";
+  uint8_t ErasedByte = 0xFF;
+  uint8_t LastPage = 0;
+  bool ImageExists = false;
+  bool Saved = true;
+  Text<4> ChecksumText;  // empty: stale
+  Text<8> FullChecksumText;
+
+  // Last trace line built by WRITE_DEC; the status line shows it while tracing is on.
+  Text<80> TraceLine;
+  // Receives each trace line; it writes it to the trace device and checks the output. Returning
+  // false drops the cell write (the sink has told the user). Empty: nothing is written.
+  std::function<bool(std::string_view line)> TraceOutput;
+
+  // Layout of the identification block and the compensation area (set by the radio set-up).
+  uint16_t IdBlockAddress = 0x1F00;
+  Text<4> CompensationAreaText = "1E00";
+  uint16_t ChecksumTarget = kChecksumTarget;
+  bool CompensationOn = true;
+
+  // S1 record builder.
+  uint16_t RecordCursor = 0;
+  uint16_t RecordLast = 0;
+  uint16_t RecordCells = 32;
+};
+
+State& state();
+
+// --- Image store and cell access ---
+
+// A new image of cells 0..HTOD(end); fill sets every cell to the erased value.
+void MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, bool fill);
+// count hex digits from address on (count / CellWidth cells); at most 72 digits.
+std::string READ_DEC(uint16_t address, int count);
+// Writes count hex digits (the text, cut to 72) from address on; traces it when tracing is on.
+void WRITE_DEC(uint16_t address, std::string_view text, int count);
+std::string ReadAt(std::string_view base, uint16_t offset, int count);
+void WriteAt(std::string_view base, uint16_t offset, std::string_view text, int count);
+// Copies count cells; overlapping runs come out right. Stops at the first failed cell.
+void CopyCells(uint16_t source, uint16_t destination, uint16_t count);
+// Every cell from start to end (inclusive) gets value; nothing when end < start.
+void FillCells(std::string_view start, std::string_view end, std::string_view value);
+uint16_t HTOD(std::string_view text);
+uint8_t HexDigit(char c);
+// 16 cells from the address, three columns per cell: 48 characters.
+std::string HexRow(std::string_view address);
+// Display characters of count (1..16) cells; translate turns 7-bit letters into Swedish ones.
+std::string CellChars(uint16_t address, int count, bool translate);
+// toSwedish: } { | ] [ \ become å ä ö Å Ä Ö; otherwise the reverse.
+std::string NationalSwap(std::string_view text, bool toSwedish);
+// The "WARNING!" window, then the "HEXPROM:VARNING" report.
+void AddressWarning(uint16_t address, std::string_view data, std::string_view operation);
+
+// --- Identification block and checksum ---
+
+// What the identification block tells of the current file.
+struct IdBlockInfo {
+  std::string_view CurrentName;
+  uint16_t FileRevision = 1;
+  std::string_view FileComment;
+};
+
+// Rewrites the 256-cell block at address; only while unsaved and not tracing.
+void WriteIdBlock(uint16_t address, const IdBlockInfo& file);
+void WriteTextRow(uint16_t address, std::string_view text);
+// Sets FullChecksumText and ChecksumText; without force a valid cached value is kept.
+void Checksum(bool force);
+// Sets the compensation area so that the 16-bit sum becomes ChecksumTarget; only while unsaved.
+// False when that was not possible: the user has been told, the area is left all erased (FF).
+bool CompensateChecksum();
+
+// --- S1 record bodies ---
+
+void SetRecordRange(uint16_t first, uint16_t last, uint16_t cellsPerRecord);
+// The body of the next record (count, address, data, checksum). lastTaken is only ever set.
+void NextRecord(bool compress, std::string& body, bool& hasData, bool& lastTaken);
+// Stores the data of one received record of bytes data bytes.
+void WriteSRecord(uint16_t address, std::string_view data, int bytes);
+
+}  // namespace prom

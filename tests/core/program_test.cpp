@@ -1,0 +1,82 @@
+#include "core/program.h"
+
+#include "files/current.h"
+#include "setup/settings.h"
+#include "support/harness.h"
+#include "ui/state.h"
+
+namespace {
+
+using testing_support::ScreenTest;
+
+class ProgramTest : public ScreenTest {};
+
+TEST_F(ProgramTest, CommandLineChoosesStartFileOrExtension) {
+  struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* autostart;
+    bool history;
+    const char* startFile;
+    const char* extension;
+  } cases[] = {
+      {"nothing", {}, "", false, "", "R40"},
+      {"autostart", {}, "C:\\PROM\\A.R40", true, "C:\\PROM\\A.R40", "R40"},
+      {"history", {}, "", true, "C:\\TEST.R40", "R40"},
+      {"extension", {"ABC"}, "", false, "", "ABC"},
+      {"short name", {"AB"}, "", false, "AB", "R40"},
+      {"four letters", {"ABCD"}, "", false, "ABCD", "R40"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::ResetAll();
+    auto& s = setup::settings();
+    s.AutostartFile = c.autostart;
+    s.SaveFileHistory = c.history;
+    s.FileHistory[1] = "TEST.R40      Provfil";
+    core::EvaluateCommandLine(c.args);
+    EXPECT_EQ(core::state().StartFile.str(), c.startFile);
+    EXPECT_EQ(files::state().FileExtension.str(), c.extension);
+  }
+}
+
+TEST_F(ProgramTest, TwoArgumentsGiveTheReport) {
+  keys("Enter");
+  EXPECT_TRUE(run([] { core::EvaluateCommandLine({"A", "B"}); }));
+  EXPECT_EQ(stopCode, 1);
+  EXPECT_NE(dump().find("Too many parameters"), std::string::npos);
+  EXPECT_NE(dump().find("Huvudmeny"), std::string::npos);
+}
+
+TEST_F(ProgramTest, StartUpRegistersModulesInOrder) {
+  core::InitModules();
+  const char* want[] = {"",         "Glob_Dec: 2000-04-24", "HexProm:  1996-03-22", "FileMenu: 2000-08-06",
+                        "Print:    2000-04-24", "Hex_Edit: 1993-12-04", "SetUp:    2000-04-24"};
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(ui::state().ModuleRegistry[i].str(), want[i]);
+  EXPECT_EQ(files::state().FileId.str(), "C:NONAME.R40;1");
+}
+
+// The whole start: welcome for 15 s without keys, the main menu, Avsluta.
+TEST_F(ProgramTest, WelcomeTimesOutThenMainMenuThenAvsluta) {
+  pause(15000);
+  keys("a");
+  EXPECT_TRUE(run([] { core::RunProgram({}); }));
+  EXPECT_EQ(stopCode, 0);
+}
+
+TEST_F(ProgramTest, MainMenuScreen) {
+  keys("Enter");  // closes the welcome screen
+  keys("Down");
+  bool stopped = run([&] {
+    try {
+      core::RunProgram({});
+    } catch (const platform::HarnessStop& s) {
+      if (!s.scriptExhausted) throw;
+    }
+  });
+  EXPECT_FALSE(stopped);
+  EXPECT_NE(row(1).find("C:NONAME.R40;1 \u2551 (C) Morrenlund 2026"), std::string::npos) << row(1);
+  expectGolden("core_mainmenu");
+}
+
+}  // namespace

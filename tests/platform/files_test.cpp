@@ -1,0 +1,617 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/host.h"
+#include "platform/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::state() = {};
+    fileState() = {};
+    std::string tmpl = (fs::temp_directory_path() / "r40files.XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    root = tmpl;
+    fs::create_directories(root / "c" / "prom" / "sub");
+    fs::create_directories(root / "d");
+    env("VELK_C", (root / "c").string());
+    env("VELK_D", (root / "d").string());
+  }
+  void TearDown() override {
+    EXPECT_EQ(OpenFileCount(), 0) << "a test left a file open";
+    std::error_code ec;
+    fs::permissions(root, fs::perms::all, fs::perm_options::add, ec);
+    fs::remove_all(root, ec);
+  }
+  void env(const std::string& k, const std::string& v) { platform::state().env[k] = v; }
+  void put(const fs::path& rel, std::string_view bytes) {
+    std::ofstream(root / rel, std::ios::binary) << bytes;
+  }
+  std::string get(const fs::path& rel) { return Slurp(root / rel); }
+  std::vector<std::string> namesIn(const fs::path& rel) {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(root / rel)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  struct OpenCase {
+    const char* path;
+    Mode mode;
+    int code;
+  };
+  void expectOpenFails(std::initializer_list<OpenCase> cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.path);
+      File f;
+      EXPECT_EQ(OpenFile(f, c.path, c.mode), c.code);
+      EXPECT_FALSE(IsOpen(f));
+      EXPECT_EQ(IoResult(), c.code);
+      EXPECT_EQ(IoResult(), 0);
+    }
+  }
+
+  fs::path root;
+};
+
+TEST_F(FilesTest, DosPathsMapOntoDriveFolders) {
+  put("c/prom/base12.r40", "x");
+  put("d/x.txt", "x");
+  put("c/ändra.r40", "x");  // host names are UTF-8
+  std::string cwd = fs::current_path().string();
+  struct Case {
+    std::string path;
+    int code;
+    std::string host;  // relative to the temp root
+  } cases[] = {
+      {"C:\\PROM\\BASE12.R40", 0, "c/prom/base12.r40"},
+      {"c:/prom/base12.r40", 0, "c/prom/base12.r40"},
+      {"  C:\\PROM\\BASE12.R40  ", 0, "c/prom/base12.r40"},
+      {"C:\\PROM\\New.R40", 0, "c/prom/New.R40"},  // a new name keeps its spelling
+      {"C:\\PROM\\SUB\\..\\BASE12.R40", 0, "c/prom/base12.r40"},
+      {"C:\\..\\..\\ESCAPE.R40", 0, "c/ESCAPE.R40"},  // no way above the drive's folder
+      {std::string("C:\\") + std::string("ÄNDRA.R40"_cp), 0, "c/ändra.r40"},
+      {"D:X.TXT", 0, "d/x.txt"},
+      {"\\PROM\\.\\BASE12.R40", 0, "c/prom/base12.r40"},
+      {"C:\\NOPE\\X.R40", kPathNotFound, ""},
+      {"C:\\PROM\\BASE12.R40\\X", kPathNotFound, ""},
+      {"E:\\X.R40", kDriveNotReady, ""},
+      {"T:\\X.R40", kDriveNotReady, ""},
+      {"1:\\X.R40", kDriveNotReady, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string host;
+    EXPECT_EQ(MapPath(c.path, host), c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(host, (root / c.host).string());
+    }
+  }
+
+  // Relative paths follow the current folder of their drive.
+  ASSERT_EQ(SetCurrentFolder("C:\\prom"), 0);
+  EXPECT_EQ(CurrentFolder(), "C:\\prom\\");
+  EXPECT_EQ(CurrentFolder('D'), "D:\\");
+  struct Rel {
+    std::string path, host;
+  } rel[] = {{"BASE12.R40", "c/prom/base12.r40"},
+             {"C:base12.r40", "c/prom/base12.r40"},
+             {"SUB\\NEW.R40", "c/prom/sub/NEW.R40"},
+             {"\\X.R40", "c/X.R40"},
+             {"..\\X.R40", "c/X.R40"},
+             {"D:X.TXT", "d/x.txt"}};
+  for (const auto& c : rel) {
+    SCOPED_TRACE(c.path);
+    std::string host;
+    EXPECT_EQ(MapPath(c.path, host), 0);
+    EXPECT_EQ(host, (root / c.host).string());
+  }
+  EXPECT_EQ(SetCurrentFolder("C:\\PROM\\BASE12.R40"), kPathNotFound);
+  EXPECT_EQ(SetCurrentFolder("E:\\"), kDriveNotReady);
+  EXPECT_EQ(CurrentFolder(), "C:\\prom\\");
+
+  // A host path bypasses the drives but still finds names regardless of case.
+  std::string host;
+  EXPECT_EQ(MapPath((root / "c" / "PROM" / "BASE12.R40").string(), host), 0);
+  EXPECT_EQ(host, (root / "c/prom/base12.r40").string());
+
+  // Without VELK_C, C: is the process's current folder; a folder that is gone is not ready.
+  platform::state().env.erase("VELK_C");
+  EXPECT_EQ(MapPath("C:\\", host), 0);
+  EXPECT_EQ(host, cwd);
+  env("VELK_D", (root / "gone").string());
+  EXPECT_EQ(MapPath("D:\\X.TXT", host), kDriveNotReady);
+  EXPECT_FALSE(DriveReady('D'));
+  EXPECT_TRUE(DriveReady('c'));
+}
+
+TEST_F(FilesTest, SetupFolderTakesDosOrHostPaths) {
+  struct Case {
+    std::optional<std::string> velk;
+    std::string folder;
+  } cases[] = {{std::nullopt, ""},          {"", ""},
+               {"C:\\VELK", "C:\\VELK\\"},  {"C:\\VELK\\", "C:\\VELK\\"},
+               {"D:", "D:"},                {"/etc/velk", "/etc/velk/"},
+               {"/etc/velk/", "/etc/velk/"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.velk.value_or("(unset)"));
+    platform::state().env.erase("VELK");
+    if (c.velk) env("VELK", *c.velk);
+    EXPECT_EQ(SetupFolder(), c.folder);
+  }
+  // Both forms open the configuration file found regardless of case.
+  put("d/r40.cfg", "P:01\r\n");
+  env("VELK", "D:");
+  EXPECT_TRUE(FileExists(SetupFolder() + "R40.CFG"));
+  env("VELK", (root / "d").string());
+  EXPECT_TRUE(FileExists(SetupFolder() + "R40.CFG"));
+  EXPECT_FALSE(FileExists(SetupFolder() + "VELK.CFG"));
+}
+
+TEST_F(FilesTest, HostErrorsGiveTableCodes) {
+  put("c/prom/base12.r40", "x");
+  put("c/prom/ro.r40", "x");
+  chmod((root / "c/prom/ro.r40").c_str(), 0444);
+  env("VELK_P", "/proc/self");
+  expectOpenFails({
+      {"C:\\PROM\\MISSING.R40", Mode::Read, kFileNotFound},
+      {"C:\\NOPE\\X.R40", Mode::Read, kPathNotFound},
+      {"C:\\NOPE\\X.R40", Mode::Write, kPathNotFound},
+      {"C:\\NOPE\\X.R40", Mode::Replace, kPathNotFound},
+      {"C:\\NEWDIR\\", Mode::Write, kPathNotFound},
+      {"C:\\PROM\\BASE12.R40\\", Mode::Read, kPathNotFound},
+      {"E:\\X.R40", Mode::Read, kDriveNotReady},
+      {"", Mode::Read, kFileNotFound},
+      {"C:\\PROM", Mode::Read, kAccessDenied},
+      {"C:\\PROM\\", Mode::Write, kAccessDenied},
+  });
+  EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "ro.r40", "sub"}));
+
+  // Deleting: missing file, missing folder, a folder, a read-only file.
+  EXPECT_EQ(DeleteFile("C:\\PROM\\MISSING.R40"), kFileNotFound);
+  EXPECT_EQ(DeleteFile("C:\\NOPE\\X.R40"), kPathNotFound);
+  EXPECT_EQ(DeleteFile("C:\\PROM\\SUB"), kAccessDenied);
+  EXPECT_EQ(DeleteFile("C:\\PROM\\RO.R40"), kAccessDenied);
+  EXPECT_EQ(DeleteFile("C:\\PROM\\BASE12.R40"), 0);
+  EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"ro.r40", "sub"}));
+
+  // Reading memory at address 0 fails inside read(): a read error, reported once by the reader.
+  File f;
+  ASSERT_EQ(OpenFile(f, "P:\\MEM", Mode::Read), 0);
+  std::string line;
+  EXPECT_FALSE(Eof(f));
+  EXPECT_EQ(ReadLine(f, line), kDiskReadError);
+  EXPECT_TRUE(Eof(f));
+  EXPECT_EQ(CloseFile(f), 0);
+
+  // Using a handle the wrong way.
+  ASSERT_EQ(OpenFile(f, "C:\\PROM\\RO.R40", Mode::Read), 0);
+  EXPECT_EQ(WriteLine(f, "x"), kNotOpenForOutput);
+  EXPECT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(CloseFile(f), kFileNotOpen);
+  EXPECT_EQ(ReadLine(f, line), kFileNotOpen);
+  ASSERT_EQ(OpenFile(f, "C:\\OUT.TXT", Mode::Write), 0);
+  EXPECT_EQ(ReadLine(f, line), kNotOpenForInput);
+  EXPECT_EQ(CloseFile(f), 0);
+
+  // A full disk shows when the buffered data reaches it.
+  env("VELK_F", "/dev");
+  ASSERT_EQ(OpenFile(f, "F:\\FULL", Mode::Write), 0);
+  EXPECT_EQ(WriteLine(f, "S9030000FC"), 0);
+  EXPECT_EQ(CloseFile(f), kDiskWriteError);
+}
+
+TEST_F(FilesTest, PermissionBitsRefuseWriting) {
+  if (geteuid() == 0) GTEST_SKIP() << "root is not held back by permission bits";
+  put("c/ro.r40", "OLD");
+  chmod((root / "c/ro.r40").c_str(), 0444);
+  fs::create_directories(root / "c" / "rodir");
+  chmod((root / "c/rodir").c_str(), 0555);
+  expectOpenFails({
+      {"C:\\RO.R40", Mode::Write, kAccessDenied},
+      {"C:\\RO.R40", Mode::Replace, kAccessDenied},
+      {"C:\\RODIR\\NEW.R40", Mode::Write, kAccessDenied},
+      {"C:\\RODIR\\NEW.R40", Mode::Replace, kAccessDenied},
+  });
+  EXPECT_EQ(get("c/ro.r40"), "OLD");
+}
+
+// Kernel files and folders that refuse writing and creating even to root.
+TEST_F(FilesTest, KernelFilesRefuseWriting) {
+  if (!fs::exists("/sys/kernel/uevent_seqnum")) GTEST_SKIP() << "no sysfs";
+  env("VELK_S", "/sys/kernel");
+  expectOpenFails({
+      {"S:\\UEVENT_SEQNUM", Mode::Write, kAccessDenied},
+      {"S:\\NEW.TXT", Mode::Write, kAccessDenied},
+      {"S:\\NEW.TXT", Mode::Replace, kAccessDenied},
+  });
+}
+
+TEST(FileErrno, HostErrorsWithoutAnEasyWitness) {
+  struct Case {
+    int err;
+    IoOp op;
+    int code;
+  } cases[] = {
+      {EROFS, IoOp::Open, kWriteProtected},   {EMFILE, IoOp::Open, kTooManyOpenFiles},
+      {ENFILE, IoOp::Open, kTooManyOpenFiles}, {EPERM, IoOp::Open, kAccessDenied},
+      {ENXIO, IoOp::Open, kDriveNotReady},    {ENODEV, IoOp::Open, kDriveNotReady},
+      {EIO, IoOp::Read, kDiskReadError},      {EIO, IoOp::Write, kDiskWriteError},
+      {ENOSPC, IoOp::Write, kDiskWriteError}, {ENOTDIR, IoOp::Open, kPathNotFound},
+      {EINVAL, IoOp::Read, kDiskReadError},   {EINVAL, IoOp::Write, kDiskWriteError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(ErrnoToIoCode(c.err, c.op), c.code);
+  }
+}
+
+TEST_F(FilesTest, TextLinesKeepBytesAndEndInCrLf) {
+  std::string high;
+  for (int b = 0x80; b <= 0xFF; ++b) high += static_cast<char>(b);
+  std::string longLine(200000, 'S');
+  std::string edge(65535, 'E');  // its CR ends the first read buffer, its LF starts the next
+  File f;
+  ASSERT_EQ(OpenFile(f, "C:\\TEXT.TXT", Mode::Write), 0);
+  for (const auto& l : {high, std::string(), edge, longLine, std::string("\x01\x1A\x7F")})
+    ASSERT_EQ(WriteLine(f, l), 0);
+  ASSERT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(get("c/TEXT.TXT"),
+            high + "\r\n\r\n" + edge + "\r\n" + longLine + "\r\n\x01\x1A\x7F\r\n");
+
+  ASSERT_EQ(OpenFile(f, "C:\\text.txt", Mode::Read), 0);
+  std::vector<std::string> lines;
+  std::string line;
+  while (!Eof(f)) {
+    ASSERT_EQ(ReadLine(f, line), 0);
+    lines.push_back(line);
+  }
+  line = "?";
+  EXPECT_EQ(ReadLine(f, line), 0);  // past the end
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(lines, (std::vector<std::string>{high, "", edge, longLine, "\x01\x1A\x7F"}));
+
+  // LF-only, mixed, a last line without an end, a CR inside a line; an empty file is at its end.
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"A\nB\r\nC", {"A", "B", "C"}},
+      {"\r\n\n", {"", ""}},
+      {"A\rB\r\n", {"A\rB"}},
+      {"END\r", {"END"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    put("c/in.txt", c.bytes);
+    ASSERT_EQ(OpenFile(f, "C:\\IN.TXT", Mode::Read), 0);
+    lines.clear();
+    while (!Eof(f)) {
+      ASSERT_EQ(ReadLine(f, line), 0);
+      lines.push_back(line);
+    }
+    EXPECT_EQ(CloseFile(f), 0);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+TEST_F(FilesTest, BytesAndAppend) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  File f;
+  ASSERT_EQ(OpenFile(f, "D:\\IMAGE.BIN", Mode::Replace), 0);
+  ASSERT_EQ(WriteBytes(f, all), 0);
+  ASSERT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(get("d/IMAGE.BIN"), all);
+
+  ASSERT_EQ(OpenFile(f, "D:\\image.bin", Mode::Read), 0);
+  std::string back;
+  char buf[100];
+  std::size_t got = 0;
+  while (!Eof(f)) {
+    ASSERT_EQ(ReadBytes(f, buf, sizeof buf, got), 0);
+    back.append(buf, got);
+  }
+  EXPECT_EQ(got, 56u);  // the last block is short
+  EXPECT_EQ(ReadBytes(f, buf, 1, got), 0);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(back, all);
+
+  // Append creates a missing file and then adds to it.
+  for (const char* l : {"1996-03-22 first", "1996-03-23 second"}) {
+    ASSERT_EQ(OpenFile(f, "D:\\HISTORY.LOG", Mode::Append), 0);
+    ASSERT_EQ(WriteLine(f, l), 0);
+    ASSERT_EQ(CloseFile(f), 0);
+  }
+  EXPECT_EQ(get("d/HISTORY.LOG"), "1996-03-22 first\r\n1996-03-23 second\r\n");
+}
+
+TEST_F(FilesTest, ReplaceKeepsTheOldFileUntilTheNewOneIsComplete) {
+  put("c/prom/base12.r40", "OLD\r\n");
+  chmod((root / "c/prom/base12.r40").c_str(), 0640);
+  File f;
+  ASSERT_EQ(OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace), 0);
+  ASSERT_EQ(WriteLine(f, "NEW"), 0);
+  EXPECT_EQ(get("c/prom/base12.r40"), "OLD\r\n");
+  EXPECT_EQ(namesIn("c/prom").size(), 3u);  // the new contents lie beside it
+  AbortFile(f);
+  EXPECT_FALSE(IsOpen(f));
+  EXPECT_EQ(get("c/prom/base12.r40"), "OLD\r\n");
+  EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
+
+  // Completed: the existing name (found regardless of case) and its permissions stay.
+  ASSERT_EQ(OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace), 0);
+  ASSERT_EQ(WriteLine(f, "NEW"), 0);
+  ASSERT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(get("c/prom/base12.r40"), "NEW\r\n");
+  EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
+  EXPECT_EQ(fs::status(root / "c/prom/base12.r40").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  // Through a link the linked file is replaced and the link stays.
+  fs::create_symlink(root / "c/prom/base12.r40", root / "c/link.r40");
+  ASSERT_EQ(OpenFile(f, "C:\\LINK.R40", Mode::Replace), 0);
+  ASSERT_EQ(WriteLine(f, "LINKED"), 0);
+  ASSERT_EQ(CloseFile(f), 0);
+  EXPECT_TRUE(fs::is_symlink(root / "c/link.r40"));
+  EXPECT_EQ(get("c/prom/base12.r40"), "LINKED\r\n");
+}
+
+TEST_F(FilesTest, ReplaceThatFailsToWriteLeavesTheOldFile) {
+  put("c/prom/base12.r40", "OLD\r\n");
+  // A file size limit makes the writes fail for root as well (as a full disk would).
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  File f;
+  int open = OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace);
+  int firstError = 0;
+  for (int i = 0; i < 5000 && !firstError; ++i) firstError = WriteLine(f, std::string(70, 'F'));
+  int closed = CloseFile(f);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(open, 0);
+  EXPECT_EQ(firstError, kDiskWriteError);
+  EXPECT_EQ(closed, kDiskWriteError);  // the failure is reported again and nothing is swapped in
+  EXPECT_EQ(get("c/prom/base12.r40"), "OLD\r\n");
+  EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
+}
+
+TEST(Wildcards, DosEightThreeRules) {
+  struct Case {
+    std::string name, mask;
+    bool match;
+  } cases[] = {
+      {"BASE12.R40", "*.R40", true},
+      {"base12.r40", "*.R40", true},
+      {"BASE12.R4", "*.R40", false},
+      {"BASE12.R40", "*.R40R40", true},  // the extension counts 3 characters
+      {"BASE12", "*.", true},
+      {"BASE12.R40", "*.", false},
+      {"BASE12", "*", true},
+      {"BASE12.R40", "*", false},
+      {"A.R40", "A?.R40", true},  // '?' also matches the end of a part
+      {"AB.R40", "A?.R40", true},
+      {"ABC.R40", "A?.R40", false},
+      {"NOEXT", "*.*", true},
+      {".H", "*.*", true},
+      {"BASE12.R40", "B*X.R40", true},  // after '*' the part is not looked at
+      {"BASE12.R40", "????????.???", true},
+      {"BASE12.R40", "BASE1?.R4?", true},
+      {"BASE13.R40", "BASE12.R40", false},
+      {std::string("ÄNDRA.R40"_cp), std::string("ä*.r40"_cp), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " ~ " + c.mask);
+    EXPECT_EQ(MatchesMask(c.name, c.mask), c.match);
+  }
+  struct Fit {
+    std::string name;
+    bool fits;
+  } fits[] = {{"BASE12.R40", true}, {"BASE1234.R40", true}, {"BASE12345.R40", false},
+              {"A.R400", false},    {"A.B.C", false},       {"A.", false},
+              {".H", true},         {".", false},           {"..", false},
+              {"A B.R40", false},   {"A+B.R40", false},     {"", false},
+              {"NOEXT", true},      {std::string("ÄNDRA.R40"_cp), true}};
+  for (const auto& c : fits) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Fits83(c.name), c.fits);
+  }
+}
+
+TEST_F(FilesTest, DirectorySearchGivesEightThreeNamesWithAttributes) {
+  put("c/prom/base12.r40", "12345");
+  put("c/prom/Other.R40", "");
+  put("c/prom/ro.r40", "x");
+  chmod((root / "c/prom/ro.r40").c_str(), 0444);
+  put("c/prom/longfilename.r40", "");  // not 8.3
+  put("c/prom/.h", "");
+  put("c/prom/readme.txt", "");
+  put("c/prom/€uro.r40", "");  // no code page 437 form
+  put("c/prom/ändra.r40", "");
+  ASSERT_EQ(mkfifo((root / "c/prom/pipe.r40").c_str(), 0644), 0);
+  fs::create_symlink(root / "gone", root / "c/prom/gone.r40");
+  timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (root / "c/prom/base12.r40").c_str(), times, 0), 0);
+
+  std::vector<DirEntry> list;
+  ASSERT_EQ(FindFiles("C:\\PROM\\*.R40", list), 0);
+  std::vector<std::pair<std::string, int>> got;
+  for (const auto& e : list) got.emplace_back(e.name, e.attr);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{
+                     {"Other.R40", kAttrArchive},
+                     {"base12.r40", kAttrArchive},
+                     {"pipe.r40", kAttrSystem},
+                     {"ro.r40", kAttrArchive | kAttrReadOnly},
+                     {std::string("\x84ndra.r40"), kAttrArchive}}));
+  EXPECT_EQ(list[1].size, 5);
+
+  ASSERT_EQ(FindFiles("c:\\prom\\", list), 0);  // no mask: everything
+  got.clear();
+  for (const auto& e : list) got.emplace_back(e.name, e.attr);
+  EXPECT_EQ(got.size(), 8u);
+  EXPECT_EQ(got[0], std::make_pair(std::string(".h"), kAttrArchive | kAttrHidden));
+  EXPECT_NE(std::find(got.begin(), got.end(), std::make_pair(std::string("sub"), +kAttrDirectory)),
+            got.end());
+
+  ASSERT_EQ(FindFiles("C:\\PROM", list), 0);  // the folder's own entry
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].attr, kAttrDirectory);
+  EXPECT_EQ(FindFiles("C:\\NOPE\\*.*", list), kPathNotFound);
+  EXPECT_EQ(FindFiles("E:*.*", list), kDriveNotReady);
+
+  // Size and local date and time of one file.
+  std::string tz = std::getenv("TZ") ? std::getenv("TZ") : "";
+  bool hadTz = std::getenv("TZ") != nullptr;
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  DirEntry info;
+  int code = GetFileInfo("C:\\PROM\\BASE12.R40", info);
+  if (hadTz)
+    setenv("TZ", tz.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(info.name, "base12.r40");
+  EXPECT_EQ(info.size, 5);
+  EXPECT_EQ(info.attr, kAttrArchive);
+  const DateTime& t = info.time;
+  EXPECT_EQ(std::vector<int>({t.year, t.month, t.day, t.hour, t.minute, t.second}),
+            std::vector<int>({2023, 11, 14, 22, 13, 20}));
+  EXPECT_EQ(GetFileInfo("C:\\PROM\\MISSING.R40", info), kFileNotFound);
+  EXPECT_EQ(GetFileInfo("C:\\NOPE\\X.R40", info), kPathNotFound);
+  EXPECT_FALSE(FileExists("C:\\PROM\\PIPE.R40"));  // opening it would wait for a writer
+  EXPECT_FALSE(FileExists("C:\\PROM\\SUB"));
+  EXPECT_TRUE(FileExists("C:\\PROM\\RO.R40"));
+}
+
+TEST_F(FilesTest, DriveLabelAndFreeSpace) {
+  fs::create_directories(root / "Mappen_för_prom");
+  env("VELK_G", (root / "Mappen_för_prom").string());
+  env("VELK_R", "/");
+  struct Case {
+    char drive;
+    int code;
+    std::string label;
+  } cases[] = {{'C', 0, "C"},
+               {'g', 0, std::string("MAPPEN_FÖR_"_cp)},
+               {'R', 0, ""},
+               {'E', kDriveNotReady, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drive);
+    std::string label = "?";
+    EXPECT_EQ(VolumeLabel(c.drive, label), c.code);
+    EXPECT_EQ(label, c.label);
+  }
+  int64_t free = -1;
+  EXPECT_EQ(DiskFree(0, free), 0);
+  EXPECT_GT(free, 0);
+  EXPECT_EQ(DiskFree('E', free), kDriveNotReady);
+}
+
+TEST_F(FilesTest, DevicesWriteWhereTheEnvironmentSays) {
+  std::string out = (root / "lpt2.txt").string();
+  std::string piped = (root / "piped.txt").string();
+  env("VELK_LPT2", out);
+  env("VELK_LPT3", "|cat > '" + piped + "'");
+  env("VELK_COM1", "|exit 3");
+  env("VELK_COM2", "|true");
+
+  File f;
+  ASSERT_EQ(OpenDevice(f, "NUL "), 0);
+  EXPECT_EQ(WriteLine(f, "discarded"), 0);
+  EXPECT_EQ(CloseFile(f), 0);
+
+  ASSERT_EQ(OpenDevice(f, "lpt2:"), 0);
+  EXPECT_EQ(WriteLine(f, "\x1B" "E plan"), 0);
+  std::string line;
+  EXPECT_EQ(ReadLine(f, line), kNotOpenForInput);
+  EXPECT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(Slurp(out), "\x1B" "E plan\r\n");
+
+  ASSERT_EQ(OpenDevice(f, "LPT3"), 0);
+  EXPECT_EQ(WriteBytes(f, "S1\x0C"), 0);
+  EXPECT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(Slurp(piped), "S1\x0C");
+
+  // A command that fails, or stops reading, is a device fault and no crash.
+  ASSERT_EQ(OpenDevice(f, "COM1"), 0);
+  WriteLine(f, "x");
+  EXPECT_EQ(CloseFile(f), kDeviceWriteFault);
+  ASSERT_EQ(OpenDevice(f, "COM2"), 0);
+  int code = 0;
+  for (int i = 0; i < 2000 && !code; ++i) code = WriteBytes(f, std::string(1024, 'x'));
+  EXPECT_EQ(code, kDeviceWriteFault);
+  EXPECT_EQ(CloseFile(f), kDeviceWriteFault);
+
+  env("VELK_LPT1", "/dev/full");
+  ASSERT_EQ(OpenDevice(f, "LPT1"), 0);
+  EXPECT_EQ(WriteLine(f, "x"), kDiskWriteError);
+  EXPECT_EQ(CloseFile(f), kDiskWriteError);
+
+  struct Case {
+    const char* name;
+    int code;
+  } failing[] = {{"PRN", kUnknownUnit}, {"CON", kUnknownUnit}, {"LPT4", kUnknownUnit}};
+  for (const auto& c : failing) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OpenDevice(f, c.name), c.code);
+    EXPECT_FALSE(IsOpen(f));
+  }
+  env("VELK_LPT1", "");  // an empty variable switches the default off
+  EXPECT_EQ(OpenDevice(f, "LPT1"), kDriveNotReady);
+  env("VELK_LPT1", "/dev/r40-no-such-port");
+  EXPECT_EQ(OpenDevice(f, "LPT1"), kDriveNotReady);
+}
+
+TEST(DeviceTargets, DefaultsAndEnvironment) {
+  platform::state() = {};
+  struct Case {
+    const char* name;
+    std::optional<std::string> target;
+  } cases[] = {{"LPT1", "|lp"},        {"LPT2", std::nullopt},        {"LPT3", std::nullopt},
+               {"COM1", "/dev/ttyS0"}, {"com2:", "/dev/ttyS1"},       {"NUL", std::nullopt},
+               {"PRN", std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DeviceTarget(c.name), c.target);
+  }
+  platform::state().env["VELK_LPT1"] = "|lp -d office";
+  platform::state().env["VELK_COM1"] = "/dev/ttyUSB0";
+  EXPECT_EQ(DeviceTarget("LPT1"), "|lp -d office");
+  EXPECT_EQ(DeviceTarget("COM1"), "/dev/ttyUSB0");
+}
+
+}  // namespace
