@@ -4,6 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "files/comments.h"
+#include "files/errors.h"
+#include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "setup/settings.h"
@@ -18,6 +21,9 @@ void ResetAll() {
   platform::state().fixedDate = platform::Date{2026, 12, 22};
   ui::state() = {};
   setup::state() = {};
+  platform::fileState() = {};
+  files::ioState() = {};
+  files::commentsState() = {};
 }
 
 platform::Key K(std::string_view n) {
