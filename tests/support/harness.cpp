@@ -4,8 +4,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/program.h"
+#include "core/radio.h"
+#include "files/current.h"
+#include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "prom/prom.h"
 #include "setup/settings.h"
 #include "ui/state.h"
 
@@ -16,8 +21,13 @@ void ResetAll() {
   platform::state() = {};
   platform::state().host = keep;
   platform::state().fixedDate = platform::Date{2026, 12, 22};
+  platform::fileState() = {};
   ui::state() = {};
   setup::state() = {};
+  prom::state() = {};
+  core::radio() = {};
+  core::state() = {};
+  files::state() = {};
 }
 
 platform::Key K(std::string_view n) {
