@@ -41,11 +41,15 @@ TEST_F(ProgramTest, CommandLineChoosesStartFileOrExtension) {
 }
 
 TEST_F(ProgramTest, TwoArgumentsGiveTheReport) {
+  keys("BSpace");  // Backspace goes on from the report, which stays drawn
+  EXPECT_FALSE(run([] { core::EvaluateCommandLine({"A", "B"}); }));
+  EXPECT_NE(dump().find("Module: Huvudmeny"), std::string::npos);
+  EXPECT_NE(dump().find("Error message: Too many parameters"), std::string::npos);
+  EXPECT_NE(dump().find("Error value:     2"), std::string::npos) << dump();
+
   keys("Enter");
   EXPECT_TRUE(run([] { core::EvaluateCommandLine({"A", "B"}); }));
   EXPECT_EQ(stopCode, 1);
-  EXPECT_NE(dump().find("Too many parameters"), std::string::npos);
-  EXPECT_NE(dump().find("Huvudmeny"), std::string::npos);
 }
 
 TEST_F(ProgramTest, StartUpRegistersModulesInOrder) {
@@ -58,7 +62,7 @@ TEST_F(ProgramTest, StartUpRegistersModulesInOrder) {
 
 // The whole start: welcome for 15 s without keys, the main menu, Avsluta.
 TEST_F(ProgramTest, WelcomeTimesOutThenMainMenuThenAvsluta) {
-  pause(15000);
+  pause(15100);
   keys("a");
   EXPECT_TRUE(run([] { core::RunProgram({}); }));
   EXPECT_EQ(stopCode, 0);

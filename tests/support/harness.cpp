@@ -4,11 +4,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/program.h"
+#include "core/radio.h"
 #include "files/comments.h"
+#include "files/current.h"
 #include "files/errors.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "prom/prom.h"
 #include "setup/settings.h"
 #include "ui/state.h"
 
@@ -19,9 +23,13 @@ void ResetAll() {
   platform::state() = {};
   platform::state().host = keep;
   platform::state().fixedDate = platform::Date{2026, 12, 22};
+  platform::fileState() = {};
   ui::state() = {};
   setup::state() = {};
-  platform::fileState() = {};
+  prom::state() = {};
+  core::radio() = {};
+  core::state() = {};
+  files::state() = {};
   files::ioState() = {};
   files::commentsState() = {};
 }
