@@ -6,6 +6,8 @@
 
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "core/radio.h"
+#include "prom/prom.h"
 #include "setup/settings.h"
 #include "ui/state.h"
 
@@ -18,6 +20,8 @@ void ResetAll() {
   platform::state().fixedDate = platform::Date{2026, 12, 22};
   ui::state() = {};
   setup::state() = {};
+  prom::state() = {};
+  core::radio() = {};
 }
 
 platform::Key K(std::string_view n) {
