@@ -1,0 +1,537 @@
+#include "files/promfile.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/current.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/screen.h"
+#include "prom/prom.h"
+#include "setup/settings.h"
+#include "support/harness.h"
+#include "ui/format.h"
+#include "ui/state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using files::LoadPromFile;
+using files::SavePromFile;
+
+// Keeps every screen shown, and can press Esc after a number of keyboard polls made while no
+// key is waiting (the polls of a file operation).
+class Recorder : public platform::HeadlessHost {
+ public:
+  platform::HeadlessHost* inner = nullptr;
+  std::string seen;
+  int escAfterPolls = -1;
+  bool enterWhenWaiting = false;
+
+  void flush(const platform::Screen& s) override {
+    seen += platform::Dump(s);
+    if (enterWhenWaiting && inner->pending() == 0) inner->push(testing_support::K("Enter"));
+    inner->flush(s);
+  }
+  std::optional<platform::Key> readKey(int timeoutMs) override { return inner->readKey(timeoutMs); }
+  bool keyAvailable() override {
+    if (escAfterPolls > 0 && inner->pending() == 0 && --escAfterPolls == 0) {
+      inner->push(testing_support::K("Esc"));
+      inner->push(testing_support::K("Enter"));
+    }
+    return inner->keyAvailable();
+  }
+  void delay(int ms) override { inner->delay(ms); }
+  int64_t nowMs() override { return inner->nowMs(); }
+  [[noreturn]] void terminate(int code) override {
+    inner->terminate(code);
+    std::abort();
+  }
+};
+
+class PromFileTest : public testing_support::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    rec.inner = &host;
+    platform::SetHost(&rec);
+    std::string tmpl = (fs::temp_directory_path() / "r40promfile.XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    root = tmpl;
+    platform::state().env["VELK_C"] = root.string();
+    setup::settings().Signature = "SIG";
+    setup::settings().LogFileName = "";
+    prom::MAKE_PROM("1FFF", 2, "FF", true);
+    prom::state().Saved = true;
+  }
+  void TearDown() override {
+    EXPECT_EQ(platform::OpenFileCount(), 0) << "a file was left open";
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    ScreenTest::TearDown();
+  }
+  void put(const std::string& name, std::string_view bytes) {
+    std::ofstream(root / name, std::ios::binary) << bytes;
+  }
+  std::string get(const std::string& name) {
+    std::ifstream in(root / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::vector<std::string> lines(const std::string& name) {
+    std::vector<std::string> out;
+    std::string all = get(name);
+    for (std::size_t at = 0; at < all.size();) {
+      std::size_t end = all.find("\r\n", at);
+      if (end == std::string::npos) end = all.size();
+      out.push_back(all.substr(at, end - at));
+      at = end + 2;
+    }
+    return out;
+  }
+  std::vector<std::string> dirNames() {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(root)) out.push_back(e.path().filename().string());
+    return out;
+  }
+  // Every cell as hex text.
+  std::string cells() {
+    std::string all;
+    const int width = prom::state().CellWidth;
+    for (uint32_t a = 0; a <= prom::state().PromEnd; a += 16)
+      all += prom::READ_DEC(static_cast<uint16_t>(a), 16 * width);
+    return all;
+  }
+  std::string cell(uint16_t a) { return prom::READ_DEC(a, prom::state().CellWidth); }
+  bool screenHas(std::string_view cp437) { return dump().find(platform::Cp437ToUtf8(cp437)) != std::string::npos; }
+  // Runs fn and expects it to come back having used every scripted key.
+  void returns(const std::function<void()>& fn) {
+    EXPECT_FALSE(run(fn)) << "the program stopped";
+    EXPECT_EQ(host.pending(), 0u) << "not every key was used";
+  }
+  bool load(const std::string& content, bool makeCurrent = true) {
+    put("IN.HEX", content);
+    bool ok = false;
+    returns([&] { ok = LoadPromFile("C:\\IN.HEX", makeCurrent); });
+    return ok;
+  }
+  void makeOwn(const std::string& name) {
+    auto& f = files::state();
+    f.CurrentName = name;
+    f.SavedName = name;
+    f.CurrentPath = "C:\\" + name + ".R40";
+  }
+  // The text was on the screen at some flush (UTF-8 or code page 437 text).
+  bool shown(std::string_view cp437) {
+    return rec.seen.find(platform::Cp437ToUtf8(cp437)) != std::string::npos || dump().find(platform::Cp437ToUtf8(cp437)) != std::string::npos;
+  }
+  void day(int d) { platform::state().fixedDate = platform::Date{2026, 12, d}; }
+
+  fs::path root;
+  Recorder rec;
+};
+
+// A 64 K image with a pattern in every cell.
+void FillPattern() {
+  prom::MAKE_PROM("FFFF", 2, "FF", true);
+  std::string row;
+  for (uint32_t a = 0; a <= 0xFFFF; a += 32) {
+    row.clear();
+    for (uint32_t i = 0; i < 32; ++i) row += ui::Hex2(static_cast<uint8_t>((a + i) * 7 + (a >> 8)));
+    prom::WRITE_DEC(static_cast<uint16_t>(a), row, 64);
+  }
+}
+
+TEST_F(PromFileTest, SaveAndLoadKeepImageCommentsAndHeaderFields) {
+  struct {
+    const char* what;
+    uint8_t width;
+  } cases[] = {{"8-bit", 2}, {"4-bit", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::ResetAll();
+    platform::state().env["VELK_C"] = root.string();
+    setup::settings().Signature = "SIG";
+    setup::settings().LogFileName = "";
+    prom::MAKE_PROM("1FFF", c.width, "FF", true);
+    // 256 cells of 4 bits cannot bring the sum of a 4-bit image to the target.
+    prom::state().CompensationOn = c.width == 2;
+    const std::string digits = c.width == 2 ? "00A15C" : "0A5C";
+    prom::WRITE_DEC(0x0100, digits, static_cast<int>(digits.size()));
+    prom::WRITE_DEC(0x1DFF, c.width == 2 ? "7E" : "7", c.width);
+    auto& f = files::state();
+    f.CurrentName = "RT";
+    f.CommentTable[1] = {"2026-12-01", "SIG", "Kund, Åkesson & Söner, Växjö"_cp};
+    f.CommentTable[2] = {"2026-12-02", "ANNA", "ändrad, kanal 5"_cp};
+    f.CommentCount = 2;
+    f.FileComment = f.CommentTable[1].Comment;
+    f.ExtraText4 = "fyra, med komma";
+    f.ExtraText5 = "fem";
+    f.PromRevision = 'C';
+    setup::settings().PrintLanguage = 1;
+
+    keys("Enter");  // the file comment prompt of a new name keeps the comment
+    returns([] { SavePromFile("C:\\RT.R40", 0, prom::state().PromEnd, true, false); });
+    EXPECT_TRUE(prom::state().Saved);
+    EXPECT_EQ(f.CurrentPath.str(), "C:\\RT.R40");
+    EXPECT_EQ(f.FileId.str(), "C:RT.R40;1");
+    const std::string image = cells();
+    const std::string first = get("RT.R40");
+
+    // Load into an image of another layout, then write it again under a new folder.
+    prom::MAKE_PROM("0FFF", c.width == 2 ? 1 : 2, "00", true);
+    files::ClearFileInfo();
+    f.CurrentName = "X";
+    bool ok = false;
+    returns([&] { ok = LoadPromFile("C:\\RT.R40", true); });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(prom::state().PromEndText.str(), "1FFF");
+    EXPECT_EQ(prom::state().CellWidth, c.width);
+    EXPECT_EQ(cells(), image);
+    EXPECT_EQ(cell(0x0100), digits.substr(0, c.width));
+    EXPECT_EQ(f.CurrentName.str(), "RT");
+    EXPECT_EQ(f.CommentCount, 2);
+    EXPECT_EQ(f.FileComment.str(), "Kund, Åkesson & Söner, Växjö"_cp);
+    EXPECT_EQ(f.CommentTable[2].Comment.str(), "ändrad, kanal 5"_cp);
+    EXPECT_EQ(f.CommentTable[2].Name.str(), "ANNA");
+    EXPECT_EQ(f.ExtraText4.str(), "fyra, med komma");
+    EXPECT_EQ(f.PromRevision, 'C');
+    EXPECT_EQ(setup::settings().PrintLanguage, 1);
+    EXPECT_TRUE(prom::state().Saved);
+
+    fs::create_directory(root / "B");
+    returns([] { SavePromFile("C:\\B\\RT.R40", 0, prom::state().PromEnd, true, false); });
+    EXPECT_EQ(get("B/RT.R40"), first) << "a loaded file written again differs";
+    fs::remove_all(root / "B");
+    fs::remove(root / "RT.R40");
+  }
+}
+
+TEST_F(PromFileTest, WritesTheFileLineByLine) {
+  prom::WRITE_DEC(0, "01020304", 8);
+  prom::WRITE_DEC(0x40, "05", 2);
+  prom::state().Saved = true;  // keep the identification block out of this file
+  auto& f = files::state();
+  makeOwn("BASE12");
+  f.CommentTable[1] = {"2026-12-22", "SIG", "a,b"};
+  f.CommentCount = 1;
+  put("BASE12.R40", "old");
+  returns([] { SavePromFile("C:\\BASE12.R40", 0, 0x1FFF, true, true); });
+  const auto l = lines("BASE12.R40");
+  ASSERT_EQ(l.size(), 5u);
+  EXPECT_EQ(l[0], "#1,RT1,1FFF,FF,2,A,001,1.63,,,,,S");
+  EXPECT_EQ(l[1], "#2,2026-12-22,SIG,a,b");
+  EXPECT_EQ(l[2], "S107000001020304EE");
+  EXPECT_EQ(l[3], "S104004005B6");
+  EXPECT_EQ(l[4], "S9030000FC");
+  EXPECT_EQ(get("BASE12.R40").substr(get("BASE12.R40").size() - 2), "\r\n");
+
+  // Without the header (an export) only records and trailer are written, never compressed.
+  returns([] { SavePromFile("C:\\EXP.MOT", 0, 0x003F, false, false); });
+  const auto e = lines("EXP.MOT");
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0].substr(0, 8), "S1230000");
+  EXPECT_EQ(e[2], "S9030000FC");
+  EXPECT_EQ(f.CurrentPath.str(), "C:\\EXP.MOT");
+}
+
+// The revision and change-note rules of saving a file under its own name.
+TEST_F(PromFileTest, RevisionAndChangeNotesFollowTheDays) {
+  auto& f = files::state();
+  f.CurrentName = "REV";
+  const std::string path = "C:\\REV.R40";
+  auto save = [&] { returns([&] { SavePromFile(path, 0, 0x1FFF, true, false); }); };
+  auto change = [] { prom::WRITE_DEC(0x10, "42", 2); };
+
+  // A new name: revision 1 and the file comment prompt.
+  text("Kund");
+  keys("Enter");
+  save();
+  EXPECT_EQ(f.FileRevision, 1);
+  EXPECT_EQ(f.CommentCount, 1);
+  EXPECT_EQ(f.FileComment.str(), "Kund");
+  EXPECT_EQ(f.CommentTable[1].Date.str(), "2026-12-22");
+
+  // Unchanged: written again, same revision, no prompt.
+  put("REV.R40", "stale");
+  save();
+  EXPECT_EQ(f.FileRevision, 1);
+  EXPECT_EQ(lines("REV.R40")[0], "#1,RT1,1FFF,FF,2,A,001,1.63,,,,,S");
+
+  // Changed on the day of the file comment: the file comment prompt again.
+  change();
+  keys("Enter");
+  save();
+  EXPECT_TRUE(shown("Filkommentar (1)"));
+  EXPECT_EQ(f.FileRevision, 2);
+  EXPECT_EQ(f.CommentCount, 1);
+
+  // A later day: change note 2, shown with the raised revision.
+  day(23);
+  change();
+  text("ny kanal");
+  keys("Enter");
+  save();
+  EXPECT_TRUE(shown("Kommentera denna ändring nr 3"_cp));
+  EXPECT_EQ(f.FileRevision, 3);
+  EXPECT_EQ(f.CommentCount, 2);
+  EXPECT_EQ(f.CommentTable[2].Date.str(), "2026-12-23");
+  EXPECT_EQ(lines("REV.R40")[2], "#2,2026-12-23,SIG,ny kanal");
+
+  // The same day again: the same note.
+  change();
+  keys("Enter");
+  save();
+  EXPECT_EQ(f.FileRevision, 4);
+  EXPECT_EQ(f.CommentCount, 2);
+
+  // Twenty notes: the 20th is edited again. Revision 999 wraps to 1.
+  for (int k = 3; k <= 20; ++k) f.CommentTable[k] = {"2026-12-01", "SIG", "old"};
+  f.CommentCount = 20;
+  f.FileRevision = 999;
+  day(24);
+  change();
+  keys("Enter");
+  save();
+  EXPECT_EQ(f.CommentCount, 20);
+  EXPECT_EQ(f.CommentTable[20].Date.str(), "2026-12-24");
+  EXPECT_EQ(f.FileRevision, 1);
+  EXPECT_EQ(lines("REV.R40").size(), 1u + 20u + 256u + 1u);
+
+  // Esc in the change-note prompt writes nothing.
+  const std::string before = get("REV.R40");
+  change();
+  keys("Esc");
+  save();
+  EXPECT_EQ(get("REV.R40"), before);
+  EXPECT_FALSE(prom::state().Saved);
+}
+
+TEST_F(PromFileTest, OverwriteNeedsConfirmationExceptForTheOwnFile) {
+  makeOwn("BASE");
+  put("BASE.R40", "own");
+  fs::create_directory(root / "B");
+  put("B/BASE.R40", "other");
+  // Another folder with a file of that name: Esc in the warning keeps it.
+  keys("Esc");
+  returns([] { SavePromFile("C:\\B\\BASE.R40", 0, 0x1FFF, true, false); });
+  EXPECT_EQ(get("B/BASE.R40"), "other");
+  ui::state().LastKey = ui::KeyEnter;  // as the file name entry leaves it
+  keys("Enter");
+  returns([] { SavePromFile("C:\\B\\BASE.R40", 0, 0x1FFF, true, false); });
+  EXPECT_EQ(lines("B/BASE.R40")[0].substr(0, 3), "#1,");
+}
+
+TEST_F(PromFileTest, HeaderAndCommentLinesAreReadAsWritten) {
+  // Lower-case end address, field 13 "e" (Swedish), 21 comment lines, a bare "#4".
+  std::string file = "#1,RT1,0fff,0,1,b,042,1.63,,,,,e\r\n";
+  for (int k = 1; k <= 21; ++k) {
+    const std::string n = std::to_string(k);
+    file += "#2,2026-01-" + n + ",N" + n + ",C" + n + "\r\n";
+  }
+  file += "#4\r\nS1050000123495\r\n";
+  setup::settings().PrintLanguage = 1;
+  EXPECT_FALSE(load(file, false)) << "a load that does not make the file current gives false";
+  const auto& f = files::state();
+  EXPECT_EQ(prom::state().PromEndText.str(), "0FFF");
+  EXPECT_EQ(prom::state().CellWidth, 1);
+  EXPECT_EQ(prom::state().ErasedText.str(), "0");
+  EXPECT_EQ(cell(0x0FFF), "0");
+  EXPECT_EQ(cell(0), "2");  // a 4-bit cell stores the record byte 12 whole and shows its low digit
+  EXPECT_EQ(f.PromRevision, 'b');
+  EXPECT_EQ(f.FileRevision, 42);
+  EXPECT_EQ(setup::settings().PrintLanguage, 0);
+  EXPECT_EQ(f.CommentCount, 20);
+  EXPECT_EQ(f.CommentTable[19].Comment.str(), "C19");
+  EXPECT_EQ(f.CommentTable[20].Date.str(), "2026-01-21");
+  EXPECT_EQ(f.CommentTable[20].Name.str(), "N21");
+  EXPECT_EQ(f.CommentTable[20].Comment.str(), "C21");
+  EXPECT_EQ(f.FileComment.str(), "C1");
+  EXPECT_TRUE(f.ExtraText4.empty());
+
+  // Fewer commas leave fields empty; "E" gives English; the change notes are shown after a load.
+  keys("Enter");
+  EXPECT_TRUE(load("#2,2026-12-01\r\n#2,d,n\r\n#1,RT1,1FFF,FF,2,A,001,1.63,,,,,E\r\nS107000001020304EE\r\n"));
+  EXPECT_EQ(f.CommentCount, 2);
+  EXPECT_EQ(f.CommentTable[1].Date.str(), "2026-12-01");
+  EXPECT_TRUE(f.CommentTable[1].Name.empty());
+  EXPECT_EQ(f.CommentTable[2].Name.str(), "n");
+  EXPECT_TRUE(f.CommentTable[2].Comment.empty());
+  EXPECT_EQ(setup::settings().PrintLanguage, 1);
+  EXPECT_EQ(f.CurrentName.str(), "IN");
+  EXPECT_EQ(f.CurrentPath.str(), "C:\\IN.HEX");
+  EXPECT_TRUE(prom::state().Saved);
+}
+
+TEST_F(PromFileTest, ForeignFormatsLoadTheirDataRecords) {
+  // Intel: 255 data bytes in one record (a line of 521 characters).
+  std::string longRecord = ":FF010000";
+  for (int i = 0; i < 255; ++i) longRecord += ui::Hex2(static_cast<uint8_t>(i));
+  longRecord += "00";
+  struct {
+    const char* what;
+    std::string content;
+    std::vector<std::pair<uint16_t, const char*>> want;
+    const char* note;  // the end-of-load report, if any
+  } cases[] = {
+      {"Motorola with S0, S5, S9 and blank lines, lower-case digits",
+       "S00600004844521B\r\nS1070010aabbccdd00\r\n\r\nS5030001FB\r\nS9030000FC\r\n",
+       {{0x10, "AA"}, {0x13, "DD"}, {0x14, "FF"}}, nullptr},
+      {"Intel type 00, end record, extended addresses",
+       ":0400100001020304E2\n:020000020100FB\n:01000500AA00\n:020000040000FA\n:00000001FF\n",
+       {{0x10, "01"}, {0x13, "04"}, {0x1005, "AA"}, {0x0005, "FF"}}, nullptr},
+      {"Intel data above the image is counted, not written over cell 0",
+       ":020000040001F9\n:0400000011223344FF\n:0100200077FF\n",
+       {{0x0000, "FF"}, {0x0020, "FF"}}, "5 bytes beyond the PROM skipped"},
+      {"Intel 255-byte record", longRecord + "\n", {{0x0100, "00"}, {0x0180, "80"}, {0x01FE, "FE"}}, nullptr},
+      {"Tektronix", "/00100405010203040A\n/00000000\n", {{0x10, "01"}, {0x13, "04"}}, nullptr},
+      {"MOS Technology", ";0400100102030400EA\n;0000010001\n", {{0x10, "01"}, {0x13, "04"}}, nullptr},
+      {"a record crossing the top of the image", "S1071FFE01020304DC\n", {{0x1FFE, "01"}, {0x1FFF, "02"}},
+       "2 bytes beyond the PROM skipped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prom::MAKE_PROM("1FFF", 2, "FF", true);
+    rec.seen.clear();
+    EXPECT_TRUE(load(c.content));
+    for (const auto& [address, value] : c.want) EXPECT_EQ(cell(address), value) << ui::Hex4(address);
+    EXPECT_EQ(prom::state().PromEndText.str(), "1FFF") << "a file without header keeps the layout";
+    if (c.note) {
+      EXPECT_TRUE(shown(c.note));
+    } else {
+      EXPECT_FALSE(shown("skipped"));
+    }
+  }
+}
+
+TEST_F(PromFileTest, BadInputIsSkippedOrRefusedWithoutHarm) {
+  std::string binary;
+  for (int i = 0; i < 1024; ++i) binary += static_cast<char>(i * 37 % 256 == ':' ? 0 : i * 37 % 256);
+  struct {
+    const char* what;
+    std::string content;
+    bool loads;
+    const char* note;
+  } cases[] = {
+      {"S1 count below 3", "S1020000FD\nS1040010AA41\n", true, "1 unreadable records skipped"},
+      {"non-hex address", "S1040G10AA41\nS1040010AA41\n", true, "1 unreadable records skipped"},
+      {"non-hex data", "S1050010AXBB00\nS1040010AA41\n", true, "1 unreadable records skipped"},
+      {"data shorter than the count", "S1090010AABB\n:04001000AABB\n/0010040501\nS1040010AA41\n", true,
+       "3 unreadable records skipped"},
+      {"Intel type not hex, extended address of the wrong size",
+       ":0100100ZAA00\n:0100000401FF\nS1040010AA41\n", true, "2 unreadable records skipped"},
+      {"a 300-character line of junk", std::string(300, 'S') + "\nS1040010AA41\n", true, nullptr},
+      {"cell width 3", "#1,RT1,0FFF,FF,3,A,001\nS1040010AA41\n", false, "Bad header line"},
+      {"end address of 3 digits", "#1,RT1,FFF,FF,2,A,001\nS1040010AA41\n", false, "Bad header line"},
+      {"erased value not hex", "#1,RT1,0FFF,XY,2\nS1040010AA41\n", false, "Bad header line"},
+      {"header of one field", "#1\nS1040010AA41\n", false, "Bad header line"},
+      {"binary", binary, false, "Contains no PROM data"},
+      {"empty", "", false, "Contains no PROM data"},
+      {"only # lines", "#2,a,b,c\n#4,x\n#9\n", false, "Contains no PROM data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prom::MAKE_PROM("1FFF", 2, "FF", true);
+    prom::WRITE_DEC(0, "55", 2);
+    rec.seen.clear();
+    EXPECT_EQ(load(c.content), c.loads);
+    EXPECT_EQ(prom::state().PromEndText.str(), "1FFF");
+    EXPECT_EQ(cell(0), "55");
+    if (c.loads) {
+      EXPECT_EQ(cell(0x10), "AA");
+    }
+    if (c.note) {
+      EXPECT_TRUE(shown(c.note));
+    }
+    if (!c.loads && c.note != std::string("Bad header line")) {
+      EXPECT_TRUE(shown("Wrong file format"));
+    }
+  }
+}
+
+TEST_F(PromFileTest, EscDuringALongSaveKeepsTheOldFile) {
+  FillPattern();
+  makeOwn("BIG");
+  put("BIG.R40", "OLD");
+  keys("Enter");             // the comment prompt of the changed file
+  rec.escAfterPolls = 700;   // then Esc while the records are being written, Enter for the report
+  returns([] { SavePromFile("C:\\BIG.R40", 0, 0xFFFF, true, false); });
+  EXPECT_TRUE(shown("You pressed [Esc] key"));
+  EXPECT_EQ(get("BIG.R40"), "OLD");
+  EXPECT_EQ(dirNames().size(), 1u) << "the new file was left beside the old one";
+  EXPECT_FALSE(prom::state().Saved);
+}
+
+TEST_F(PromFileTest, AFailedWriteKeepsTheOldFile) {
+  FillPattern();
+  prom::state().Saved = true;
+  makeOwn("BIG");
+  put("BIG.R40", "OLD");
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 32 * 1024;
+  signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  rec.enterWhenWaiting = true;  // the save's own polls would take a key queued now
+  returns([] { SavePromFile("C:\\BIG.R40", 0, 0xFFFF, true, false); });
+  rec.enterWhenWaiting = false;
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_TRUE(shown("Disk write error"));
+  EXPECT_EQ(get("BIG.R40"), "OLD");
+  EXPECT_EQ(dirNames().size(), 1u);
+  EXPECT_TRUE(prom::state().Saved);
+  EXPECT_NE(files::state().CurrentPath.str(), "") << "unchanged";
+
+  // Then a save that succeeds writes the 64 K image in 2048 records.
+  returns([] { SavePromFile("C:\\BIG.R40", 0, 0xFFFF, true, false); });
+  const auto l = lines("BIG.R40");
+  ASSERT_EQ(l.size(), 1u + 2048u + 1u);
+  EXPECT_EQ(l[2048].substr(0, 8), "S123FFE0");
+}
+
+TEST_F(PromFileTest, StartFile) {
+  EXPECT_FALSE(files::OpenStartFile(""));
+  returns([] { EXPECT_FALSE(files::OpenStartFile("AB")); });
+  EXPECT_TRUE(shown("Can't find AB"));
+  put("START.R40", "#1,RT1,0FFF,00,2,A,003,1.63,,,,,S\r\nS1040010AA41\r\n");
+  returns([] { EXPECT_TRUE(files::OpenStartFile("C:\\START.R40")); });
+  EXPECT_EQ(files::state().CurrentName.str(), "START");
+  EXPECT_EQ(files::state().FileId.str(), "C:START.R40;3");
+  EXPECT_EQ(cell(0x10), "AA");
+  EXPECT_EQ(cell(0x11), "00");
+}
+
+TEST_F(PromFileTest, ProgressBarFollowsTheAddress) {
+  // Columns 1..80 of a screen row as code page 437 text.
+  auto text = [](int y) {
+    std::string r;
+    for (int x = 1; x <= 80; ++x) r += static_cast<char>(platform::CharAt(x, y));
+    return r;
+  };
+  files::ShowProgress("T", "L");
+  files::StepProgress(0x1000);  // 8 K image: one position per 128 cells
+  EXPECT_EQ(text(13).substr(7, 64), std::string(33, '\xDB') + std::string(31, '\xB0'));
+  EXPECT_EQ(text(15).substr(7, 4), "0000");
+  EXPECT_EQ(text(15).substr(37, 4), "1000");
+  EXPECT_EQ(text(15).substr(67, 4), "1FFF");
+  EXPECT_NE(text(18).find("Esc"), std::string::npos);
+
+  prom::MAKE_PROM("0010", 2, "FF", true);  // fewer than 64 cells: one position per cell
+  files::ShowProgress("T", "L");
+  files::StepProgress(0x0010);
+  EXPECT_EQ(text(13).substr(7, 18), std::string(17, '\xDB') + '\xB0');
+}
+
+}  // namespace
