@@ -28,6 +28,12 @@ constexpr int kCellsPerRecord = 32;
 // WRITE_DEC takes at most 72 digits, so longer foreign records are stored in pieces.
 constexpr int kBytesPerWrite = 36;
 
+constexpr std::string_view kSaveTitle = "Sparar fil - var god vänta..."_cp;
+constexpr std::string_view kLoadTitle = "Läser fil - var god vänta..."_cp;
+constexpr std::string_view kLoading = "Hämtar filen "_cp;
+constexpr std::string_view kEscLine = "Tryck på         för att avbryta"_cp;
+constexpr std::string_view kPress = "Tryck på"_cp;
+
 // Progress window layout: the bar row and the address row.
 constexpr int kBarColumn = 8, kBarRow = 13, kBarWidth = 64, kAddressRow = 15;
 
@@ -226,7 +232,7 @@ std::string HeaderLine() {
 void ShowProgress(std::string_view title, std::string_view line) {
   auto& u = ui::state();
   ui::ClearLines(3);
-  const std::string esc = ui::CenterText("Tryck på         för att avbryta"_cp, 64);
+  const std::string esc = ui::CenterText(kEscLine, 64);
   u.ScreenLines[0] = ui::CenterText(title, 64);
   u.ScreenLines[2] = ui::CenterText(line, 64);
   u.ScreenLines[4] = "\xC4";
@@ -234,7 +240,7 @@ void ShowProgress(std::string_view title, std::string_view line) {
   u.ScreenLines[10] = esc;
   ui::TextWindow(6, 8, 66, 11, 17);
   // The key cap sits in the gap after "Tryck på ".
-  const std::size_t gap = esc.find("på"_cp) + 3;
+  const std::size_t gap = esc.find(kPress) + kPress.size() + 1;
   ui::LabelBox(kBarColumn + static_cast<int>(gap) + 1, 8 + 10 - 1, "Esc");
   const uint8_t attr = u.Colours[17];
   platform::WriteText(kBarColumn, kBarRow, std::string(kBarWidth, '\xB0'), attr);
@@ -261,7 +267,7 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
   prom::WriteIdBlock(p.IdBlockAddress);
   if (p.CompensationOn) prom::CompensateChecksum();
 
-  const bool ownFile = withHeader && s.CurrentName == s.SavedName && path == s.CurrentPath && FileExists(path);
+  const bool ownFile = withHeader && s.CurrentName.str() == s.SavedName.str() && path == s.CurrentPath.str() && FileExists(path);
   if (ownFile) {
     if (!p.Saved) {
       ++s.FileRevision;
@@ -274,14 +280,14 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
     }
   } else {
     if (!ConfirmOverwrite(path)) return;
-    if (withHeader && s.CurrentName != s.SavedName) {
+    if (withHeader && s.CurrentName.str() != s.SavedName.str()) {
       s.FileRevision = 1;
       EditFileComment(1);
     }
   }
   if (u.LastKey == ui::KeyEsc) return;
 
-  ShowProgress("Sparar fil - var god vänta..."_cp, "Sparar filen " + std::string(path));
+  ShowProgress(kSaveTitle, "Sparar filen " + std::string(path));
   platform::File f;
   if (!OpenTextFile(kOpenReplace, f, path)) return;
   // Each line is checked at once; on an error or Esc the new file is dropped and the old stays.
@@ -322,8 +328,8 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
 }
 
 bool LoadPromFile(std::string_view path, bool makeCurrent) {
-  const std::string_view title = "Läser fil - var god vänta..."_cp;
-  const std::string progressLine = std::string("Hämtar filen "_cp) + std::string(path);
+  const std::string_view title = kLoadTitle;
+  const std::string progressLine = std::string(kLoading) + std::string(path);
   ShowProgress(title, progressLine);
   platform::File f;
   if (!OpenTextFile(kOpenRead, f, path)) return false;

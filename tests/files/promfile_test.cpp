@@ -535,3 +535,23 @@ TEST_F(PromFileTest, ProgressBarFollowsTheAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fuzz target's seed files, and every input it ever crashed on: each loads without a stop.
+TEST_F(PromFileTest, FixtureFilesLoadCleanly) {
+  const fs::path dir = fs::path(R40_GOLDEN_DIR).parent_path() / "files" / "fixtures";
+  int count = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    SCOPED_TRACE(e.path().filename().string());
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    prom::MAKE_PROM("1FFF", 2, "FF", true);
+    load(ss.str());
+    ++count;
+  }
+  EXPECT_GT(count, 0) << "fixture folder not found";
+}
+
+}  // namespace

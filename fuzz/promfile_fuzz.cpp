@@ -1,0 +1,65 @@
+// libFuzzer target: any bytes as a PROM file. The loader must come back without a crash, without
+// touching memory outside the image and without an internal error report.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "files/comments.h"
+#include "files/current.h"
+#include "files/errors.h"
+#include "files/promfile.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "prom/prom.h"
+#include "setup/settings.h"
+#include "ui/state.h"
+
+namespace {
+
+std::string& InputPath() {
+  static std::string path = [] {
+    char tmpl[] = "/tmp/r40fuzz.XXXXXX";
+    if (!mkdtemp(tmpl)) std::abort();
+    return std::string(tmpl) + "/IN.R40";
+  }();
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static platform::HeadlessHost host;
+  platform::state() = {};
+  platform::state().fixedDate = platform::Date{2026, 12, 22};
+  platform::SetHost(&host);
+  platform::fileState() = {};
+  ui::state() = {};
+  setup::state() = {};
+  prom::state() = {};
+  files::state() = {};
+  files::ioState() = {};
+  files::commentsState() = {};
+  prom::MAKE_PROM("1FFF", 2, "FF", true);
+
+  const std::string& path = InputPath();
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  }
+  for (bool makeCurrent : {true, false}) {
+    try {
+      files::LoadPromFile(path, makeCurrent);
+    } catch (const platform::HarnessStop& stop) {
+      // Only a window that waits for a key without a time limit ends the run: the address
+      // warning or the internal error report. Bad input must never lead there.
+      std::fprintf(stderr, "the load stopped at a report waiting for a key\n");
+      std::abort();
+    }
+  }
+  if (platform::OpenFileCount() != 0) std::abort();
+  return 0;
+}
