@@ -233,11 +233,10 @@ void ShowProgress(std::string_view title, std::string_view line) {
   auto& u = ui::state();
   ui::ClearLines(3);
   const std::string esc = ui::CenterText(kEscLine, 64);
-  u.ScreenLines[0] = ui::CenterText(title, 64);
-  u.ScreenLines[2] = ui::CenterText(line, 64);
-  u.ScreenLines[4] = "\xC4";
-  u.ScreenLines[8] = "\xC4";
-  u.ScreenLines[10] = esc;
+  const std::string head = ui::CenterText(title, 64), text = ui::CenterText(line, 64);
+  constexpr std::string_view rule = "\xC4";  // a separator line
+  const std::string_view lines[] = {head, "", text, "", rule, "", "", "", rule, "", esc};
+  for (std::size_t k = 0; k < std::size(lines); ++k) u.ScreenLines[k] = lines[k];
   ui::TextWindow(6, 8, 66, 11, 17);
   // The key cap sits in the gap after "Tryck på ".
   const std::size_t gap = esc.find(kPress) + kPress.size() + 1;

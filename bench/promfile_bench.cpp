@@ -1,0 +1,72 @@
+// Save and load of a 64 K image of 8-bit cells (2048 records of 32 cells) as a PROM file.
+// For comparison, time a converter on the same file, e.g.
+//   srec_cat BENCH.R40 -o /dev/null -intel    (the file is left in the temp folder)
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "files/current.h"
+#include "files/promfile.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "prom/prom.h"
+#include "setup/settings.h"
+#include "ui/format.h"
+#include "ui/state.h"
+
+namespace {
+
+struct Fixture {
+  platform::HeadlessHost host;
+  std::string path;
+
+  Fixture() {
+    platform::SetHost(&host);
+    platform::state().fixedDate = platform::Date{2026, 12, 22};
+    setup::settings().LogFileName = "";
+    char tmpl[] = "/tmp/r40bench.XXXXXX";
+    if (!mkdtemp(tmpl)) std::abort();
+    path = std::string(tmpl) + "/BENCH.R40";
+    prom::MAKE_PROM("FFFF", 2, "FF", true);
+    std::string row;
+    for (uint32_t a = 0; a <= 0xFFFF; a += 32) {
+      row.clear();
+      for (uint32_t i = 0; i < 32; ++i) row += ui::Hex2(static_cast<uint8_t>((a + i) * 7 + (a >> 8)));
+      prom::WRITE_DEC(static_cast<uint16_t>(a), row, 64);
+    }
+    // As after a load: the same file again, unchanged, so a save asks nothing.
+    prom::state().Saved = true;
+    auto& f = files::state();
+    f.CurrentName = "BENCH";
+    f.SavedName = "BENCH";
+    f.CurrentPath = path;
+    f.CommentCount = 1;
+    files::SavePromFile(path, 0, 0xFFFF, true, false);
+  }
+};
+
+Fixture& Setup() {
+  static Fixture f;
+  return f;
+}
+
+void BM_SavePromFile64K(benchmark::State& state) {
+  Fixture& fx = Setup();
+  for (auto _ : state) {
+    files::SavePromFile(fx.path, 0, 0xFFFF, true, false);
+    if (!prom::state().Saved) state.SkipWithError("save failed");
+  }
+}
+BENCHMARK(BM_SavePromFile64K)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPromFile64K(benchmark::State& state) {
+  Fixture& fx = Setup();
+  for (auto _ : state) {
+    if (!files::LoadPromFile(fx.path, true)) state.SkipWithError("load failed");
+  }
+}
+BENCHMARK(BM_LoadPromFile64K)->Unit(benchmark::kMillisecond);
+
+}  // namespace
