@@ -21,7 +21,13 @@ wait_for "Default split:"
 
 keys t
 wait_for "Sändarfrekvenser R44 144.0 - 174.0MHz, Bank 0"
-keys Down Down Down Down Enter
+keys F1
+wait_for "[F2]     = Step up from previous channel"
+screen | grep -qF "Hjälp" || fail "help window title"
+keys Enter
+wait_gone "[F2]     = Step up"
+# Like every key that leaves the grid cursor, F1 moves the cursor on: it is on 02 now.
+keys Down Down Down Enter
 wait_for "Kanal  5"
 keys Enter
 wait_for "Frekvens kanal 05"
