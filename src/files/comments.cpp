@@ -50,7 +50,7 @@ void EditFileComment(int n) {
   } else {
     ui.ScreenLines[1] = std::string("Kommentera denna ändring nr "_cp) + std::to_string(f.FileRevision) +
                         ". Gjord " + Today() + " av " + signature.str();
-    ui.ScreenLines[5] = "Tryck bara [Enter] om du inte vill kommentera denna ändring";
+    ui.ScreenLines[5] = "Tryck bara [Enter] om du inte vill kommentera denna ändring"_cp;
   }
   ui::TextWindow(5, 5, 66, 5, 8);
   CommentEntry& e = Entry(n);

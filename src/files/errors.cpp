@@ -81,7 +81,8 @@ std::string IoErrorText(int code) {
 void ReportFileError(std::string_view path) {
   auto& ui = ui::state();
   ui::ScreenSave();
-  int w = path.size() <= 15 ? 60 : static_cast<int>(path.size()) + 30;
+  // Never narrower than 60: the fixed advice line needs 52 columns whatever the path.
+  int w = std::max(60, static_cast<int>(path.size()) + 30);
   // A long path would push the window off the screen: keep its end, which names the file.
   std::string shown(path);
   if (w > kMaxInside - 2) {

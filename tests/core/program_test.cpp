@@ -1,5 +1,7 @@
 #include "core/program.h"
 
+#include "core/radio.h"
+#include "prom/prom.h"
 #include "files/current.h"
 #include "setup/settings.h"
 #include "support/harness.h"
@@ -81,6 +83,29 @@ TEST_F(ProgramTest, MainMenuScreen) {
   EXPECT_FALSE(stopped);
   EXPECT_NE(row(1).find("C:NONAME.R40;1 \u2551 (C) Morrenlund 2026"), std::string::npos) << row(1);
   expectGolden("core_mainmenu");
+}
+
+}  // namespace
+
+namespace {
+
+class MainMenuTest : public testing_support::ScreenTest {};
+
+TEST_F(MainMenuTest, KodningSealsTheImageOnlyWhenItChanged) {
+  core::InitModules();
+  core::InitRadioTypes();
+  keys("k Esc a");  // Kodning, leave at once, Avsluta
+  EXPECT_FALSE(run([] { core::MainMenu(); }));
+  EXPECT_EQ(prom::READ_DEC(core::kIdBlockAddress, 32), std::string(32, 'F'));
+  EXPECT_TRUE(prom::state().Saved);
+
+  keys("k r Home Down Down Down Enter Esc");  // radio type row 4, then back to the main menu
+  keys("a");
+  EXPECT_FALSE(run([] { core::MainMenu(); }));
+  EXPECT_NE(prom::READ_DEC(core::kIdBlockAddress, 32), std::string(32, 'F'));
+  prom::Checksum(true);
+  EXPECT_EQ(prom::state().ChecksumText.str(), "5A5A");
+  EXPECT_NE(row(1).find("R40;1*"), std::string::npos) << row(1);
 }
 
 }  // namespace
