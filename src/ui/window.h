@@ -19,6 +19,8 @@ void LoadColourSet(int n);
 void TopLine();
 void StatusLine(std::string_view text);
 KeyCode ReadKeyCode();
+// As ReadKeyCode, but KeyNone when no key came within ms milliseconds.
+KeyCode ReadKeyCodeWithin(int ms);
 void HelpWindow();
 void ScreenMenu();
 

@@ -1,0 +1,135 @@
+#include "ui/message.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/screen.h"
+#include "ui/format.h"
+#include "ui/menu.h"
+#include "ui/state.h"
+#include "ui/window.h"
+
+namespace ui {
+
+namespace {
+
+constexpr std::string_view kHints[] = {
+    "",
+    "Vänta..."_cp,
+    "Använd ↑, ↓, → och ← för att flytta"_cp,
+    "Använd ↑↓ och [Enter] för att välja"_cp,
+    "Skriv in siffror HEX",
+    "Använd ←↑↓→, [Pg Up], [Pg Dn], [Home] och [End]"_cp,
+    "Tryck på [Enter] för att fortsätta!"_cp,
+};
+
+}  // namespace
+
+void StatusHint(int number) {
+  if (number < 0 || number >= static_cast<int>(std::size(kHints))) number = 0;
+  StatusLine(kHints[number]);
+}
+
+void WaitKey(unsigned tenths) {
+  StatusHint(6);
+  if (tenths == 0) {
+    for (;;) {
+      KeyCode k = ReadKeyCode();
+      if (k == KeyEnter || k == KeyEsc) return;
+    }
+  }
+  const int64_t deadline = platform::host().nowMs() + static_cast<int64_t>(tenths) * 100;
+  for (;;) {
+    const int64_t left = deadline - platform::host().nowMs();
+    if (left <= 0) return;
+    KeyCode k = ReadKeyCodeWithin(static_cast<int>(left));
+    if (k == KeyNone || k == KeyEnter || k == KeyEsc) return;
+  }
+}
+
+void MessageBox(std::string_view text1, std::string_view text2, unsigned wait, int colour) {
+  auto& s = state();
+  text1 = text1.substr(0, 80);
+  text2 = text2.substr(0, 80);
+  ClearLines(3);
+  s.ScreenLines[0] = colour == 13 ? "VARNING" : "MEDDELANDE";
+  if (wait != 0) ScreenSave();
+  const int w = static_cast<int>(std::max(text1.size(), text2.size()));
+  s.ScreenLines[3] = CenterText(text1, w + 8);
+  int lines = 5;
+  if (!text2.empty()) {
+    s.ScreenLines[5] = CenterText(text2, w + 8);
+    lines = 7;
+  }
+  TextWindow(0, 0, w + 10, lines, colour);
+  platform::Flush();
+  if (wait != 0) {
+    WaitKey(wait);
+    ScreenRestore();
+  }
+}
+
+bool ConfirmBox(std::string_view text) {
+  auto& s = state();
+  ScreenSave();
+  ClearLines(3);
+  s.ScreenLines[0] = "Varning";
+  s.ScreenLines[1] = CenterText("Du kommer nu att", 40);
+  s.ScreenLines[2] = CenterText(text.substr(0, 40), 40);
+  s.ScreenLines[4] = CenterText("Är du SÄKER?"_cp, 40);
+  TextWindow(0, 0, 0, 10, 13);
+  uint8_t answer = 2;
+  ClearLines(3);
+  s.ScreenLines[0] = "";
+  s.ScreenLines[1] = "       Ja!";
+  s.ScreenLines[2] = "     Nej...?";
+  MenuSelect(1, 9, 0, 14, 17, 2, answer);
+  const bool yes = answer == 1 && s.LastKey != KeyEsc;
+  ScreenRestore();
+  return yes;
+}
+
+void LabelBox(int x, int y, std::string_view text) {
+  text = text.substr(0, 16);
+  uint8_t box = platform::AttrAt(x, y) & 0x70;
+  if (box == 0) box = 0x07;
+  const int len = static_cast<int>(text.size());
+  platform::Frame(x, y, x + len + 3, y + 2, box);
+  platform::WriteText(x + 1, y + 1, " " + std::string(text) + " ", box);
+  const uint8_t high = static_cast<uint8_t>((box & 0x70) | 0x0F);
+  platform::ChangeAttr(x, y, len + 3, high);
+  platform::ChangeAttr(x, y + 1, 1, high);
+  platform::ChangeAttr(x, y + 2, 1, high);
+}
+
+void FatalError(std::string_view module, std::string_view message, uint16_t value) {
+  auto& s = state();
+  int code = 0;
+  if (!module.empty()) {
+    ClearLines(3);
+    s.ScreenLines[0] = "ERROR MESSAGE";
+    s.ScreenLines[2] = CenterText("Execution halted due to internal program error", 60);
+    s.ScreenLines[4] = "\xC4";
+    s.ScreenLines[6] = "Module: " + std::string(module.substr(0, 40));
+    s.ScreenLines[8] = "Error message: " + std::string(message.substr(0, 40));
+    s.ScreenLines[9] = "Error value";
+    s.ItemValues[9] = FormatNumber("#####", value);
+    TextWindow(0, 0, 0, 10, 13);
+    for (;;) {
+      KeyCode k = ReadKeyCode();
+      if (k == KeyBackspace) return;
+      if (k == KeyEnter || k == KeyEsc) break;
+    }
+    // An internal error that ends the program is not a success.
+    code = 1;
+  }
+  platform::SetTextAttr(0x07);
+  platform::SetCursorShape(platform::CursorShape::Normal);
+  platform::SetTextAttr(s.StartAttr);
+  platform::SetTextWindow(1, 1, platform::kColumns, platform::screen().rows);
+  platform::ClearWindow();
+  platform::Terminate(code);
+}
+
+}  // namespace ui

@@ -1,0 +1,360 @@
+#include "ui/window.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/host.h"
+#include "platform/screen.h"
+#include "setup/settings.h"
+#include "ui/format.h"
+#include "ui/input.h"
+#include "ui/menu.h"
+#include "ui/message.h"
+
+namespace ui {
+
+namespace {
+
+constexpr std::string_view kSeparator = "\xC4";
+
+uint8_t Slot(int n) { return state().Colours[static_cast<std::size_t>(n)]; }
+
+char FrameChar(int i) { return state().FrameChars[static_cast<std::size_t>(i)]; }
+
+// Extended keys by scan code; everything not listed has no code.
+KeyCode MapScan(uint8_t scan) {
+  switch (scan) {
+    case 0x48: return KeyUp;
+    case 0x50: return KeyDown;
+    case 0x49: return KeyPgUp;
+    case 0x51: return KeyPgDn;
+    case 0x4D: return KeyRight;
+    case 0x4B: return KeyLeft;
+    case 0x47: return KeyHome;
+    case 0x4F: return KeyEnd;
+    case 0x52: return KeyIns;
+    case 0x53: return KeyDel;
+    case 0x3B: return KeyF1;
+    case 0x3C: return KeyF2;
+    case 0x3D: return KeyF3;
+    case 0x3E: return KeyF4;
+    case 0x41: return KeyF7;
+    case 0x42: return KeyF8;
+    case 0x43: return KeyF9;
+    case 0x44: return KeyF10;
+    case 0x2D: return KeyAltX;
+    default: return KeyNone;
+  }
+}
+
+KeyCode MapKey(platform::Key k) {
+  if (k.ch == 0) return MapScan(k.scan);
+  switch (k.ch) {
+    case 9: return KeyTab;
+    case 13: return KeyEnter;
+    case 27: return KeyEsc;
+    case 8: return KeyBackspace;
+    case 20: return KeyCtrlT;
+    default: return k.ch >= 32 ? KeyChar : KeyNone;
+  }
+}
+
+// The keys that act wherever a key is read.
+void GlobalKeys(KeyCode code) {
+  auto& s = state();
+  switch (code) {
+    case KeyF1:
+      if (s.HelpMode == 3) HelpWindow();
+      break;
+    case KeyF4:
+      ScreenMenu();
+      break;
+    case KeyAltX:
+      if (s.hooks.saved() ||
+          ConfirmBox(setup::settings().ScreenLanguage == 1 ? "exit the program with unsaved file"
+                                                           : "lämna programmet utan att spara"_cp))
+        FatalError("", "", 0);
+      break;
+    case KeyCtrlT:
+      setup::settings().TraceOn = !setup::settings().TraceOn;
+      StatusLine("");
+      break;
+    default:
+      break;
+  }
+}
+
+KeyCode Accept(platform::Key k, KeyCode code) {
+  auto& s = state();
+  s.LastChar = k.ch == 0 ? k.scan : k.ch;
+  GlobalKeys(code);
+  s.LastKey = code;
+  return code;
+}
+
+}  // namespace
+
+void InitToolkit() {
+  auto& s = state();
+  s.ScreenLines[0] = "";
+  s.StartAttr = platform::TextAttr();
+  s.GridCol = 2;
+  LoadColourSet(2);
+  ClearLines(3);
+}
+
+void RegisterModule(std::string_view name, std::string_view date) {
+  auto& s = state();
+  if (s.ModuleCount >= s.ModuleRegistry.size()) return;
+  s.ModuleRegistry[s.ModuleCount++] = PadRight(std::string(name) + ":", 10) + std::string(date);
+}
+
+uint8_t AutoWidth(int n) {
+  auto& s = state();
+  int w = static_cast<int>(s.ScreenLines[0].size());
+  int label = 0, val = 0;
+  for (int k = 1; k <= n && k < kLines; ++k) {
+    int v = static_cast<int>(s.ItemValues[k].size());
+    val = std::max(val, v);
+    int len = static_cast<int>(s.ScreenLines[k].size());
+    if (v > 0) label = std::max(label, len);
+    w = std::max({w, label + val, len});
+  }
+  if (val > 0) {
+    s.ValueColumn = static_cast<uint8_t>(label + 4);
+    return static_cast<uint8_t>(w + 4);
+  }
+  return static_cast<uint8_t>(w + 2);
+}
+
+void TextWindow(int x, int y, int width, int height, int colour) {
+  auto& s = state();
+  const uint8_t c = Slot(colour), cv = Slot(colour + 1);
+  if (width == 0) width = AutoWidth(height) + 2;
+  int left = x, top = y;
+  if (x == 0) {
+    left = 40 - width / 2;
+    s.LastLeft = static_cast<uint8_t>(left);
+  }
+  if (y == 0) {
+    top = 12 - (height - 1) / 2;
+    s.LastTop = static_cast<uint8_t>(top);
+  }
+  s.WindowLeft = static_cast<uint8_t>(left);
+  s.WindowTop = static_cast<uint8_t>(top);
+  s.WindowRight = static_cast<uint8_t>(left + width + 1);
+  s.WindowBottom = static_cast<uint8_t>(top + height + 1);
+
+  const bool relief = setup::settings().Relief;
+  const uint8_t dark = relief ? static_cast<uint8_t>((c / 16) * 16) : c;
+  const uint8_t light = relief ? static_cast<uint8_t>((c / 16) * 17 + 8) : c;
+  const uint8_t shadow = Slot(12);
+
+  if (!s.ScreenLines[0].empty()) {
+    platform::WriteText(left, top - 1, CenterText(s.ScreenLines[0], width + 2), Slot(4));
+    platform::ChangeAttr(left + width + 2, top, 2, shadow);
+  }
+  platform::WriteText(left, top, FrameChar(1) + RepeatChar(FrameChar(2), width) + FrameChar(3), dark);
+  platform::WriteText(left, top + height + 1,
+                      FrameChar(10) + RepeatChar(FrameChar(11), width) + FrameChar(12), light);
+
+  for (int i = 1; i <= height; ++i) {
+    const int k = s.MenuScroll + i;
+    const int row = top + i;
+    if (k < 0 || k >= kLines) continue;
+    const uint8_t lineColour = s.DisabledItems.test(static_cast<std::size_t>(k)) ? Slot(11) : c;
+    std::string_view text = s.ScreenLines[k];
+    if (text == kSeparator) {
+      platform::WriteText(left, row, FrameChar(7) + RepeatChar(FrameChar(8), width) + FrameChar(9), dark);
+    } else {
+      std::string shown(text);
+      if (!s.ItemValues[k].empty()) shown += ':';
+      platform::WriteText(left, row,
+                          std::string(1, FrameChar(4)) + " " + PadRight(shown, width - 1) + FrameChar(6),
+                          lineColour);
+    }
+    if (!s.DisabledItems.test(static_cast<std::size_t>(i)) && !s.ItemValues[k].empty())
+      platform::WriteText(left + s.ValueColumn, row, s.ItemValues[k], cv);
+    if (s.MarkedItems.test(static_cast<std::size_t>(k)))
+      platform::WriteText(left + width, row, "\x10", lineColour);
+  }
+
+  for (int row = top; row <= top + height + 1; ++row) {
+    platform::ChangeAttr(left, row, 1, dark);
+    platform::ChangeAttr(left + width + 1, row, 1, light);
+    platform::ChangeAttr(left + width + 2, row + 1, 2, shadow);
+  }
+  platform::ChangeAttr(left + 2, top + height + 2, width + 2, shadow);
+}
+
+void ScreenSave() {
+  auto& s = state();
+  ++s.SaveDepth;
+  if (s.SaveDepth > 5) return;
+  const auto& scr = platform::screen();
+  s.Saved[static_cast<std::size_t>(s.SaveDepth)] = platform::SaveRect(1, 1, platform::kColumns, scr.rows);
+  if (s.Saved[static_cast<std::size_t>(s.SaveDepth)].cells.empty())
+    FatalError("SAVE_SCREEN", "Minnet räcker inte!"_cp, 0);
+  s.GeometryBackup = {s.WindowLeft, s.WindowTop, s.WindowRight, s.WindowBottom, s.LastLeft, s.LastTop};
+}
+
+void ScreenRestore() {
+  auto& s = state();
+  if (s.SaveDepth >= 1 && s.SaveDepth <= 5) {
+    auto& buf = s.Saved[static_cast<std::size_t>(s.SaveDepth)];
+    platform::RestoreRect(buf);
+    buf = {};
+  }
+  s.WindowLeft = s.GeometryBackup[0];
+  s.WindowTop = s.GeometryBackup[1];
+  s.WindowRight = s.GeometryBackup[2];
+  s.WindowBottom = s.GeometryBackup[3];
+  s.LastLeft = s.GeometryBackup[4];
+  s.LastTop = s.GeometryBackup[5];
+  if (s.SaveDepth > 0) --s.SaveDepth;
+}
+
+void DrawDesktop() {
+  platform::SetTextWindow(1, 2, platform::kColumns, 24);
+  platform::FillCells(1, 2, setup::settings().BackChar, Slot(6), 23 * platform::kColumns);
+  StatusHint(1);
+  TopLine();
+  platform::SetCursorShape(platform::CursorShape::Hidden);
+}
+
+void LoadColourSet(int n) {
+  if (n < 1 || n > 3) return;
+  state().Colours = kColourSets[n];
+  DrawDesktop();
+}
+
+void TopLine() {
+  auto& h = state().hooks;
+  const std::string id = h.fileId().substr(0, 18);
+  const std::string comment = h.fileComment().substr(0, 80);
+  std::string line;
+  if (!id.empty()) {
+    line = " " + id + (h.saved() ? " " : "*") + "\xBA " +
+           PadRight(comment, 76 - static_cast<int>(id.size()));
+  } else {
+    line = CenterText(comment, 80);
+  }
+  platform::WriteText(1, 1, line.substr(0, 80), Slot(4));
+}
+
+void StatusLine(std::string_view text) {
+  auto& s = state();
+  std::string line;
+  if (setup::settings().TraceOn)
+    line = PadRight(" Trace: " + s.hooks.traceLine(), 80);
+  else
+    line = CenterText(text.substr(0, 80), 80);
+  const int row = platform::screen().rows;
+  platform::WriteText(1, row, line.substr(0, 80), Slot(4));
+  if (s.HelpMode == 3) platform::WriteText(2, row, "F1=Help \xB3 ", Slot(4));
+}
+
+KeyCode ReadKeyCode() {
+  for (;;) {
+    auto k = platform::ReadKey();
+    if (!k) continue;
+    KeyCode code = MapKey(*k);
+    if (code != KeyNone) return Accept(*k, code);
+  }
+}
+
+KeyCode ReadKeyCodeWithin(int ms) {
+  const int64_t deadline = platform::host().nowMs() + ms;
+  for (;;) {
+    const int64_t left = deadline - platform::host().nowMs();
+    if (left <= 0) return KeyNone;
+    auto k = platform::ReadKey(static_cast<int>(left));
+    if (!k) return KeyNone;
+    KeyCode code = MapKey(*k);
+    if (code != KeyNone) return Accept(*k, code);
+  }
+}
+
+void HelpWindow() {
+  auto& s = state();
+  ScreenSave();
+  const auto values = s.ItemValues;  // the caller's menu redraws from them afterwards
+  for (int k = 1; k < kLines; ++k) s.ItemValues[k] = "";
+  s.HelpLines[0] = "Hjälp"_cp;
+  int n = 0;
+  while (n + 1 < kLines && !s.HelpLines[n + 1].empty()) ++n;
+  for (int k = 0; k <= n; ++k) std::swap(s.ScreenLines[k], s.HelpLines[k]);
+  const int scroll = std::exchange(s.MenuScroll, 0);
+  TextWindow(0, 0, 0, n, 15);
+  s.MenuScroll = scroll;
+  for (int k = 0; k <= n; ++k) std::swap(s.ScreenLines[k], s.HelpLines[k]);
+  s.ItemValues = values;
+  WaitKey(0);
+  ScreenRestore();
+}
+
+void ScreenMenu() {
+  auto& s = state();
+  auto& set = setup::settings();
+  const bool english = set.ScreenLanguage == 1;
+  // The menu tables belong to whoever called us; bring them back for its next redraw.
+  const auto lines = s.ScreenLines;
+  const auto values = s.ItemValues;
+  const auto help = s.HelpLines;
+  const auto disabled = s.DisabledItems, marked = s.MarkedItems;
+  const auto hot = s.HotKeys;
+  const uint8_t helpMode = s.HelpMode, valueColumn = s.ValueColumn;
+  const int scroll = std::exchange(s.MenuScroll, 0);
+  s.HelpMode = 0;
+  s.DisabledItems.reset();
+  s.MarkedItems.reset();
+
+  ScreenSave();
+  uint8_t choice = 6;
+  do {
+    ClearLines(3);
+    s.ScreenLines[0] = "Bildskärm"_cp;
+    s.ScreenLines[1] = "Vastrand monokrom";
+    s.ScreenLines[2] = "Färgskärm"_cp;
+    s.ScreenLines[3] = "Svart/vit skärm"_cp;
+    s.ScreenLines[4] = "Bakgrundstecken";
+    s.ScreenLines[5] = "Relief effekt";
+    s.ItemValues[4] = std::string(1, static_cast<char>(set.BackChar));
+    s.ItemValues[5] = set.Relief ? (english ? "Yes" : "Ja ") : (english ? "No " : "Nej");
+    s.LastLeft = 45;
+    s.LastTop = 0;
+    MenuSelect(1, 8, 45, 0, 0, 6, choice);
+    if (s.LastKey == KeyEsc) break;
+    switch (choice) {
+      case 1:
+      case 2:
+      case 3:
+        LoadColourSet(choice);
+        break;
+      case 4: {
+        std::string v = EditAt(s.LastLeft + s.ValueColumn, s.LastTop + 4, 1, KindAny,
+                               std::string(1, static_cast<char>(set.BackChar)));
+        if (!v.empty()) set.BackChar = static_cast<uint8_t>(v[0]);
+        break;
+      }
+      case 5:
+        set.Relief = !set.Relief;
+        break;
+      default:
+        break;
+    }
+  } while (choice != 6);
+  ScreenRestore();
+
+  s.ScreenLines = lines;
+  s.ItemValues = values;
+  s.HelpLines = help;
+  s.DisabledItems = disabled;
+  s.MarkedItems = marked;
+  s.HotKeys = hot;
+  s.HelpMode = helpMode;
+  s.ValueColumn = valueColumn;
+  s.MenuScroll = scroll;
+}
+
+}  // namespace ui
