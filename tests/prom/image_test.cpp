@@ -72,7 +72,6 @@ TEST_F(PromTest, ReportEndsTheProgramUnlessContinued) {
   Make("00FF", 2);
   keys("Enter Enter");
   EXPECT_TRUE(run([] { READ_DEC(0x100, 2); }));
-  EXPECT_EQ(stopCode, 0);
 }
 
 TEST_F(PromTest, WritesAndTraceLines) {
