@@ -114,6 +114,7 @@ TEST_F(PromTest, LongTraceLineIsCutTo80) {
 
 TEST_F(PromTest, TraceLineShowsOnTheStatusLineAndGoesToTheOutput) {
   Make("1FFF", 2);
+  ui::state().hooks.traceLine = [] { return prom::state().TraceLine.str(); };  // as at start-up
   std::vector<std::string> sent;
   bool accept = true;
   prom::state().TraceOutput = [&](std::string_view line) {
