@@ -6,7 +6,9 @@
 
 #include "core/program.h"
 #include "core/radio.h"
+#include "files/comments.h"
 #include "files/current.h"
+#include "files/errors.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -28,6 +30,8 @@ void ResetAll() {
   core::radio() = {};
   core::state() = {};
   files::state() = {};
+  files::ioState() = {};
+  files::commentsState() = {};
 }
 
 platform::Key K(std::string_view n) {
