@@ -34,9 +34,6 @@ std::string TraceData(std::string_view text, int count, uint8_t width) {
   return t;
 }
 
-// The status line shows the last trace line through this hook while tracing is on.
-std::string LastTraceLine() { return state().TraceLine.str(); }
-
 }  // namespace
 
 int ByteStore::Create(std::size_t count) {
@@ -73,7 +70,6 @@ void MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, boo
   if (s.ImageExists) s.Store.Free();
   s.ImageExists = false;
   // The store cannot hold 65536 elements: the two top cells of a 64 K image live beside it.
-  ui::state().hooks.traceLine = LastTraceLine;
   s.TopPseudo = s.PromEndText == "FFFF";
   const std::size_t elements = s.TopPseudo ? std::size_t{s.PromEnd} - 1 : std::size_t{s.PromEnd} + 1;
   if (const int error = s.Store.Create(elements); error != 0) {
@@ -89,23 +85,28 @@ void MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, boo
 
 bool detail::ReadCells(uint16_t address, int count, std::string& text) {
   State& s = state();
-  const uint8_t width = s.CellWidth;
+  const int width = s.CellWidth;
   if (count % 2 != 0 && width == 2) ui::FatalError("READ_DEC", "ODD", static_cast<uint16_t>(count));
-  text.clear();
-  for (int position = 1;;) {
+  // Cells at positions 1, 1 + width, ... up to count; always at least one.
+  const int cells = count < 1 ? 1 : (count - 1) / width + 1;
+  text.resize(std::min<std::size_t>(static_cast<std::size_t>(cells) * width, kMaxDigits));
+  char* out = text.data();
+  std::size_t length = 0;
+  for (int i = 0; i < cells; ++i, ++address) {
     const uint8_t* cell = Cell(s, address);
     if (!cell) {
+      text.resize(length);
       AddressWarning(address, text, "READ");
       return false;
     }
-    if (text.size() < kMaxDigits) {
-      if (width == 2) text += kHexDigits[*cell >> 4];
-      text += kHexDigits[*cell & 15];
+    // Past 72 digits the cells are still visited, so the address limit is checked as before.
+    if (length < kMaxDigits) {
+      if (width == 2) out[length++] = kHexDigits[*cell >> 4];
+      out[length++] = kHexDigits[*cell & 15];
     }
-    ++address;
-    position += width;
-    if (position > count) return true;
   }
+  text.resize(length);
+  return true;
 }
 
 std::string READ_DEC(uint16_t address, int count) {
@@ -121,7 +122,6 @@ bool detail::WriteCells(uint16_t address, std::string_view text, int count) {
   if (setup::settings().TraceOn) {
     s.TraceLine = setup::settings().TracePrefix + "A=" + ui::Hex4(address) + ",D=" +
                   TraceData(text, count, width) + ";";
-    ui::state().hooks.traceLine = LastTraceLine;
     ui::StatusLine("");
     if (s.TraceOutput && !s.TraceOutput(s.TraceLine.str())) return false;
   }

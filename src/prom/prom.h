@@ -66,8 +66,9 @@ struct State {
 
   // Last trace line built by WRITE_DEC; the status line shows it while tracing is on.
   Text<80> TraceLine;
-  // Receives each trace line; it writes it to the trace device and checks the output. Returning
-  // false drops the cell write (the sink has told the user). Empty: nothing is written.
+  // Receives every trace line while tracing is on, whatever the destination: it writes the line
+  // to a device or the trace file (destinations 1-5 and 7) and checks the output. Returning false
+  // drops the cell write (the sink has told the user). Empty: the line only shows on screen.
   std::function<bool(std::string_view line)> TraceOutput;
 
   // Layout of the identification block and the compensation area (set by the radio set-up).
@@ -126,7 +127,8 @@ void WriteTextRow(uint16_t address, std::string_view text);
 // Sets FullChecksumText and ChecksumText; without force a valid cached value is kept.
 void Checksum(bool force);
 // Sets the compensation area so that the 16-bit sum becomes ChecksumTarget; only while unsaved.
-// False when that was not possible: the user has been told, the area is left all erased (FF).
+// False when that was not possible: a difference the area cannot absorb (the user is told and
+// the area is left at its top value, FF) or an area beyond the image (already reported).
 bool CompensateChecksum();
 
 // --- S1 record bodies ---

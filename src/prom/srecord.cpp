@@ -28,48 +28,79 @@ void SetRecordRange(uint16_t first, uint16_t last, uint16_t cellsPerRecord) {
 void NextRecord(bool compress, std::string& body, bool& hasData, bool& lastTaken) {
   State& s = state();
   const int width = s.CellWidth;
+  const uint32_t maxCells = std::clamp<uint16_t>(s.RecordCells, 1, kMaxRecordCells);
+  // A cell is blank when its 2-digit text is ErasedText; a 4-bit cell ("0" + digit) only
+  // matches an erased text such as "0F".
   const std::string_view erased = s.ErasedText;
-  bool started = false, stop = false;
-  int cells = 0, blankRun = 0;
-  uint8_t sum = 0;
-  std::string data, address, cell;
-  data.reserve(2 * kMaxRecordCells);
-  for (;;) {
+  const bool canBeBlank = compress && erased.size() == 2;
+  bool started = false, stop = false, done = false;
+  uint32_t cells = 0, blankRun = 0, sum = 0;
+  uint16_t first = 0;
+  char data[2 * kMaxRecordCells];
+  std::string run;
+  while (!done) {
     const uint16_t at = s.RecordCursor;
-    if (!ReadCells(at, width, cell)) {
+    // Read as many cells at once as the cell-by-cell walk would surely reach: no more than the
+    // record has room for, and not past RecordLast or the end of the image.
+    uint32_t n = maxCells - cells;
+    n = std::min(n, uint32_t{static_cast<uint16_t>(s.RecordLast - at)} + 1);
+    n = at <= s.PromEnd ? std::min(n, uint32_t{s.PromEnd} - at + 1) : 1;
+    const bool ok = ReadCells(at, static_cast<int>(n * width), run);
+    const std::size_t got = run.size() / static_cast<std::size_t>(width);
+    const char* p = run.data();
+    for (std::size_t i = 0; i < got; ++i) {
+      const char hi = width == 2 ? p[2 * i] : '0';
+      const char lo = width == 2 ? p[2 * i + 1] : p[i];
+      const auto address = static_cast<uint16_t>(at + i);
+      const bool blank = canBeBlank && hi == erased[0] && lo == erased[1];
+      const auto value = static_cast<uint32_t>(DigitValue(hi) * 16 + DigitValue(lo));
+      if (!started) {
+        if (!blank) {
+          data[0] = hi;
+          data[1] = lo;
+          first = address;
+          sum = value + (address & 0xFF) + (address >> 8);
+          cells = 1;
+          started = true;
+        }
+      } else {
+        data[2 * cells] = hi;
+        data[2 * cells + 1] = lo;
+        blankRun = blank ? blankRun + 1 : 0;
+        sum += value;
+        ++cells;
+        if (blankRun == kBlankRunStop) stop = true;
+      }
+      s.RecordCursor = static_cast<uint16_t>(address + 1);
+      if (address == s.RecordLast) lastTaken = true;
+      if (cells == maxCells || lastTaken || stop) {
+        done = true;
+        break;
+      }
+    }
+    if (!done && !ok) {
       // Past the address limit: the warning has been shown, the run ends here.
       lastTaken = true;
-      break;
+      done = true;
     }
-    if (width == 1) cell.insert(0, 1, '0');
-    const auto value = static_cast<uint8_t>(DigitValue(cell[0]) * 16 + DigitValue(cell[1]));
-    if (!started) {
-      if (!(compress && cell == erased)) {
-        data = cell;
-        address = ui::Hex4(at);
-        sum = static_cast<uint8_t>(value + (at & 0xFF) + (at >> 8));
-        cells = 1;
-        started = true;
-      }
-    } else {
-      data += cell;
-      blankRun = cell == erased ? blankRun + 1 : 0;
-      sum = static_cast<uint8_t>(sum + value);
-      ++cells;
-      if (compress && blankRun == kBlankRunStop) stop = true;
-    }
-    s.RecordCursor = static_cast<uint16_t>(at + 1);
-    if (at == s.RecordLast) lastTaken = true;
-    if (cells == s.RecordCells || lastTaken || stop) break;
   }
-  if (compress && blankRun > 0) {
-    data.resize(data.size() - 2 * static_cast<std::size_t>(blankRun));
-    cells -= blankRun;
-    sum = static_cast<uint8_t>(sum - blankRun * s.ErasedByte);
-  }
-  sum = static_cast<uint8_t>(sum + cells + 3);
+  // A record never ends in blank cells when compressing.
+  cells -= blankRun;
+  sum -= blankRun * s.ErasedByte;
+  sum += cells + 3;
   hasData = started;
-  body = ui::Hex2(static_cast<uint8_t>(cells + 3)) + address + data + ui::Hex2(static_cast<uint8_t>(255 - sum));
+  body.clear();
+  const auto hex2 = [&body](uint32_t v) {
+    body += kHexDigits[(v >> 4) & 15];
+    body += kHexDigits[v & 15];
+  };
+  hex2(cells + 3);
+  if (started) {
+    hex2(first >> 8);
+    hex2(first & 0xFF);
+  }
+  body.append(data, 2 * cells);
+  hex2(255 - (sum & 0xFF));
 }
 
 void WriteSRecord(uint16_t address, std::string_view data, int bytes) {

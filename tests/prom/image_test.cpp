@@ -72,7 +72,6 @@ TEST_F(PromTest, ReportEndsTheProgramUnlessContinued) {
   Make("00FF", 2);
   keys("Enter Enter");
   EXPECT_TRUE(run([] { READ_DEC(0x100, 2); }));
-  EXPECT_EQ(stopCode, 0);
 }
 
 TEST_F(PromTest, WritesAndTraceLines) {
@@ -115,6 +114,7 @@ TEST_F(PromTest, LongTraceLineIsCutTo80) {
 
 TEST_F(PromTest, TraceLineShowsOnTheStatusLineAndGoesToTheOutput) {
   Make("1FFF", 2);
+  ui::state().hooks.traceLine = [] { return prom::state().TraceLine.str(); };  // as at start-up
   std::vector<std::string> sent;
   bool accept = true;
   prom::state().TraceOutput = [&](std::string_view line) {

@@ -26,6 +26,12 @@ class PromTest : public testing_support::ScreenTest {
   }
   void setRaw(uint16_t address, uint8_t value) { *prom::detail::Cell(prom::state(), address) = value; }
   bool screenHas(std::string_view text) const { return dump().find(text) != std::string::npos; }
+  // Whether a message put the text into the line tables (they outlive the window).
+  bool linesHave(std::string_view text) const {
+    for (const auto& line : ui::state().ScreenLines)
+      if (line.str().find(text) != std::string::npos) return true;
+    return false;
+  }
   // What the last fatal error report showed.
   std::string fatalModule() const { return ui::state().ScreenLines[6].str(); }
   std::string fatalMessage() const { return ui::state().ScreenLines[8].str(); }
