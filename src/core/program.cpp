@@ -4,6 +4,8 @@
 #include "core/radio.h"
 #include "core/welcome.h"
 #include "files/current.h"
+#include "files/filemenu.h"
+#include "files/promfile.h"
 #include "platform/screen.h"
 #include "prom/prom.h"
 #include "setup/normal.h"
@@ -107,9 +109,27 @@ void MainMenu() {
         KodningMenu();
         SealImage();
         break;
-      // The file menu, printouts, hex editor and settings screens are dispatched here as
-      // their modules are added.
+      case 2:
+        switch (files::RunFileMenu()) {
+          case files::kMenuLoaded:
+            ReadTypeAndSpacing();
+            break;
+          case files::kMenuNewImage:
+            InitRadioTypes();
+            ReadTypeAndSpacing();
+            files::ResetToNoname();
+            break;
+          default:
+            break;
+        }
+        break;
+      // The printouts, hex editor and settings screens are dispatched here as their modules
+      // are added.
       case 6:
+        if (files::SaveWarning() == files::kWarnGoBack) {
+          st.MainMenuChoice = 2;
+          break;
+        }
         return;
       default:
         break;
@@ -130,9 +150,7 @@ void RunProgram(const std::vector<std::string>& args) {
   setup::settings().FileFilter = "*." + files::state().FileExtension;
   state().StartFile = "";
   EvaluateCommandLine(args);
-  if (!state().StartFile.empty()) {
-    ui::MessageBox("Can't find " + state().StartFile, "", 10, 17);
-  }
+  if (files::OpenStartFile(state().StartFile)) ReadTypeAndSpacing();
   ui::DrawDesktop();
   WelcomeScreen(150);
   MainMenu();

@@ -100,12 +100,15 @@ TEST_F(MainMenuTest, KodningSealsTheImageOnlyWhenItChanged) {
   EXPECT_TRUE(prom::state().Saved);
 
   keys("k r Home Down Down Down Enter Esc");  // radio type row 4, then back to the main menu
-  keys("a");
+  keys("a å");  // Avsluta, then back from the save warning: the menu stays, on Filer
+  keys("a f");  // Avsluta without saving
   EXPECT_FALSE(run([] { core::MainMenu(); }));
   EXPECT_NE(prom::READ_DEC(core::kIdBlockAddress, 32), std::string(32, 'F'));
   prom::Checksum(true);
   EXPECT_EQ(prom::state().ChecksumText.str(), "5A5A");
   EXPECT_NE(row(1).find("R40;1*"), std::string::npos) << row(1);
+  EXPECT_EQ(core::state().MainMenuChoice, 6);
+  EXPECT_TRUE(seen("Återgå till huvudmenyn"));
 }
 
 }  // namespace
