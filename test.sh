@@ -8,3 +8,6 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DR40_SANITIZE=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
 cd build-test
 ctest --output-on-failure -j"$(nproc)"
+cd ..
+# The PROM file loader meets files from other tools: fuzz it for a bounded time.
+bash tools/fuzz.sh 60
