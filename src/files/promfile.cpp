@@ -257,6 +257,15 @@ void StepProgress(uint16_t address) {
   platform::WriteText(38, kAddressRow, ui::Hex4(address), attr);
 }
 
+// "BASE12.R40" and "C:\BASE12.R40" are the same file when C: is the current folder: compare
+// where the names lead, not how they were typed.
+static bool SameFile(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  std::string ha, hb;
+  if (platform::MapPath(a, ha) != 0 || platform::MapPath(b, hb) != 0) return false;
+  return ha == hb;
+}
+
 void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress) {
   auto& u = ui::state();
   if (u.LastKey == ui::KeyEsc) return;  // the file name entry was cancelled
@@ -266,7 +275,8 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
   prom::WriteIdBlock(p.IdBlockAddress);
   if (p.CompensationOn) prom::CompensateChecksum();
 
-  const bool ownFile = withHeader && s.CurrentName.str() == s.SavedName.str() && path == s.CurrentPath.str() && FileExists(path);
+  const bool ownFile = withHeader && s.CurrentName.str() == s.SavedName.str() &&
+                       SameFile(path, s.CurrentPath.str()) && FileExists(path);
   if (ownFile) {
     if (!p.Saved) {
       ++s.FileRevision;
