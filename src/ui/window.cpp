@@ -1,8 +1,6 @@
 #include "ui/window.h"
 
 #include <algorithm>
-#include <array>
-#include <bitset>
 #include <utility>
 
 #include "platform/host.h"
@@ -63,7 +61,8 @@ KeyCode MapKey(platform::Key k) {
 
 // A pop-up opened by a global key borrows the line tables and the window geometry from whoever
 // was reading the key; this gives them back, so a menu's lines, hot keys and help still hold
-// when it goes on, and its sub-menus still open where they belong.
+// when it goes on, its sub-menus still open where they belong, and a grid stays the active
+// input for the field editor.
 class KeepTables {
  public:
   explicit KeepTables(bool quietHelp) : s_(state()), saved_(s_) {
@@ -80,36 +79,23 @@ class KeepTables {
     s_.MarkedItems = saved_.MarkedItems;
     s_.HotKeys = saved_.HotKeys;
     s_.HelpMode = saved_.HelpMode;
-    s_.ValueColumn = saved_.ValueColumn;
+    s_.MenuLevel = saved_.MenuLevel;
     s_.MenuScroll = saved_.MenuScroll;
-    s_.WindowLeft = saved_.Geometry[0];
-    s_.WindowTop = saved_.Geometry[1];
-    s_.WindowRight = saved_.Geometry[2];
-    s_.WindowBottom = saved_.Geometry[3];
-    s_.LastLeft = saved_.Geometry[4];
-    s_.LastTop = saved_.Geometry[5];
+    s_.ValueColumn = saved_.ValueColumn;
+    s_.InputContext = saved_.InputContext;
+    s_.WindowLeft = saved_.WindowLeft;
+    s_.WindowTop = saved_.WindowTop;
+    s_.WindowRight = saved_.WindowRight;
+    s_.WindowBottom = saved_.WindowBottom;
+    s_.LastLeft = saved_.LastLeft;
+    s_.LastTop = saved_.LastTop;
   }
   KeepTables(const KeepTables&) = delete;
   KeepTables& operator=(const KeepTables&) = delete;
 
  private:
-  struct Copy {
-    explicit Copy(const State& s)
-        : ScreenLines(s.ScreenLines), ItemValues(s.ItemValues), HelpLines(s.HelpLines),
-          DisabledItems(s.DisabledItems), MarkedItems(s.MarkedItems), HotKeys(s.HotKeys),
-          HelpMode(s.HelpMode), ValueColumn(s.ValueColumn), MenuScroll(s.MenuScroll),
-          Geometry{s.WindowLeft, s.WindowTop, s.WindowRight, s.WindowBottom, s.LastLeft, s.LastTop} {}
-    decltype(State::ScreenLines) ScreenLines;
-    decltype(State::ItemValues) ItemValues;
-    decltype(State::HelpLines) HelpLines;
-    std::bitset<256> DisabledItems, MarkedItems;
-    decltype(State::HotKeys) HotKeys;
-    uint8_t HelpMode, ValueColumn;
-    int MenuScroll;
-    std::array<uint8_t, 6> Geometry;
-  };
   State& s_;
-  Copy saved_;
+  const State saved_;  // only the fields above are given back
 };
 
 bool ConfirmLeaving() {

@@ -354,6 +354,7 @@ TEST_F(Window, ScreenMenuOpensAgainOnTopAndGivesTheTablesBack) {
   s.HelpMode = 2;
   s.LastLeft = 7;
   s.LastTop = 9;
+  s.InputContext = 2;  // as under a grid cursor
   // The second F4 is read by the first screen menu and opens a second one; each Esc closes one.
   keys("F4 F4 Esc Esc");
   ASSERT_FALSE(run([] { EXPECT_EQ(ui::ReadKeyCode(), ui::KeyF4); }));
@@ -366,6 +367,7 @@ TEST_F(Window, ScreenMenuOpensAgainOnTopAndGivesTheTablesBack) {
   EXPECT_EQ(s.HelpMode, 2);
   EXPECT_EQ(s.LastLeft, 7);
   EXPECT_EQ(s.LastTop, 9);
+  EXPECT_EQ(s.InputContext, 2);
 }
 
 TEST_F(Window, RegistryEntries) {
