@@ -1,8 +1,11 @@
 #include "core/program.h"
 
+#include "core/kodning.h"
+#include "core/radio.h"
 #include "core/welcome.h"
 #include "files/current.h"
 #include "platform/screen.h"
+#include "prom/prom.h"
 #include "setup/normal.h"
 #include "setup/settings.h"
 #include "ui/format.h"
@@ -32,6 +35,17 @@ void WireHooks() {
   ui::Hooks& h = ui::state().hooks;
   h.fileId = [] { return files::state().FileId.str(); };
   h.fileComment = [] { return files::state().FileComment.str(); };
+  h.saved = [] { return prom::state().Saved; };
+  h.traceLine = [] { return prom::state().TraceLine.str(); };
+}
+
+// An edited image gets its identification block and checksum before anything else sees it.
+void SealImage() {
+  auto& p = prom::state();
+  if (p.Saved) return;
+  const auto& f = files::state();
+  prom::WriteIdBlock(p.IdBlockAddress, {f.CurrentName, f.FileRevision, f.FileComment});
+  if (p.CompensationOn) prom::CompensateChecksum();
 }
 
 }  // namespace
@@ -89,8 +103,12 @@ void MainMenu() {
     u.ScreenLines[1] = std::string(kMainMenu[0].text) + " " + setup::state().ProgramName;
     ui::MenuSelect(1, 1, 0, 0, 0, 6, st.MainMenuChoice);
     switch (st.MainMenuChoice) {
-      // The channel editor, file menu, printouts, hex editor and settings screens are
-      // dispatched here as their modules are added.
+      case 1:
+        KodningMenu();
+        SealImage();
+        break;
+      // The file menu, printouts, hex editor and settings screens are dispatched here as
+      // their modules are added.
       case 6:
         return;
       default:
@@ -107,6 +125,7 @@ void Shutdown() {
 void RunProgram(const std::vector<std::string>& args) {
   InitModules();
   setup::NormalSettings();
+  InitRadioTypes();
   platform::SetSmallFont(false);
   setup::settings().FileFilter = "*." + files::state().FileExtension;
   state().StartFile = "";

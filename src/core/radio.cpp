@@ -22,6 +22,14 @@ const RadioType& CurrentType() {
   return r.RadioTypeTable[row];
 }
 
+// Whether READ_DEC(first, digits) stays inside the image. Images of another layout (a 256-cell
+// PROM, say) lack the radio cells; reading them would stop the program with an address report.
+bool Holds(uint16_t first, int digits) {
+  const prom::State& p = prom::state();
+  const auto cells = static_cast<uint32_t>(digits / p.CellWidth);
+  return p.ImageExists && uint32_t{first} + cells - 1 <= p.PromEnd;
+}
+
 }  // namespace
 
 std::array<RadioType, 12> DefaultRadioTypeTable() {
@@ -67,16 +75,22 @@ void InitRadioTypes() {
 
 void ReadTypeAndSpacing() {
   RadioState& r = radio();
-  const uint16_t type = prom::HTOD("00" + prom::READ_DEC(kRadioTypeCell, 2));
-  r.CurrentRadioType = type >= 1 && type <= 10 ? static_cast<uint8_t>(type) : kNoRadioType;
-  const uint16_t spacing = prom::HTOD("00" + prom::READ_DEC(kDefaultSpacingCell, 2));
-  if (spacing >= 1 && spacing <= 5) {
-    r.DefaultSpacing = static_cast<uint8_t>(spacing);
-    return;
+  r.CurrentRadioType = kNoRadioType;
+  r.DefaultSpacing = kNoSpacing;
+  if (Holds(kRadioTypeCell, 2)) {
+    const uint16_t type = prom::HTOD("00" + prom::READ_DEC(kRadioTypeCell, 2));
+    if (type >= 1 && type <= 10) r.CurrentRadioType = static_cast<uint8_t>(type);
+  }
+  if (Holds(kDefaultSpacingCell, 2)) {
+    const uint16_t spacing = prom::HTOD("00" + prom::READ_DEC(kDefaultSpacingCell, 2));
+    if (spacing >= 1 && spacing <= 5) {
+      r.DefaultSpacing = static_cast<uint8_t>(spacing);
+      return;
+    }
   }
   // No default in its cell: take the first channel of the bank that has a known spacing.
-  r.DefaultSpacing = kNoSpacing;
   for (int channel = 1; channel <= kChannelsPerBank; ++channel) {
+    if (!Holds(static_cast<uint16_t>(ChannelAddress(channel, RX) + 5), 6)) return;
     const uint8_t code = ChannelSpacingCode(channel, RX);
     if (code >= 1 && code <= 5) {
       r.DefaultSpacing = code;

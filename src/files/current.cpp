@@ -19,6 +19,7 @@ void ClearFileInfo() {
   f.ExtraText4 = "";
   f.ExtraText5 = "";
   f.CommentCount = 0;
+  f.HasChangeNotes = false;
   setup::settings().PrintLanguage = 0;
   f.PromRevision = 'A';
   f.FileRevision = 1;

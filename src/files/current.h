@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "platform/text.h"
 
@@ -13,6 +14,12 @@ struct CommentEntry {
   Text<10> Date;
   Text<16> Name;
   Text<64> Comment;
+};
+
+// What a save needs of the file picker. The program points it at the picker's own routine at
+// start-up; unset, nothing is done.
+struct Hooks {
+  std::function<void()> readDiskLabel;  // re-reads the disk label after a completed write
 };
 
 struct State {
@@ -27,6 +34,8 @@ struct State {
   uint8_t CommentCount = 0;
   Text<100> ExtraText4, ExtraText5;
   Text<18> FileId;
+  bool HasChangeNotes = false;  // the last load read change notes (comment lines after the first)
+  Hooks hooks;
 };
 
 State& state();

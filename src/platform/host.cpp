@@ -68,6 +68,7 @@ Date Today() {
 void HeadlessHost::flush(const Screen& s) {
   shown_ = s;
   ++flushes_;
+  if (record_ && (frames_.empty() || frames_.back() != Dump(s))) frames_.push_back(Dump(s));
 }
 
 void HeadlessHost::passTime(int ms) {

@@ -90,6 +90,9 @@ class HeadlessHost : public Host {
   [[noreturn]] void terminate(int code) override;
 
   const Screen& shown() const { return shown_; }
+  // Every flushed screen as text, so a test can see a window that has gone again.
+  void recordFrames(bool on) { record_ = on; }
+  const std::vector<std::string>& frames() const { return frames_; }
   int flushes() const { return flushes_; }
   int smallFontRows() override { return smallRows_; }
   void setSmallFontRows(int r) { smallRows_ = r; }
@@ -101,6 +104,8 @@ class HeadlessHost : public Host {
   int64_t now_ = 0;
   int flushes_ = 0;
   int smallRows_ = kRows;
+  bool record_ = false;
+  std::vector<std::string> frames_;
 };
 
 }  // namespace platform

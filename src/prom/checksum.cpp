@@ -2,6 +2,7 @@
 #include <array>
 
 #include "core/welcome.h"
+#include "files/current.h"
 #include "prom/cells.h"
 #include "prom/prom.h"
 #include "setup/settings.h"
@@ -99,6 +100,11 @@ void WriteIdBlock(uint16_t address, const IdBlockInfo& file) {
     const std::string text = lines[static_cast<std::size_t>(k)].str().substr(0, room);
     if (!WriteRow(static_cast<uint16_t>(row), text)) return;
   }
+}
+
+void WriteIdBlock(uint16_t address) {
+  const files::State& f = files::state();
+  WriteIdBlock(address, IdBlockInfo{f.CurrentName, f.FileRevision, f.FileComment});
 }
 
 void Checksum(bool force) { UpdateChecksum(force); }

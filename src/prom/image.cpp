@@ -34,6 +34,9 @@ std::string TraceData(std::string_view text, int count, uint8_t width) {
   return t;
 }
 
+// The status line shows the last trace line through this hook while tracing is on.
+std::string LastTraceLine() { return state().TraceLine.str(); }
+
 }  // namespace
 
 int ByteStore::Create(std::size_t count) {
@@ -70,6 +73,7 @@ void MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, boo
   if (s.ImageExists) s.Store.Free();
   s.ImageExists = false;
   // The store cannot hold 65536 elements: the two top cells of a 64 K image live beside it.
+  ui::state().hooks.traceLine = LastTraceLine;
   s.TopPseudo = s.PromEndText == "FFFF";
   const std::size_t elements = s.TopPseudo ? std::size_t{s.PromEnd} - 1 : std::size_t{s.PromEnd} + 1;
   if (const int error = s.Store.Create(elements); error != 0) {
@@ -117,6 +121,7 @@ bool detail::WriteCells(uint16_t address, std::string_view text, int count) {
   if (setup::settings().TraceOn) {
     s.TraceLine = setup::settings().TracePrefix + "A=" + ui::Hex4(address) + ",D=" +
                   TraceData(text, count, width) + ";";
+    ui::state().hooks.traceLine = LastTraceLine;
     ui::StatusLine("");
     if (s.TraceOutput && !s.TraceOutput(s.TraceLine.str())) return false;
   }

@@ -120,6 +120,8 @@ struct IdBlockInfo {
 
 // Rewrites the 256-cell block at address; only while unsaved and not tracing.
 void WriteIdBlock(uint16_t address, const IdBlockInfo& file);
+// The same for the current file (name, revision and comment of the file module).
+void WriteIdBlock(uint16_t address);
 void WriteTextRow(uint16_t address, std::string_view text);
 // Sets FullChecksumText and ChecksumText; without force a valid cached value is kept.
 void Checksum(bool force);

@@ -1,21 +1,21 @@
 #include "setup/normal.h"
 
 #include "files/current.h"
+#include "platform/files.h"
 #include "platform/host.h"
+#include "prom/prom.h"
 #include "setup/settings.h"
 #include "ui/format.h"
 #include "ui/window.h"
 
 namespace setup {
 
-std::string SetupFolder() { return ui::EnsureBackslash(platform::GetEnv("VELK").value_or("")); }
-
 void NormalSettings() {
   Settings& s = settings();
   files::state().FileComment = "(C) Morrenlund " + ui::DateText(4);
   files::state().CurrentName = "NONAME";
   s.AutostartFile = "";
-  s.LogFileName = SetupFolder() + "HISTORY.LOG";
+  s.LogFileName = platform::SetupFolder() + "HISTORY.LOG";
   s.DefaultFolder = "C:\\";
   s.DriveLetter = 'C';
   s.LeftMargin = 7;
@@ -41,6 +41,8 @@ void NormalSettings() {
   s.LongChecksum = false;
   s.BackChar = 0xB1;
   s.HexPrintStart = "0000";
+  s.HexPrintEnd = prom::state().PromEndText.str();
+  // The hex editor's block destination joins here with the hex editor.
   s.PrintLanguage = 0;
   ui::LoadColourSet(2);
 }

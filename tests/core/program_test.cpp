@@ -1,5 +1,7 @@
 #include "core/program.h"
 
+#include "core/radio.h"
+#include "prom/prom.h"
 #include "files/current.h"
 #include "setup/settings.h"
 #include "support/harness.h"
@@ -41,11 +43,15 @@ TEST_F(ProgramTest, CommandLineChoosesStartFileOrExtension) {
 }
 
 TEST_F(ProgramTest, TwoArgumentsGiveTheReport) {
+  keys("BSpace");  // Backspace goes on from the report, which stays drawn
+  EXPECT_FALSE(run([] { core::EvaluateCommandLine({"A", "B"}); }));
+  EXPECT_NE(dump().find("Module: Huvudmeny"), std::string::npos);
+  EXPECT_NE(dump().find("Error message: Too many parameters"), std::string::npos);
+  EXPECT_NE(dump().find("Error value:     2"), std::string::npos) << dump();
+
   keys("Enter");
   EXPECT_TRUE(run([] { core::EvaluateCommandLine({"A", "B"}); }));
   EXPECT_EQ(stopCode, 1);
-  EXPECT_NE(dump().find("Too many parameters"), std::string::npos);
-  EXPECT_NE(dump().find("Huvudmeny"), std::string::npos);
 }
 
 TEST_F(ProgramTest, StartUpRegistersModulesInOrder) {
@@ -58,7 +64,7 @@ TEST_F(ProgramTest, StartUpRegistersModulesInOrder) {
 
 // The whole start: welcome for 15 s without keys, the main menu, Avsluta.
 TEST_F(ProgramTest, WelcomeTimesOutThenMainMenuThenAvsluta) {
-  pause(15000);
+  pause(15100);
   keys("a");
   EXPECT_TRUE(run([] { core::RunProgram({}); }));
   EXPECT_EQ(stopCode, 0);
@@ -77,6 +83,29 @@ TEST_F(ProgramTest, MainMenuScreen) {
   EXPECT_FALSE(stopped);
   EXPECT_NE(row(1).find("C:NONAME.R40;1 \u2551 (C) Morrenlund 2026"), std::string::npos) << row(1);
   expectGolden("core_mainmenu");
+}
+
+}  // namespace
+
+namespace {
+
+class MainMenuTest : public testing_support::ScreenTest {};
+
+TEST_F(MainMenuTest, KodningSealsTheImageOnlyWhenItChanged) {
+  core::InitModules();
+  core::InitRadioTypes();
+  keys("k Esc a");  // Kodning, leave at once, Avsluta
+  EXPECT_FALSE(run([] { core::MainMenu(); }));
+  EXPECT_EQ(prom::READ_DEC(core::kIdBlockAddress, 32), std::string(32, 'F'));
+  EXPECT_TRUE(prom::state().Saved);
+
+  keys("k r Home Down Down Down Enter Esc");  // radio type row 4, then back to the main menu
+  keys("a");
+  EXPECT_FALSE(run([] { core::MainMenu(); }));
+  EXPECT_NE(prom::READ_DEC(core::kIdBlockAddress, 32), std::string(32, 'F'));
+  prom::Checksum(true);
+  EXPECT_EQ(prom::state().ChecksumText.str(), "5A5A");
+  EXPECT_NE(row(1).find("R40;1*"), std::string::npos) << row(1);
 }
 
 }  // namespace

@@ -382,6 +382,12 @@ TEST_F(FilesTest, ReplaceKeepsTheOldFileUntilTheNewOneIsComplete) {
   ASSERT_EQ(CloseFile(f), 0);
   EXPECT_TRUE(fs::is_symlink(root / "c/link.r40"));
   EXPECT_EQ(get("c/prom/base12.r40"), "LINKED\r\n");
+
+  // A new file that is dropped leaves nothing behind.
+  ASSERT_EQ(OpenFile(f, "C:\\PROM\\NEW.R40", Mode::Replace), 0);
+  ASSERT_EQ(WriteLine(f, "NEW"), 0);
+  AbortFile(f);
+  EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
 }
 
 TEST_F(FilesTest, ReplaceThatFailsToWriteLeavesTheOldFile) {

@@ -115,7 +115,6 @@ TEST_F(PromTest, LongTraceLineIsCutTo80) {
 
 TEST_F(PromTest, TraceLineShowsOnTheStatusLineAndGoesToTheOutput) {
   Make("1FFF", 2);
-  ui::state().hooks.traceLine = [] { return prom::state().TraceLine.str(); };
   std::vector<std::string> sent;
   bool accept = true;
   prom::state().TraceOutput = [&](std::string_view line) {

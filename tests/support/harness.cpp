@@ -4,8 +4,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/program.h"
+#include "core/radio.h"
+#include "files/comments.h"
+#include "files/current.h"
+#include "files/errors.h"
+#include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "prom/prom.h"
 #include "setup/settings.h"
 #include "ui/state.h"
 
@@ -16,8 +23,15 @@ void ResetAll() {
   platform::state() = {};
   platform::state().host = keep;
   platform::state().fixedDate = platform::Date{2026, 12, 22};
+  platform::fileState() = {};
   ui::state() = {};
   setup::state() = {};
+  prom::state() = {};
+  core::radio() = {};
+  core::state() = {};
+  files::state() = {};
+  files::ioState() = {};
+  files::commentsState() = {};
 }
 
 platform::Key K(std::string_view n) {
@@ -42,6 +56,7 @@ platform::Key K(std::string_view n) {
 
 void ScreenTest::SetUp() {
   platform::SetHost(&host);
+  host.recordFrames(true);
   ResetAll();
 }
 
@@ -74,6 +89,13 @@ bool ScreenTest::run(const std::function<void()>& fn) {
 std::string ScreenTest::row(int y) const { return platform::RowUtf8(platform::screen(), y); }
 std::string ScreenTest::dump(bool attrs) const { return platform::Dump(platform::screen(), attrs); }
 uint8_t ScreenTest::attr(int x, int y) const { return platform::AttrAt(x, y); }
+
+bool ScreenTest::seen(std::string_view utf8) const {
+  if (dump().find(utf8) != std::string::npos) return true;
+  for (const auto& f : host.frames())
+    if (f.find(utf8) != std::string::npos) return true;
+  return false;
+}
 
 void ScreenTest::expectGolden(const std::string& name) {
   std::string path = std::string(R40_GOLDEN_DIR) + "/" + name + ".txt";

@@ -35,6 +35,8 @@ class ScreenTest : public ::testing::Test {
   std::string row(int y) const;         // UTF-8, 80 columns
   std::string dump(bool attrs = false) const;
   uint8_t attr(int x, int y) const;
+  // True when some flushed screen (or the screen now) showed the UTF-8 text.
+  bool seen(std::string_view utf8) const;
   // Compares the screen (text and attributes) with tests/golden/<name>.txt;
   // R40_UPDATE_GOLDEN=1 rewrites the file instead.
   void expectGolden(const std::string& name);

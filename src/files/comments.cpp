@@ -1,0 +1,164 @@
+#include "files/comments.h"
+
+#include <algorithm>
+#include <string>
+
+#include "files/current.h"
+#include "files/errors.h"
+#include "platform/files.h"
+#include "setup/settings.h"
+#include "ui/format.h"
+#include "ui/input.h"
+#include "ui/menu.h"
+#include "ui/message.h"
+#include "ui/state.h"
+#include "ui/window.h"
+
+namespace files {
+
+namespace {
+
+constexpr int kMaxEntries = 20;
+
+std::string Today() { return ui::DateText(3); }
+
+CommentEntry& Entry(int n) { return state().CommentTable[static_cast<std::size_t>(n)]; }
+
+void RaiseCount(int n) {
+  auto& f = state();
+  f.CommentCount = static_cast<uint8_t>(std::max<int>(f.CommentCount, n));
+}
+
+}  // namespace
+
+CommentsState& commentsState() {
+  static CommentsState s;
+  return s;
+}
+
+void EditFileComment(int n) {
+  n = std::clamp(n, 1, kMaxEntries);
+  auto& ui = ui::state();
+  auto& f = state();
+  const auto& signature = setup::settings().Signature;
+  ui::ScreenSave();
+  ui::ClearLines(3);
+  ui.ScreenLines[0] = "Filkommentar (" + std::to_string(n) + ")";
+  if (n == 1) {
+    ui.ScreenLines[1] = "Skriv in valfri filkommentar, t ex kundens namn, max 64 tecken";
+    ui.ScreenLines[5] = "Tryck på [Enter] när det är klart, [Esc] för att ångra"_cp;
+  } else {
+    ui.ScreenLines[1] = std::string("Kommentera denna ändring nr "_cp) + std::to_string(f.FileRevision) +
+                        ". Gjord " + Today() + " av " + signature.str();
+    ui.ScreenLines[5] = "Tryck bara [Enter] om du inte vill kommentera denna ändring"_cp;
+  }
+  ui::TextWindow(5, 5, 66, 5, 8);
+  CommentEntry& e = Entry(n);
+  e.Date = Today();
+  e.Name = signature.str();
+  // Esc gives the old comment back and leaves LastKey at Esc for the caller.
+  e.Comment = ui::FieldEditor(7, 8, 64, ui::KindText, e.Comment);
+  if (n == 1) f.FileComment = e.Comment.str();
+  RaiseCount(n);
+  ui::ScreenRestore();
+  ui::TopLine();
+}
+
+void EditComments() {
+  auto& ui = ui::state();
+  auto& f = state();
+  const auto& signature = setup::settings().Signature;
+  constexpr int kLeave = kMaxEntries + 1;
+  ui::ScreenSave();
+  uint8_t choice = static_cast<uint8_t>(std::clamp<int>(f.CommentCount, 1, kMaxEntries));
+  for (;;) {
+    ui::ClearLines(3);
+    ui.ScreenLines[0] =
+        "Extra kommentarer som sparas i kodfilen(" + ui::PadLeft(std::to_string(f.CommentCount), 2) + ")";
+    for (int k = 1; k <= kMaxEntries; ++k) {
+      const CommentEntry& e = Entry(k);
+      if (!e.Date.empty() || !e.Comment.empty())
+        ui.ScreenLines[k] = (e.Date + " " + e.Name.str() + ", " + e.Comment.str()).substr(0, 73);
+    }
+    ui::MenuSelect(2, 3, 0, 0, 74, kLeave, choice);
+    const uint8_t key = ui.LastKey;
+    if (key == ui::KeyEsc) break;
+    if (choice == kLeave) {
+      if (key == ui::KeyEnter) break;
+      continue;  // Ins and Del have nothing to act on there
+    }
+    const int a = choice;
+    if (key == ui::KeyEnter) {
+      CommentEntry& e = Entry(a);
+      if (e.Date.empty()) e.Date = Today();
+      if (e.Name.empty()) e.Name = signature.str();
+      e.Date = ui::EditValue(20, 13, 10, ui::KindAny, e.Date, "Date");
+      e.Name = ui::EditValue(20, 13, 16, ui::KindAny, e.Name, "Name");
+      e.Comment = ui::EditValue(8, 13, 64, ui::KindAny, e.Comment, "Comment");
+      if (a == 1) {
+        f.FileComment = e.Comment.str();
+        ui::TopLine();
+      }
+      RaiseCount(a);
+      choice = static_cast<uint8_t>(a + 1);
+      if (choice == kLeave) break;
+    } else if (key == ui::KeyIns) {
+      for (int k = kMaxEntries; k > a; --k) Entry(k) = Entry(k - 1);
+      CommentEntry& e = Entry(a);
+      if (a > 1) {
+        e.Date = Entry(a - 1).Date.str();
+        e.Name = Entry(a - 1).Name.str();
+      } else {
+        // Nothing above the first entry to copy from: it is a note made now.
+        e.Date = Today();
+        e.Name = signature.str();
+      }
+      e.Comment = "";
+      f.CommentCount = static_cast<uint8_t>(std::min(f.CommentCount + 1, kMaxEntries));
+    } else if (key == ui::KeyDel) {
+      for (int k = a; k < kMaxEntries; ++k) Entry(k) = Entry(k + 1);
+      Entry(kMaxEntries) = {};
+      if (a <= f.CommentCount) --f.CommentCount;
+    } else {
+      continue;
+    }
+    if ((key == ui::KeyIns || key == ui::KeyDel) && a == 1) {
+      f.FileComment = Entry(1).Comment.str();
+      ui::TopLine();
+    }
+  }
+  ui::ScreenRestore();
+}
+
+void ShowComments(int seconds) {
+  if (commentsState().BatchPrinting) return;
+  auto& ui = ui::state();
+  auto& f = state();
+  ui::DrawDesktop();
+  ui::ClearLines(3);
+  ui.ScreenLines[0] = f.CurrentName + "." + f.FileExtension.str();
+  const int count = std::min<int>(f.CommentCount, kMaxEntries);
+  for (int k = 1; k <= count; ++k) {
+    const CommentEntry& e = Entry(k);
+    std::string line = ui::TrimText(e.Date) + " " + ui::TrimText(e.Name) + " " + ui::TrimText(e.Comment);
+    ui.ScreenLines[k] = line.substr(0, 70);
+  }
+  ui::TextWindow(0, 0, 0, count, 2);
+  ui::WaitKey(static_cast<unsigned>(std::max(seconds, 0) * 10));
+}
+
+void AppendHistoryLog() {
+  const std::string log = setup::settings().LogFileName.str();
+  if (log.empty()) return;
+  auto& f = state();
+  platform::File file;
+  if (!OpenTextFile(kOpenAppend, file, log)) return;
+  platform::WriteLine(file, Today() + "  " + ui::PadRight(f.FileId, 19) + f.FileComment.str());
+  if (CheckIo(log)) {
+    AbortTextFile(file);
+    return;
+  }
+  CloseTextFile(file, log);
+}
+
+}  // namespace files

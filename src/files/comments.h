@@ -1,0 +1,22 @@
+// File comments and change notes: the prompt during a save, the comment editor, the window shown
+// after a load and the history log.
+#pragma once
+
+namespace files {
+
+struct CommentsState {
+  bool BatchPrinting = false;  // set by batch printing: ShowComments then shows nothing
+};
+CommentsState& commentsState();
+
+// Asks for entry n (1..20): n = 1 the file comment, else the change note of this save.
+// LastKey is Esc when the user cancelled (the entry's Comment is then as it was).
+void EditFileComment(int n);
+// The file menu's comment editor: Enter edits an entry, Ins inserts one, Del removes one.
+void EditComments();
+// Shows the comment entries for up to seconds, or until Enter or Esc; leaves the window drawn.
+void ShowComments(int seconds);
+// Appends "date  FileId(19)FileComment" to LogFileName; an empty setting writes nothing.
+void AppendHistoryLog();
+
+}  // namespace files

@@ -1,0 +1,191 @@
+#include "files/errors.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/text.h"
+#include "ui/format.h"
+#include "ui/menu.h"
+#include "ui/message.h"
+#include "ui/state.h"
+#include "ui/window.h"
+
+namespace files {
+
+namespace {
+
+struct Cause {
+  int code;
+  std::string_view text;
+};
+
+constexpr Cause kCauses[] = {
+    {2, "File not found"},
+    {3, "Path not found"},
+    {4, "Too many open files"},
+    {5, "File acess denied"},
+    {100, "Disk read error"},
+    {101, "Disk write error (disk full)"},
+    {102, "File not assigned"},
+    {103, "File not open"},
+    {104, "File not open for input"},
+    {105, "File not open for output"},
+    {106, "Invalid numeric format"},
+    {150, "Disk is write protected"},
+    {151, "Unknown unit"},
+    {152, "Drive not ready"},
+    {154, "CRC error in data"},
+    {160, "Device write fault"},
+    {161, "Device read fault"},
+    {255, "You pressed [Esc] key"},
+};
+
+constexpr int kWarningColour = 13;
+// Widest inside width that still fits the 80 columns with its frame.
+constexpr int kMaxInside = platform::kColumns - 2;
+
+// Screen column where line k of the last window starts its text, and its row.
+int LineColumn() { return ui::state().WindowLeft + 2; }
+int LineRow(int k) { return ui::state().WindowTop + k; }
+
+// A key cap centred in the run of blanks that follows lead in line k's text.
+void LabelInGap(int k, std::string_view lead, std::string_view label) {
+  std::string_view line = ui::state().ScreenLines[k];
+  std::size_t at = line.find(lead);
+  if (at == std::string_view::npos) return;
+  std::size_t gap = at + lead.size();
+  std::size_t end = line.find_first_not_of(' ', gap);
+  if (end == std::string_view::npos) end = line.size();
+  int room = static_cast<int>(end - gap);
+  int box = static_cast<int>(label.size()) + 4;
+  int x = LineColumn() + static_cast<int>(gap) + std::max(0, (room - box) / 2);
+  ui::LabelBox(x, LineRow(k) - 1, label);
+}
+
+void SetCode(int code) { ioState().LastIoError = static_cast<uint8_t>(code); }
+
+}  // namespace
+
+IoState& ioState() {
+  static IoState s;
+  return s;
+}
+
+std::string IoErrorText(int code) {
+  for (const auto& c : kCauses)
+    if (c.code == code) return std::string(c.text);
+  return ui::PadLeft(std::to_string(code), 3);
+}
+
+void ReportFileError(std::string_view path) {
+  auto& ui = ui::state();
+  ui::ScreenSave();
+  // Never narrower than 60: the fixed advice line needs 52 columns whatever the path.
+  int w = std::max(60, static_cast<int>(path.size()) + 30);
+  // A long path would push the window off the screen: keep its end, which names the file.
+  std::string shown(path);
+  if (w > kMaxInside - 2) {
+    w = kMaxInside - 2;
+    std::size_t room = static_cast<std::size_t>(w - 30);
+    shown = "..." + shown.substr(shown.size() - (room - 3));
+  }
+  std::string cause = IoErrorText(ioState().LastIoError).substr(0, 32);
+
+  ui::ClearLines(3);
+  ui.ScreenLines[0] = ui::CenterText("FELMEDDELANDE", w);
+  ui.ScreenLines[2] = ui::CenterText("Filen " + shown + " kan inte behandlas", w);
+  ui.ScreenLines[4] = ui::CenterText("Felorsak: " + cause, w);
+  ui.ScreenLines[6] = ui::CenterText("Var vänlig vidtag åtgärder för att rätta till felet!"_cp, w);
+  ui.ScreenLines[8] = "\xC4";  // separator
+  ui.ScreenLines[10] = ui::CenterText("Tryck på            för att återgå   "_cp, w);
+  ui::TextWindow(0, 0, w + 2, 11, kWarningColour);
+  LabelInGap(10, "Tryck på"_cp, "Enter");
+  ui::WaitKey(0);
+  ui::ScreenRestore();
+}
+
+bool CheckIo(std::string_view path) {
+  SetCode(platform::IoResult());
+  if (platform::KeyAvailable()) {
+    auto k = platform::ReadKey(0);
+    if (k && k->ch == 27) SetCode(kIoEsc);
+  }
+  if (ioState().LastIoError == 0) return false;
+  ReportFileError(path);
+  return true;
+}
+
+bool OpenTextFile(int mode, platform::File& file, std::string_view path) {
+  using platform::Mode;
+  int code;
+  switch (mode) {
+    case kOpenRead:
+      code = platform::OpenFile(file, path, Mode::Read);
+      break;
+    case kOpenWrite:
+      code = platform::OpenFile(file, path, Mode::Write);
+      break;
+    case kOpenAppend:  // the layer creates a missing file
+      code = platform::OpenFile(file, path, Mode::Append);
+      break;
+    case kOpenReplace:
+      code = platform::OpenFile(file, path, Mode::Replace);
+      break;
+    default:
+      file = {};
+      code = platform::kFileNotAssigned;
+      break;
+  }
+  platform::IoResult();  // taken here, so the next CheckIo sees only later operations
+  SetCode(code);
+  if (code == 0) return true;
+  ReportFileError(path);
+  return false;
+}
+
+bool CloseTextFile(platform::File& file, std::string_view path) {
+  int code = platform::CloseFile(file);
+  platform::IoResult();
+  SetCode(code);
+  if (code == 0) return true;
+  ReportFileError(path);
+  return false;
+}
+
+void AbortTextFile(platform::File& file) {
+  platform::AbortFile(file);
+  platform::IoResult();
+}
+
+bool FileExists(std::string_view path) { return platform::FileExists(path); }
+
+bool ConfirmOverwrite(std::string_view path) {
+  if (!FileExists(path)) return true;
+  auto& ui = ui::state();
+  ui::ScreenSave();
+  ui::ClearLines(3);
+  ui.ScreenLines[0] = ui::CenterText("ÖVERSKRIVNINGSVARNING!"_cp, 58);
+  ui.ScreenLines[2] = ui::CenterText("En fil med det namn du valt finns redan på disken."_cp, 58);
+  ui.ScreenLines[3] = ui::CenterText("Om Du ändå väljer att spara kommer den nya filen"_cp, 58);
+  ui.ScreenLines[4] = ui::CenterText("att skriva över den gamla, som därmed förloras."_cp, 58);
+  ui.ScreenLines[6] = "\xC4";
+  ui.ScreenLines[8] = "Tryck på             för att skriva över den gamla filen"_cp;
+  ui.ScreenLines[11] = "Tryck på           för att avbryta och återgå till menyn"_cp;
+  ui::TextWindow(0, 0, 60, 13, kWarningColour);
+  LabelInGap(8, "Tryck på"_cp, "Enter");
+  LabelInGap(11, "Tryck på"_cp, "Esc");
+  bool yes = false;
+  for (;;) {
+    ui::KeyCode k = ui::ReadKeyCode();
+    if (k == ui::KeyEnter) {
+      yes = true;
+      break;
+    }
+    if (k == ui::KeyEsc) break;
+  }
+  ui::ScreenRestore();
+  return yes;
+}
+
+}  // namespace files

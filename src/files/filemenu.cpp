@@ -1,0 +1,162 @@
+#include "files/filemenu.h"
+
+#include <string>
+
+#include "files/comments.h"
+#include "files/current.h"
+#include "files/nameentry.h"
+#include "files/promfile.h"
+#include "prom/prom.h"
+#include "setup/settings.h"
+#include "ui/format.h"
+#include "ui/input.h"
+#include "ui/menu.h"
+#include "ui/state.h"
+
+namespace files {
+
+namespace {
+
+constexpr int kRecentFirst = 9;  // item of recent file 1; item 8 is the separator
+constexpr int kMaxRecent = 9;
+
+struct Item {
+  std::string_view text, help;
+};
+constexpr Item kItems[7] = {
+    {"Hämta"_cp, ""},
+    {"Nytt", ""},
+    {"Spara", "Spara filen i standardformat"},
+    {"Export/Import", "Funktioner för export och import av promfil"_cp},
+    {"Filter", "Filter för visning av filer"_cp},
+    {"Textsökning"_cp, "Sök efter valfi text i kommentarstexterna"_cp},
+    {"Kommentarer", "Läs och editera kommentarerna"_cp},
+};
+
+// Saves the current file under the name the user enters; true when it is now saved.
+bool SaveCurrent() {
+  auto& f = state();
+  auto& s = setup::settings();
+  std::string path = FileNameEntry(s.DefaultFolder, f.CurrentName, f.FileExtension);
+  SavePromFile(path, 0, prom::state().PromEnd, true, s.CompressFiles);
+  return prom::state().Saved;
+}
+
+int RecentCount() {
+  const auto& s = setup::settings();
+  if (!s.SaveFileHistory) return 0;
+  int n = 0;
+  while (n < kMaxRecent && !s.FileHistory[static_cast<std::size_t>(n + 1)].empty()) ++n;
+  return n;
+}
+
+void EditFilter() {
+  auto& s = setup::settings();
+  const auto& f = state();
+  if (!s.FileFilter.empty() && s.FileFilter[0] == '*')
+    s.FileFilter = f.CurrentName.str().substr(0, 6) + "*." + f.FileExtension.str();
+  s.FileFilter = ui::EditValue(0, 0, 12, ui::KindName, s.FileFilter, "Filter");
+}
+
+}  // namespace
+
+int RunFileMenu() {
+  auto& ui = ui::state();
+  auto& s = setup::settings();
+  int result = kMenuNothing;
+  uint8_t choice = prom::state().Saved ? 1 : 3;
+  while (result == kMenuNothing) {
+    ui::ClearLines(3);
+    ui.ScreenLines[0] = "Filmeny";
+    for (int i = 0; i < 7; ++i) {
+      ui.ScreenLines[i + 1] = kItems[i].text;
+      ui.HelpLines[i + 1] = kItems[i].help;
+    }
+    ui.ItemValues[5] = s.FileFilter.str();
+    ui.MarkedItems.set(3);
+    ui.MarkedItems.set(4);
+    const int recent = RecentCount();
+    int count = 8;
+    int row = 12;
+    if (recent > 0) {
+      ui.ScreenLines[8] = "\xC4";
+      for (int k = 1; k <= recent; ++k) {
+        const std::string& slot = s.FileHistory[static_cast<std::size_t>(k)].str();
+        ui.ScreenLines[8 + k] = std::to_string(k) + " " + (slot.size() > 14 ? slot.substr(14, 25) : "");
+        ui.HelpLines[8 + k] = slot;
+      }
+      count = kRecentFirst + recent;
+      row = 0;
+      ui.HelpMode = 2;
+    }
+    if (choice > count) choice = 1;
+    ui::MenuSelect(1, 2, 39, row, 0, count, choice);
+    if (ui.LastKey == ui::KeyEsc || choice == count) break;
+    if (ui.LastKey != ui::KeyEnter) continue;
+
+    switch (choice) {
+      case 1:
+        // Loading goes through the file picker, which is not built yet.
+        break;
+      case 2: {
+        int w = SaveWarning();
+        if (w != kWarnSaved && w != kWarnDiscard) break;
+        if (s.AutostartFile.empty())
+          result = kMenuNewImage;
+        else if (LoadPromFile(s.AutostartFile, true))
+          result = kMenuLoaded;
+        break;
+      }
+      case 3:
+        SaveCurrent();
+        result = kMenuSaved;
+        break;
+      case 4:  // export and import are not built yet
+      case 6:  // nor the text search
+        break;
+      case 5:
+        EditFilter();
+        break;
+      case 7:
+        EditComments();
+        break;
+      default:
+        if (choice >= kRecentFirst) {
+          // Loading a recent file replaces the image like "Hämta", so it asks first too.
+          int w = SaveWarning();
+          if (w != kWarnSaved && w != kWarnDiscard) break;
+          const std::string& slot = s.FileHistory[static_cast<std::size_t>(choice - 8)].str();
+          state().CurrentPath = s.DefaultFolder + ui::TrimText(slot.substr(0, 12));
+          if (LoadPromFile(state().CurrentPath, true)) result = kMenuLoaded;
+        }
+        break;
+    }
+  }
+  return result;
+}
+
+int SaveWarning() {
+  if (prom::state().Saved) return kWarnDiscard;
+  auto& ui = ui::state();
+  const auto& f = state();
+  uint8_t choice = 1;
+  ui::ClearLines(3);
+  ui.ScreenLines[0] = "Varning!";
+  ui.ScreenLines[1] = "Spara filen " + f.CurrentName + "." + f.FileExtension.str();
+  ui.ScreenLines[2] = "Filen skall INTE sparas";
+  ui.ScreenLines[3] = "Återgå till huvudmenyn"_cp;
+  ui::MenuSelect(1, 3, 12, 11, 0, 3, choice);
+  if (ui.LastKey != ui::KeyEnter) return kWarnGoBack;  // Esc, or a key that chooses nothing
+  switch (choice) {
+    case 1:
+      // A cancelled or failed save must not let the caller replace the unsaved image.
+      return SaveCurrent() ? kWarnSaved : kWarnGoBack;
+    case 2:
+      prom::state().Saved = true;
+      return kWarnDiscard;
+    default:
+      return kWarnGoBack;
+  }
+}
+
+}  // namespace files

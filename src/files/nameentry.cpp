@@ -1,0 +1,59 @@
+#include "files/nameentry.h"
+
+#include "files/current.h"
+#include "platform/files.h"
+#include "setup/settings.h"
+#include "ui/format.h"
+#include "ui/input.h"
+#include "ui/menu.h"
+#include "ui/state.h"
+#include "ui/window.h"
+
+namespace files {
+
+std::string FileNameEntry(platform::Text<79>& folder, platform::Text<8>& name,
+                          platform::Text<3>& extension) {
+  auto& ui = ui::state();
+  ui::ScreenSave();
+  uint8_t choice = 4;
+  for (;;) {
+    ui::ClearLines(3);
+    ui.ScreenLines[0] = "Filnamn";
+    ui.ScreenLines[1] = "Katalog";
+    ui.ScreenLines[2] = "Filnamn";
+    ui.ScreenLines[3] = "Tillägg"_cp;
+    ui.ScreenLines[4] = "OK";
+    ui.ItemValues[1] = folder.str();
+    ui.ItemValues[2] = ui::PadRight(name, 8);
+    ui.ItemValues[3] = extension.str();
+    ui::MenuSelect(1, 3, 25, 15, 0, 4, choice);
+    if (choice == 4 || ui.LastKey == ui::KeyEsc) break;
+    if (ui.LastKey != ui::KeyEnter) continue;
+    switch (choice) {
+      case 1:
+        folder = ui::EnsureBackslash(ui::EditValue(0, 17, 79, ui::KindName, folder, "Katalog"));
+        break;
+      case 2:
+        name = ui::EditValue(56, 16, 8, ui::KindName, name, "Filnamn");
+        break;
+      case 3:
+        extension = ui::EditValue(60, 16, 3, ui::KindName, extension, "Tillägg"_cp);
+        break;
+    }
+  }
+  // A folder without a drive letter ("\PROM\") lies on the current drive.
+  std::string_view f = folder;
+  auto& settings = setup::settings();
+  if (f.size() >= 2 && f[1] == ':' && platform::DosUpper(f[0]) >= 'A' &&
+      platform::DosUpper(f[0]) <= 'Z')
+    settings.DriveLetter = platform::DosUpper(f[0]);
+  else
+    settings.DriveLetter = platform::CurrentDrive();
+  std::string path = folder.str() + name.str() + "." + extension.str();
+  UpdateFileId();
+  ui::ScreenRestore();
+  ui::TopLine();
+  return path;
+}
+
+}  // namespace files

@@ -1,0 +1,35 @@
+// PROM files: save and load of the image with its header, comment and S1 lines; foreign Intel,
+// Tektronix and MOS hex files on load; the progress window; the start file.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace files {
+
+// Writes cells first..last as S1 records, with the header, comment and extra lines when
+// withHeader is set. The file is written beside the old one and replaces it only when it is
+// complete; a failed or aborted save has reported the cause and leaves the old file as it was.
+// Success shows as Saved true and CurrentPath = path.
+void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress);
+
+// Reads a PROM file (or an Intel, Tektronix or MOS hex file) into the image. True when the file
+// was read, held at least one data record and makeCurrent was set.
+//
+// Records that cannot be read (non-hex digits, data shorter than the count says, an S1 count
+// below 3) are skipped, and so are data bytes whose address lies beyond the image; both are
+// counted and reported once at the end. A "#1" header whose end address is not 4 hex digits,
+// whose erased value is not 1 or 2 hex digits or whose cell width is neither 1 nor 2 refuses
+// the file ("Wrong file format" / "Bad header line") before the image is touched by it.
+bool LoadPromFile(std::string_view path, bool makeCurrent);
+
+// The progress window of a save or a load; StepProgress moves its bar to the address.
+void ShowProgress(std::string_view title, std::string_view line);
+void StepProgress(uint16_t address);
+
+// The start file of the command line or the autostart setting, after the command line has been
+// evaluated: nothing when startFile is empty; a missing file gives the note "Can't find " +
+// name for 1 second; otherwise the file is loaded as the current file. True when it was loaded
+// (the caller then reads the radio type and spacing back from the image).
+bool OpenStartFile(std::string_view startFile);
+
+}  // namespace files

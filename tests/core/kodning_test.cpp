@@ -1,0 +1,142 @@
+// The channel editor driven by keys: list cursor, channel window, frequency entry, F2, F3, Del.
+#include "core/kodning.h"
+
+#include <cmath>
+
+#include "core/radio.h"
+#include "prom/prom.h"
+#include "support/harness.h"
+#include "ui/state.h"
+
+namespace {
+
+using testing_support::ScreenTest;
+
+class KodningTest : public ScreenTest {
+ protected:
+  // A fresh image with radio type row and default spacing code written as the PROM holds them.
+  void image(int type, int spacing) {
+    core::InitRadioTypes();
+    prom::WRITE_DEC(core::kRadioTypeCell, type < 10 ? "0" + std::to_string(type) : "0A", 2);
+    prom::WRITE_DEC(core::kDefaultSpacingCell, "0" + std::to_string(spacing), 2);
+    core::ReadTypeAndSpacing();
+  }
+  std::string cells(uint16_t at, int digits) { return prom::READ_DEC(at, digits); }
+};
+
+TEST_F(KodningTest, EditChannelThenStepAndToggle) {
+  image(4, 3);  // 144-174 MHz, 12.5 kHz
+  keys("Down Down Down Down Enter");  // channel 05, its window
+  keys("Enter");
+  text("1460125");
+  keys("Enter");                  // Frekvens TX
+  keys("Down Enter Enter");       // Frekvens RX takes the TX value offered
+  keys("Esc");                    // back to the list, cursor on 06
+  keys("F2");                     // 06 := 05 + 12.5 kHz
+  keys("F3");                     // the RX list
+  keys("Esc");
+  EXPECT_FALSE(run([] { core::ChannelList(core::TX); }));
+
+  EXPECT_NEAR(core::Decode(5, core::TX), 146.0125, 1e-6);
+  EXPECT_NEAR(core::Decode(5, core::RX), 146.0125, 1e-6);
+  EXPECT_NEAR(core::Decode(6, core::TX), 146.025, 1e-6);
+  EXPECT_NEAR(core::Decode(6, core::RX), 146.025, 1e-6);
+  EXPECT_EQ(core::ChannelSpacingCode(6, core::RX), 3);
+  EXPECT_EQ(core::kodning().ListDirection, core::RX);
+  EXPECT_TRUE(seen(" 05 146.0125")) << dump();
+  EXPECT_TRUE(seen("Mottagarfrekvenser R44 144.0 - 174.0MHz, Bank 0 "));
+  EXPECT_FALSE(prom::state().Saved);
+}
+
+TEST_F(KodningTest, FrequencyEntryRule) {
+  struct Case {
+    int type;
+    const char* typed;
+    double stored;  // 0: the channel stays empty
+    const char* box;
+  } cases[] = {
+      {1, "70025000", 70.025, nullptr},  // point after two digits, the ninth character dropped
+      {3, "1460125", 146.0125, nullptr},
+      {3, "146.0125", 146.0125, nullptr},
+      {3, "2000000", 0, nullptr},        // no band starts with 2: ignored without a word
+      {3, "1800000", 0, "Utanför bandet 136 - 150 MHz"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    testing_support::ResetAll();
+    image(c.type, 3);
+    text(c.typed);
+    keys("Enter");
+    EXPECT_FALSE(run([] { core::EditFrequency(7, 3, core::TX); }));
+    if (c.stored != 0)
+      EXPECT_NEAR(core::Decode(7, core::TX), c.stored, 1e-6);
+    else
+      EXPECT_EQ(cells(core::ChannelAddress(7, core::TX), 16), std::string(16, 'F'));
+    if (c.box) {
+      EXPECT_TRUE(seen("180.0000 MHz"));
+      EXPECT_TRUE(seen(c.box));
+    }
+  }
+}
+
+TEST_F(KodningTest, F2NeedsAPreviousChannelWithASpacing) {
+  image(4, 3);
+  prom::state().Saved = true;
+  keys("F2");        // channel 01: nothing to step from
+  keys("Down F2");   // channel 03 after an empty 02: a message, nothing written
+  keys("Enter Esc");
+  EXPECT_FALSE(run([] { core::ChannelList(core::TX); }));
+  for (int ch : {1, 2, 3})
+    EXPECT_EQ(cells(core::ChannelAddress(ch, core::RX), 16), std::string(16, 'F')) << ch;
+  EXPECT_TRUE(seen("Kanal 2 har inget känt kanalavstånd"));
+  EXPECT_TRUE(prom::state().Saved);
+}
+
+TEST_F(KodningTest, DelErasesBothRecordsInEitherBank) {
+  for (int bank : {0, 1}) {
+    SCOPED_TRACE(bank);
+    testing_support::ResetAll();
+    image(4, 3);
+    core::radio().CurrentBank = static_cast<uint8_t>(bank);
+    core::Encode(1, core::RX, 146.0, 3);
+    core::Encode(1, core::TX, 146.0, 3);
+    core::Encode(2, core::RX, 146.0125, 3);
+    const uint16_t base = core::kBankBase[bank];
+    keys("Del Esc");
+    EXPECT_FALSE(run([] { core::ChannelList(core::RX); }));
+    EXPECT_EQ(cells(base, 32), std::string(32, 'F'));
+    EXPECT_NE(cells(base + 16, 2), "FF");
+    EXPECT_TRUE(seen(bank == 1 ? "101" : " 01"));
+    EXPECT_TRUE(seen(bank == 1 ? "102 146.0125" : " 02 146.0125"));
+  }
+}
+
+TEST_F(KodningTest, CursorStepsDownTheColumnsAndF3OnRowOneGoesOn) {
+  image(4, 3);
+  keys("F3");  // row 1: toggles, the cursor goes on to row 2
+  keys("Enter Esc Esc");
+  EXPECT_FALSE(run([] { core::ChannelList(core::TX); }));
+  EXPECT_TRUE(seen("Kanal  2")) << "Enter after F3 on row 1 opens channel 2";
+  EXPECT_EQ(core::kodning().ListDirection, core::RX);
+
+  // Leaving a channel window moves the cursor on; after row 20 to the top of the next column.
+  for (int i = 0; i < 19; ++i) keys("Down");  // row 20
+  keys("Enter Esc Enter Esc Esc");
+  EXPECT_FALSE(run([] { core::ChannelList(core::TX); }));
+  EXPECT_TRUE(seen("Kanal 20"));
+  EXPECT_TRUE(seen("Kanal 21"));
+}
+
+TEST_F(KodningTest, MissingTypeAndSpacingAreAskedFirst) {
+  core::InitRadioTypes();
+  core::ReadTypeAndSpacing();
+  keys("Home Down Down Down Enter");  // radio type row 4
+  keys("Esc");                   // spacing: Esc gives 25 kHz
+  keys("Esc");                   // leave the list
+  EXPECT_FALSE(run([] { core::ChannelList(core::TX); }));
+  EXPECT_EQ(core::radio().CurrentRadioType, 4);
+  EXPECT_EQ(core::radio().DefaultSpacing, 1);
+  EXPECT_EQ(cells(core::kDefaultSpacingCell, 2), "01");
+}
+
+}  // namespace

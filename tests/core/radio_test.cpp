@@ -1,0 +1,311 @@
+#include "core/radio.h"
+
+#include <cmath>
+#include <string>
+
+#include "files/current.h"
+#include "prom/prom.h"
+#include "setup/settings.h"
+#include "support/harness.h"
+#include "ui/state.h"
+
+namespace {
+
+using core::Direction;
+using core::RX;
+using core::TX;
+using prom::READ_DEC;
+using prom::WRITE_DEC;
+
+class RadioTest : public testing_support::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    core::InitRadioTypes();
+    prom::state().Saved = true;
+  }
+  // Both halves of a channel record in bank b.
+  void setChannel(int bank, int channel, const std::string& rx, const std::string& tx) {
+    const auto at = static_cast<uint16_t>(core::kBankBase[bank] + 16 * (channel - 1));
+    WRITE_DEC(at, rx + tx, 32);
+  }
+};
+
+TEST_F(RadioTest, StartUpLayout) {
+  const prom::State& p = prom::state();
+  EXPECT_EQ(p.PromEnd, 0x1FFF);
+  EXPECT_EQ(p.CellWidth, 2);
+  EXPECT_EQ(p.ErasedText.str(), "FF");
+  EXPECT_EQ(READ_DEC(0, 72), std::string(72, 'F'));
+  EXPECT_EQ(READ_DEC(0x1FDC, 72), std::string(72, 'F'));
+  EXPECT_EQ(p.ChecksumTarget, prom::kChecksumTarget);
+  EXPECT_EQ(p.CompensationAreaText.str(), "1E00");
+  EXPECT_EQ(p.IdBlockAddress, 0x1F00);
+  EXPECT_TRUE(p.CompensationOn);
+  EXPECT_EQ(setup::settings().PromType.str(), "27C64");
+  EXPECT_FALSE(setup::settings().CompressFiles);
+  EXPECT_EQ(setup::state().ProgramName.str(), "R40");
+  EXPECT_EQ(files::state().FileExtension.str(), "R40");
+  EXPECT_EQ(core::radio().CurrentBank, 0);
+  EXPECT_EQ(core::radio().PrintLanguageMask, 1);
+
+  // A second run (new image) wipes the image again but registers the module only once.
+  WRITE_DEC(0x10, "00", 2);
+  core::radio().CurrentBank = 1;
+  core::radio().CurrentRadioType = 4;
+  core::InitRadioTypes();
+  EXPECT_EQ(READ_DEC(0x10, 2), "FF");
+  EXPECT_EQ(core::radio().CurrentBank, 0);
+  EXPECT_EQ(core::radio().CurrentRadioType, 4);  // left to ReadTypeAndSpacing
+  const auto& u = ui::state();
+  EXPECT_EQ(u.ModuleCount, 2);
+  EXPECT_EQ(u.ModuleRegistry[1].str(), "R40:      2004-02-27");
+}
+
+TEST_F(RadioTest, RadioTypeTableRows) {
+  const struct {
+    const char *model, *family;
+    double low, high;
+    int above;
+  } rows[12] = {
+      {},
+      {"VR412-08A", "R42", 66, 80, 1},   {"VR412-08B", "R42", 70, 88, 1},
+      {"VR412-15A", "R44", 136, 150, 0}, {"VR412-15B", "R44", 144, 174, 0},
+      {"VR412-40A", "R45", 335, 370, 0}, {"VR412-40B", "R45", 360, 400, 0},
+      {"VR412-40C", "R45", 400, 440, 0}, {"VR412-40D", "R45", 440, 480, 0},
+      {"VR412-40E", "R45", 470, 512, 0}, {"VR412-40F", "R45", 480, 520, 0},
+      {"---------", "R40", 0, 0, 0},
+  };
+  for (int row = 1; row <= 11; ++row) {
+    SCOPED_TRACE(row);
+    const core::RadioType& t = core::radio().RadioTypeTable[static_cast<std::size_t>(row)];
+    EXPECT_EQ(t.Model.str(), rows[row].model);
+    EXPECT_EQ(t.Family.str(), rows[row].family);
+    EXPECT_EQ(t.BandLow, rows[row].low);
+    EXPECT_EQ(t.BandHigh, rows[row].high);
+    EXPECT_EQ(t.RxSynthAbove, rows[row].above);
+  }
+  // Each code's low digits, least significant first, are 1500 / spacing.
+  for (int code = 1; code <= 5; ++code) {
+    const std::string_view c = core::kSpacingTable[code].CodeText;
+    const int value = prom::HTOD(std::string{c[5], c[3], c[1]});
+    EXPECT_EQ(value * core::kSpacingTable[code].Spacing, 1500.0) << code;
+  }
+  EXPECT_EQ(core::kSpacingTable[6].CodeText, "FFFFFF");
+}
+
+TEST_F(RadioTest, ReadTypeAndSpacingFromTheImage) {
+  const std::string erased(16, 'F');
+  const struct {
+    const char* name;
+    const char* typeCell;
+    const char* spacingCell;
+    int bank;
+    int channel;  // channel whose RX record ends in rxCode (0: none)
+    const char* rxCode;
+    int type, spacing;
+  } cases[] = {
+      {"fresh image", "FF", "FF", 0, 0, "", 11, 6},
+      {"type 0B", "0B", "FF", 0, 0, "", 11, 6},
+      {"type 00", "00", "FF", 0, 0, "", 11, 6},
+      {"type 0A, spacing 05", "0A", "05", 0, 0, "", 10, 5},
+      {"type 04, spacing 06", "04", "06", 0, 0, "", 4, 6},
+      {"spacing from channel 1", "01", "FF", 0, 1, "080700", 1, 3},
+      {"spacing from channel 99", "FF", "00", 0, 99, "0C0201", 11, 5},
+      {"unknown channel code", "FF", "FF", 0, 1, "080701", 11, 6},
+      {"bank 1 scanned in bank 1", "FF", "FF", 1, 2, "040600", 11, 2},
+      {"cell wins over channels", "FF", "01", 0, 1, "080700", 11, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    core::InitRadioTypes();
+    core::radio().CurrentBank = static_cast<uint8_t>(c.bank);
+    WRITE_DEC(core::kRadioTypeCell, c.typeCell, 2);
+    WRITE_DEC(core::kDefaultSpacingCell, c.spacingCell, 2);
+    if (c.channel) setChannel(c.bank, c.channel, "0102060B00" + std::string(c.rxCode), erased);
+    // A TX half with a known code in the other bank is never looked at.
+    setChannel(1 - c.bank, 1, erased, "0102060B00080700");
+    core::ReadTypeAndSpacing();
+    EXPECT_EQ(core::radio().CurrentRadioType, c.type);
+    EXPECT_EQ(core::radio().DefaultSpacing, c.spacing);
+  }
+}
+
+TEST_F(RadioTest, ImagesWithoutTheRadioCellsReadAsUnset) {
+  for (const char* end : {"00FF", "07FF", "0800"}) {
+    SCOPED_TRACE(end);
+    prom::MAKE_PROM(end, 2, "FF", true);
+    if (prom::state().PromEnd >= core::kRadioTypeCell) WRITE_DEC(core::kRadioTypeCell, "03", 2);
+    core::radio().CurrentRadioType = 4;
+    core::radio().DefaultSpacing = 2;
+    // No address report: the run would stop for want of keys.
+    EXPECT_FALSE(run([] { core::ReadTypeAndSpacing(); }));
+    EXPECT_EQ(core::radio().CurrentRadioType, prom::state().PromEnd >= core::kRadioTypeCell ? 3 : 11);
+    EXPECT_EQ(core::radio().DefaultSpacing, 6);
+  }
+}
+
+TEST_F(RadioTest, ChannelSpacingCodePerHalf) {
+  setChannel(0, 7, "0102060B00FFFFFF", "0102060B000C0201");
+  EXPECT_EQ(core::ChannelSpacingCode(7, TX), 5);
+  EXPECT_EQ(core::ChannelSpacingCode(7, RX), 6);
+  core::radio().CurrentBank = 1;
+  EXPECT_EQ(core::ChannelSpacingCode(7, TX), 6);
+}
+
+TEST_F(RadioTest, InBandIncludesBothEnds) {
+  const struct {
+    int type;
+    double f;
+    bool in;
+  } cases[] = {
+      {1, 66.0, true},  {1, 80.0, true},   {1, 80.0001, false}, {1, 65.9999, false},
+      {4, 146.0125, true}, {10, 520.0, true}, {11, 0.0, true},   {11, 0.0001, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.f);
+    core::radio().CurrentRadioType = static_cast<uint8_t>(c.type);
+    EXPECT_EQ(core::InBand(c.f), c.in);
+  }
+}
+
+TEST_F(RadioTest, SelectRadioTypeWritesItsCell) {
+  const struct {
+    const char* keys;
+    uint8_t startType;
+    uint8_t type;
+    const char* cell;
+    bool saved;
+  } cases[] = {
+      {"Enter", 11, 11, "FF", false},  // "---------": FF, still no type
+      {"Up Up Up Up Up Up Up Enter", 11, 4, "04", false},
+      {"Down Enter", 9, 10, "0A", false},
+      {"Down Down Enter", 10, 10, "FF", true},  // the closing item
+      {"Up Esc", 5, 5, "FF", true},
+      {"Up Ins Up Enter", 5, 3, "03", false},  // other ending keys show the menu again
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    core::InitRadioTypes();
+    prom::state().Saved = true;
+    core::radio().CurrentRadioType = c.startType;
+    keys(c.keys);
+    EXPECT_FALSE(run([] { core::SelectRadioType(); }));
+    EXPECT_EQ(core::radio().CurrentRadioType, c.type);
+    EXPECT_EQ(READ_DEC(core::kRadioTypeCell, 2), c.cell);
+    EXPECT_EQ(prom::state().Saved, c.saved);
+  }
+  const auto& u = ui::state();
+  EXPECT_EQ(u.ScreenLines[0].str(), "Välj radiotyp"_cp);
+  EXPECT_EQ(u.ScreenLines[1].str(), "R42  VR412-08A");
+  EXPECT_EQ(u.ItemValues[1].str(), " 66 -  80");
+  EXPECT_EQ(u.ScreenLines[11].str(), "R40  ---------");
+  EXPECT_EQ(u.ItemValues[10].str(), "480 - 520");
+}
+
+TEST_F(RadioTest, SelectSpacingReturnsTheChoice) {
+  const struct {
+    const char* keys;
+    uint8_t current;
+    uint8_t result;
+  } cases[] = {
+      {"Enter", 3, 3},
+      {"Up Up Enter", 3, 1},
+      {"Down Down Enter", 4, 4},  // item 6, the unknown spacing, keeps the current code
+      {"Down Esc", 2, 2},
+      {"Down Del Down Enter", 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    uint8_t got = 0;
+    keys(c.keys);
+    EXPECT_FALSE(run([&] { got = core::SelectSpacing(c.current); }));
+    EXPECT_EQ(got, c.result);
+  }
+  const auto& u = ui::state();
+  EXPECT_EQ(u.ScreenLines[0].str(), "Kanalavstånd"_cp);
+  EXPECT_EQ(u.ScreenLines[1].str(), "25.0 KHz");
+  EXPECT_EQ(u.ScreenLines[3].str(), "12.5 KHz");
+  EXPECT_EQ(u.ScreenLines[6].str(), " 0.0 KHz");
+}
+
+// Frequency coding: the records digit for digit, where they go, and what they decode to.
+TEST_F(RadioTest, EncodeAndDecodeWorkedExamples) {
+  const struct {
+    const char* name;
+    int type, bank, channel;
+    Direction direction;
+    double f;
+    uint8_t code;
+    uint16_t address;
+    const char* record;
+    double decoded;
+  } cases[] = {
+      {"row 4 TX", 4, 0, 5, TX, 146.0125, 3, 0x0048, "0102060B00080700", 146.0125},
+      {"row 4 RX", 4, 0, 5, RX, 146.0125, 3, 0x0040, "01020B0900080700", 146.0125},
+      {"row 1 TX", 1, 0, 1, TX, 70.025, 1, 0x0008, "01030B02000C0300", 70.025},
+      {"row 1 RX", 1, 0, 1, RX, 70.025, 1, 0x0000, "01010903000C0300", 70.025},
+      {"half step rounds up", 4, 0, 5, TX, 146.01875, 3, 0x0048, "0202060B00080700", 146.025},
+      {"64 x N beyond 16 bits", 8, 0, 99, TX, 440.0, 5, 0x0628, "00000F05050C0201", 440.0},
+      {"bank 1", 4, 1, 5, TX, 146.0125, 3, 0x0848, "0102060B00080700", 146.0125},
+      {"bank 1 RX, last channel", 4, 1, 99, RX, 146.0125, 3, 0x0E20, "01020B0900080700", 146.0125},
+      {"rest of 64 steps", 4, 0, 2, TX, 146.39999, 3, 0x0018, "0004060B00080700", 146.4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    core::InitRadioTypes();
+    core::radio().CurrentRadioType = static_cast<uint8_t>(c.type);
+    core::radio().CurrentBank = static_cast<uint8_t>(c.bank);
+    EXPECT_EQ(core::ChannelAddress(c.channel, c.direction), c.address);
+    core::Encode(c.channel, c.direction, c.f, c.code);
+    EXPECT_EQ(READ_DEC(c.address, 16), c.record);
+    // Nothing else was written: the record's neighbours are still erased.
+    if (c.address >= 2) {
+      EXPECT_EQ(READ_DEC(static_cast<uint16_t>(c.address - 2), 2), "FF");
+    }
+    EXPECT_EQ(READ_DEC(static_cast<uint16_t>(c.address + 8), 2), "FF");
+    EXPECT_NEAR(core::Decode(c.channel, c.direction), c.decoded, 1e-9);
+    EXPECT_FALSE(prom::state().Saved);
+  }
+}
+
+TEST_F(RadioTest, DecodeOfAnErasedRecord) {
+  const struct {
+    int type;
+    Direction direction;
+    double f;
+  } cases[] = {{4, TX, 0.0}, {4, RX, 21.6}, {1, RX, -21.6}, {11, RX, 21.6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    core::radio().CurrentRadioType = static_cast<uint8_t>(c.type);
+    EXPECT_EQ(core::ChannelSpacingCode(3, c.direction), core::kNoSpacing);
+    EXPECT_NEAR(core::Decode(3, c.direction), c.f, 1e-12);
+  }
+}
+
+TEST_F(RadioTest, EveryGridFrequencyOfEveryTypeCodesBackToItself) {
+  // Whole bands at every spacing, both directions: Encode then Decode must give the same channel.
+  for (int type = 1; type <= 10; ++type) {
+    core::radio().CurrentRadioType = static_cast<uint8_t>(type);
+    const core::RadioType& t = core::radio().RadioTypeTable[static_cast<std::size_t>(type)];
+    for (uint8_t code = 1; code <= 5; ++code) {
+      const double step = core::kSpacingTable[code].Spacing / 1000;
+      const long first = std::lround(std::ceil(t.BandLow / step));
+      const long last = std::lround(std::floor(t.BandHigh / step));
+      for (long k = first; k <= last; k += 53) {
+        const double f = static_cast<double>(k) * step;
+        for (Direction d : {TX, RX}) {
+          core::Encode(1, d, f, code);
+          const double back = core::Decode(1, d);
+          if (std::fabs(back - f) > 1e-6) {
+            ADD_FAILURE() << "type " << type << " code " << int(code) << " dir " << int(d) << " f " << f
+                          << " decoded " << back << " record " << READ_DEC(core::ChannelAddress(1, d), 16);
+            return;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

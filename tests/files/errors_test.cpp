@@ -1,0 +1,217 @@
+#include "files/errors.h"
+
+#include <string>
+
+#include "files/temp_drive.h"
+#include "platform/text.h"
+#include "ui/state.h"
+
+namespace {
+
+using testing_support::TempDriveTest;
+using files::ioState;
+
+class FileErrors : public TempDriveTest {
+ protected:
+  // Columns of the window's top corners on row y of the shown screen (0 when missing).
+  std::pair<int, int> corners(int y) const {
+    std::string row = platform::RowUtf8(host.shown(), y);
+    auto left = row.find("┌"), right = row.find("┐");
+    if (left == std::string::npos || right == std::string::npos) return {0, 0};
+    // Every cell before the corner is one byte here (blanks and box lines are not).
+    auto col = [&](std::size_t at) {
+      int n = 1;
+      for (std::size_t i = 0; i < at;) {
+        auto b = static_cast<unsigned char>(row[i]);
+        i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        ++n;
+      }
+      return n;
+    };
+    return {col(left), col(right)};
+  }
+};
+
+TEST_F(FileErrors, MissingFolderNamesFileAndCause) {
+  keys("Enter");
+  platform::File f;
+  bool opened = true;
+  run([&] { opened = files::OpenTextFile(files::kOpenWrite, f, "C:\\NOPE\\BASE12.R40"); });
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(platform::IsOpen(f));
+  EXPECT_EQ(ioState().LastIoError, 3);
+  EXPECT_EQ(host.pending(), 0u);
+  platform::Screen after = platform::screen();
+  platform::screen() = host.shown();
+  expectGolden("files_error_window");
+  // The window is gone once Enter was pressed.
+  EXPECT_EQ(platform::RowUtf8(after, 9).find("Filen"), std::string::npos);
+}
+
+TEST_F(FileErrors, CauseTexts) {
+  struct {
+    int code;
+    std::string text;
+  } cases[] = {
+      {2, "File not found"},          {3, "Path not found"},
+      {4, "Too many open files"},     {5, "File acess denied"},
+      {101, "Disk write error (disk full)"}, {106, "Invalid numeric format"},
+      {150, "Disk is write protected"}, {152, "Drive not ready"},
+      {161, "Device read fault"},     {255, "You pressed [Esc] key"},
+      {12, " 12"},                    {7, "  7"},
+      {200, "200"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(files::IoErrorText(c.code), c.text);
+  }
+}
+
+TEST_F(FileErrors, WindowWidensForLongPathsAndStaysOnScreen) {
+  struct {
+    std::string path;
+    int left, right;  // frame columns
+    std::string shows;
+  } cases[] = {
+      {"C:\\A.R40", 9, 72, "Filen C:\\A.R40 kan inte behandlas"},
+      // The advice line needs 60 columns even when the path is a little over 15.
+      {"C:\\PROM\\BASE12.R40", 9, 72, "Filen C:\\PROM\\BASE12.R40 kan inte behandlas"},
+      {"C:\\" + std::string(33, 'P') + "\\X.R", 4, 77, "kan inte behandlas"},  // 40: 70 + 2
+      {"C:\\" + std::string(60, 'Q') + "\\LAST.R40", 1, 80, "QQQ\\LAST.R40 kan inte behandlas"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ioState().LastIoError = 3;
+    keys("Enter");
+    run([&] { files::ReportFileError(c.path); });
+    EXPECT_EQ(corners(7), std::make_pair(c.left, c.right));
+    std::string shown = platform::Dump(host.shown());
+    EXPECT_NE(shown.find(c.shows), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(c.path.substr(0, 20)) == std::string::npos, c.right == 80);
+    EXPECT_NE(shown.find("Var vänlig vidtag åtgärder för att rätta till felet!"), std::string::npos);
+  }
+}
+
+TEST_F(FileErrors, CheckIoTakesTheLastCodeAndAWaitingEsc) {
+  // A key other than Esc is consumed and is no error.
+  keys("x");
+  bool failed = true;
+  run([&] { failed = files::CheckIo("C:\\A.R40"); });
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(ioState().LastIoError, 0);
+  EXPECT_EQ(host.pending(), 0u);
+
+  // The last operation's failure.
+  platform::File closed;
+  std::string line;
+  platform::ReadLine(closed, line);
+  keys("Enter Enter");  // the check drops the first key, the window takes the second
+  run([&] { failed = files::CheckIo("C:\\A.R40"); });
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(ioState().LastIoError, 103);
+  EXPECT_NE(shownDump().find("Felorsak: File not open"), std::string::npos);
+
+  // The code was taken: the next check is clean.
+  run([&] { failed = files::CheckIo("C:\\A.R40"); });
+  EXPECT_FALSE(failed);
+}
+
+TEST_F(FileErrors, EscDuringReplaceStopsAndKeepsTheOldFile) {
+  put("base12.r40", "OLD\r\n");
+  platform::File f;
+  ASSERT_TRUE(files::OpenTextFile(files::kOpenReplace, f, "C:\\BASE12.R40"));
+  int written = 0;
+  bool stopped = false;
+  keys("Esc Enter");
+  run([&] {
+    for (int i = 0; i < 100 && !stopped; ++i) {
+      platform::WriteLine(f, "S1130000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEC");
+      ++written;
+      stopped = files::CheckIo("C:\\BASE12.R40");
+    }
+    if (stopped) files::AbortTextFile(f);
+  });
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(written, 1);
+  EXPECT_EQ(ioState().LastIoError, files::kIoEsc);
+  EXPECT_NE(shownDump().find("Felorsak: You pressed [Esc] key"), std::string::npos);
+  EXPECT_EQ(get("base12.r40"), "OLD\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 1);
+}
+
+TEST_F(FileErrors, OpenModes) {
+  platform::File f;
+  // Append creates a missing file, then adds to it.
+  for (const char* l : {"first", "second"}) {
+    ASSERT_TRUE(files::OpenTextFile(files::kOpenAppend, f, "C:\\LOG.TXT"));
+    platform::WriteLine(f, l);
+    EXPECT_FALSE(files::CheckIo("C:\\LOG.TXT"));
+    ASSERT_TRUE(files::CloseTextFile(f, "C:\\LOG.TXT"));
+  }
+  EXPECT_EQ(get("LOG.TXT"), "first\r\nsecond\r\n");
+
+  // Write empties the file in place; an existing name is found regardless of case.
+  ASSERT_TRUE(files::OpenTextFile(files::kOpenWrite, f, "C:\\log.txt"));
+  EXPECT_EQ(get("LOG.TXT"), "");
+  ASSERT_TRUE(files::CloseTextFile(f, "C:\\log.txt"));
+
+  // Replace shows the new contents only once closed.
+  put("LOG.TXT", "OLD\r\n");
+  ASSERT_TRUE(files::OpenTextFile(files::kOpenReplace, f, "C:\\LOG.TXT"));
+  platform::WriteLine(f, "NEW");
+  EXPECT_EQ(get("LOG.TXT"), "OLD\r\n");
+  ASSERT_TRUE(files::CloseTextFile(f, "C:\\LOG.TXT"));
+  EXPECT_EQ(get("LOG.TXT"), "NEW\r\n");
+
+  for (int mode : {0, 9}) {  // read, and a mode that does not exist
+    SCOPED_TRACE(mode);
+    keys("Enter");
+    bool opened = true;
+    run([&] { opened = files::OpenTextFile(mode, f, "C:\\MISSING.R40"); });
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(ioState().LastIoError, mode == 9 ? 102 : 2);
+  }
+  EXPECT_FALSE(std::filesystem::exists(root / "MISSING.R40"));
+}
+
+TEST_F(FileErrors, FailedCloseReportsAndKeepsTheOldFile) {
+  // A full device takes the buffered lines only at the close.
+  platform::state().env["VELK_F"] = "/dev";
+  platform::File f;
+  ASSERT_TRUE(files::OpenTextFile(files::kOpenWrite, f, "F:\\FULL"));
+  platform::WriteLine(f, "S9030000FC");
+  EXPECT_FALSE(files::CheckIo("F:\\FULL"));
+  keys("Enter");
+  bool closed = true;
+  run([&] { closed = files::CloseTextFile(f, "F:\\FULL"); });
+  EXPECT_FALSE(closed);
+  EXPECT_FALSE(platform::IsOpen(f));
+  EXPECT_EQ(ioState().LastIoError, 101);
+  EXPECT_NE(shownDump().find("Felorsak: Disk write error (disk full)"), std::string::npos);
+}
+
+TEST_F(FileErrors, ConfirmOverwrite) {
+  // A missing file is no question: nothing is drawn and no key is read.
+  platform::Screen before = platform::screen();
+  EXPECT_TRUE(files::ConfirmOverwrite("C:\\NEW.R40"));
+  EXPECT_EQ(platform::screen(), before);
+
+  put("base12.r40", "x");
+  struct {
+    const char* keys;
+    bool result;
+  } cases[] = {{"Enter", true}, {"Esc", false}, {"x Down Esc", false}, {"j Enter", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    keys(c.keys);
+    bool yes = !c.result;
+    run([&] { yes = files::ConfirmOverwrite("C:\\BASE12.R40"); });
+    EXPECT_EQ(yes, c.result);
+    EXPECT_EQ(host.pending(), 0u);
+    EXPECT_EQ(platform::screen(), before);  // restored
+  }
+  platform::screen() = host.shown();
+  expectGolden("files_overwrite_warning");
+}
+
+}  // namespace

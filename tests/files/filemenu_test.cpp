@@ -1,0 +1,194 @@
+#include "files/filemenu.h"
+
+#include <cstdio>
+
+#include "files/current.h"
+#include "files/temp_drive.h"
+#include "prom/prom.h"
+#include "setup/settings.h"
+#include "ui/state.h"
+
+namespace {
+
+using testing_support::TempDriveTest;
+
+// One S1 record of 16 bytes of value at address 0.
+std::string Record(uint8_t value) {
+  char buf[8];
+  std::string line = "S1130000";
+  unsigned sum = 0x13;
+  for (int i = 0; i < 16; ++i) {
+    std::snprintf(buf, sizeof buf, "%02X", value);
+    line += buf;
+    sum += value;
+  }
+  std::snprintf(buf, sizeof buf, "%02X", ~sum & 0xFF);
+  return line + buf + "\r\nS9030000FC\r\n";
+}
+
+class FileMenu : public TempDriveTest {
+ protected:
+  void SetUp() override {
+    TempDriveTest::SetUp();
+    prom::MAKE_PROM("1FFF", 2, "FF", true);
+    prom::state().Saved = true;
+    files::ResetToNoname();
+    setup::settings().Signature = "Kalle";
+    setup::settings().LogFileName = "";
+  }
+  int menu() {
+    int r = -1;
+    run([&] { r = files::RunFileMenu(); });
+    EXPECT_EQ(host.pending(), 0u) << "keys left over";
+    return r;
+  }
+  int warning() {
+    int r = -1;
+    run([&] { r = files::SaveWarning(); });
+    EXPECT_EQ(host.pending(), 0u) << "keys left over";
+    return r;
+  }
+};
+
+TEST_F(FileMenu, OpensOnLoadWhenSavedAndOnSaveWhenNot) {
+  // Saved: Enter takes "Hämta", which returns to the menu; Esc leaves it.
+  keys("Enter Esc");
+  EXPECT_EQ(menu(), files::kMenuNothing);
+  std::string shown = shownDump();
+  for (const char* item : {"Hämta", "Nytt", "Spara", "Export/Import", "Filter: *.R40", "Textsökning",
+                           "Kommentarer", "Lämna"})
+    EXPECT_NE(shown.find(item), std::string::npos) << item;
+
+  // Unsaved: Enter takes "Spara"; Esc in the name entry cancels the save, the menu still closes.
+  prom::state().Saved = false;
+  keys("Enter Esc");
+  EXPECT_EQ(menu(), files::kMenuSaved);
+  EXPECT_FALSE(prom::state().Saved);
+}
+
+TEST_F(FileMenu, SaveWritesTheFileAndClosesTheMenu) {
+  prom::state().Saved = false;
+  // Spara, OK in the name entry, Enter at the file comment prompt.
+  keys("Enter Enter");
+  text("kund");
+  keys("Enter");
+  EXPECT_EQ(menu(), files::kMenuSaved);
+  EXPECT_TRUE(prom::state().Saved);
+  EXPECT_TRUE(std::filesystem::exists(root / "NONAME.R40"));
+  EXPECT_NE(get("NONAME.R40").find("S9"), std::string::npos);
+}
+
+TEST_F(FileMenu, RecentFilesFollowTheItems) {
+  auto& s = setup::settings();
+  s.SaveFileHistory = true;
+  s.FileHistory[1] = "FIRST.R40     Kund ett";
+  s.FileHistory[2] = "SECOND.R40    Kund tva";
+  s.FileHistory[3] = "THIRD.R40     Kund tre";
+  put("second.r40", Record(0x5A));
+  // "2" picks the second recent file, which loads at once since nothing is unsaved.
+  keys("2");
+  EXPECT_EQ(menu(), files::kMenuLoaded);
+  // The menu as it stood when "2" was pressed: separator, three files, then the leave item.
+  platform::screen() = host.shown();
+  expectGolden("files_menu_recent");
+  EXPECT_EQ(files::state().CurrentPath.str(), "C:\\SECOND.R40");
+  EXPECT_EQ(prom::READ_DEC(0, 2), "5A");
+
+  // With three recent files the leave item is item 12: Up from the first item reaches it.
+  keys("Up Enter");
+  EXPECT_EQ(menu(), files::kMenuNothing);
+
+  // Without the history switched on there are eight items again.
+  s.SaveFileHistory = false;
+  keys("Up Enter");
+  EXPECT_EQ(menu(), files::kMenuNothing);
+  EXPECT_EQ(shownDump().find("Kund ett"), std::string::npos);
+}
+
+TEST_F(FileMenu, RecentFileWithUnsavedChangesAsksFirst) {
+  auto& s = setup::settings();
+  s.SaveFileHistory = true;
+  s.FileHistory[1] = "FIRST.R40     Kund ett";
+  put("FIRST.R40", Record(0x11));
+  prom::WRITE_DEC(0, "77", 2);
+  ASSERT_FALSE(prom::state().Saved);
+  // "Återgå" keeps the image; then "Filen skall INTE sparas" lets the load go on.
+  keys("1 Esc 1 Down Enter");
+  EXPECT_EQ(menu(), files::kMenuLoaded);
+  EXPECT_EQ(prom::READ_DEC(0, 2), "11");
+}
+
+TEST_F(FileMenu, NewImageOrAutostartFile) {
+  auto& s = setup::settings();
+  keys("N");
+  EXPECT_EQ(menu(), files::kMenuNewImage);
+
+  put("auto.r40", Record(0x42));
+  s.AutostartFile = "C:\\AUTO.R40";
+  keys("N");
+  EXPECT_EQ(menu(), files::kMenuLoaded);
+  EXPECT_EQ(files::state().CurrentName.str(), "AUTO");
+  EXPECT_EQ(prom::READ_DEC(0, 2), "42");
+
+  // Unsaved changes: the warning comes first; going back keeps the menu open.
+  prom::WRITE_DEC(0, "77", 2);
+  keys("N Esc Esc");
+  EXPECT_EQ(menu(), files::kMenuNothing);
+  EXPECT_EQ(prom::READ_DEC(0, 2), "77");
+  EXPECT_NE(shownDump().find("Filen skall INTE sparas"), std::string::npos);
+}
+
+TEST_F(FileMenu, FilterIsOfferedForTheCurrentName) {
+  auto& s = setup::settings();
+  files::state().CurrentName = "BASE1234";
+  struct {
+    const char* filter;
+    const char* offered;
+  } cases[] = {{"*.R40", "BASE12*.R40"}, {"B*.R40", "B*.R40"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    s.FileFilter = c.filter;
+    keys("F Enter Esc");
+    EXPECT_EQ(menu(), files::kMenuNothing);
+    EXPECT_EQ(s.FileFilter.str(), c.offered);
+  }
+  keys("F");
+  text("x*.r41");
+  keys("Enter Esc");
+  menu();
+  EXPECT_EQ(s.FileFilter.str(), "X*.R41");
+}
+
+TEST_F(FileMenu, SaveWarningChoices) {
+  // Nothing unsaved: no window, no key.
+  EXPECT_EQ(files::SaveWarning(), files::kWarnDiscard);
+
+  prom::state().Saved = false;
+  keys("Esc");
+  EXPECT_EQ(warning(), files::kWarnGoBack);
+  std::string shown = shownDump();
+  for (const char* item : {"Varning!", "Spara filen NONAME.R40", "Filen skall INTE sparas",
+                           "Återgå till huvudmenyn"})
+    EXPECT_NE(shown.find(item), std::string::npos) << item;
+
+  keys("Up Enter");
+  EXPECT_EQ(warning(), files::kWarnGoBack);
+
+  // "Spara filen" and Esc in the name entry: nothing was saved, so the caller must not go on.
+  keys("Enter Esc");
+  EXPECT_EQ(warning(), files::kWarnGoBack);
+  EXPECT_FALSE(prom::state().Saved);
+
+  // "Spara filen", OK, Enter at the comment prompt: saved.
+  keys("Enter Enter Enter");
+  EXPECT_EQ(warning(), files::kWarnSaved);
+  EXPECT_TRUE(prom::state().Saved);
+  EXPECT_TRUE(std::filesystem::exists(root / "NONAME.R40"));
+
+  prom::state().Saved = false;
+  keys("Down Enter");
+  EXPECT_EQ(warning(), files::kWarnDiscard);
+  EXPECT_TRUE(prom::state().Saved);
+}
+
+}  // namespace
