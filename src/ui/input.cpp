@@ -1,6 +1,7 @@
 #include "ui/input.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/screen.h"
@@ -98,7 +99,9 @@ Field OpenField(int maxLength, int kind, std::string_view initial) {
 bool FieldKey(Field& f, KeyCode key, uint8_t ch) {
   const bool fixed = IsFixedKind(f.kind);
   const int len = static_cast<int>(f.text.size());
-  bool ends = false, acted = true;
+  // Only a character as the very first key replaces the text; any other key first means edit.
+  const bool first = std::exchange(f.fresh, false);
+  bool ends = false;
   switch (key) {
     case KeyEnter:
     case KeyUp:
@@ -131,7 +134,7 @@ bool FieldKey(Field& f, KeyCode key, uint8_t ch) {
       if (!fixed && f.pos <= len) f.text.erase(static_cast<std::size_t>(f.pos - 1), 1);
       break;
     case KeyChar: {
-      if (f.fresh && !fixed) {
+      if (first && !fixed) {
         f.text.clear();
         f.pos = 1;
       }
@@ -149,11 +152,8 @@ bool FieldKey(Field& f, KeyCode key, uint8_t ch) {
       break;
     }
     default:
-      // Keys without an effect (F-keys, Tab, ...) leave the field as it was, first-key rule too.
-      acted = false;
       break;
   }
-  if (acted) f.fresh = false;
   if (key != KeyLeft && key != KeyRight && static_cast<int>(f.text.size()) > f.maxLength)
     f.text.resize(static_cast<std::size_t>(f.maxLength));
   if (f.pos > f.maxLength) f.pos = f.maxLength;
@@ -243,6 +243,8 @@ uint8_t PickList(int level, int /*echoCol*/, int /*echoRow*/, int x, int y, uint
     const int left = x != 0 ? x : 40 - width / 2;
     const int top = y != 0 ? y : 12 - (count - 1) / 2;
     under = platform::SaveRect(left, top - 1, left + width + 3, top + count + 2);
+    if (under.cells.empty() && under.right >= under.left && under.bottom >= under.top)
+      FatalError("PickList", "Minnesbrist", 1);
   }
   MenuSelect(0, level, x, y, width, count, choice);
   if (keep) platform::RestoreRect(under);

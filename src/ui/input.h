@@ -33,7 +33,7 @@ struct Field {
   std::string initial;  // after the fixed-length rule; Esc brings it back
   std::string text;
   int pos = 1;  // cursor, 1 = on the first character
-  bool fresh = true;  // no key has acted yet: a character replaces the whole text
+  bool fresh = true;  // no key read yet: a character as the first key replaces the text
 };
 
 Field OpenField(int maxLength, int kind, std::string_view initial);

@@ -97,9 +97,15 @@ void MenuSelect(int mode, int level, int x, int y, int width, int count, uint8_t
   }
   if (width == 0) width = AutoWidth(visible);
 
+  // The window's place is kept here: a pop-up opened by a global key may leave the geometry
+  // globals pointing elsewhere (the screen restore brings back only the latest save's).
+  int left = 0, top = 0, bottom = 0;
   auto draw = [&] {
     s.MenuScroll = scroll;
     TextWindow(x, y, width, visible, 8);
+    left = s.WindowLeft;
+    top = s.WindowTop;
+    bottom = s.WindowBottom;
     if (mode == 1) AssignHotKeys(visible);
   };
   draw();
@@ -108,12 +114,11 @@ void MenuSelect(int mode, int level, int x, int y, int width, int count, uint8_t
 
   KeyCode key = KeyNone;
   for (bool done = false; !done;) {
-    const int left = s.WindowLeft, top = s.WindowTop;
     if (total != visible) {
       std::string_view mark = "\x18\x19";
       if (row == 1 && scroll == 0) mark = " \x19";
       else if (scroll + row == total) mark = " \x18";
-      platform::WriteText(left + width - 2, s.WindowBottom, mark, Slot(8));
+      platform::WriteText(left + width - 2, bottom, mark, Slot(8));
     }
     const auto under = platform::ReadAttrs(left + 1, top + row, width);
     platform::ChangeAttr(left + 1, top + row, width, Slot(7));
@@ -163,7 +168,8 @@ void MenuSelect(int mode, int level, int x, int y, int width, int count, uint8_t
       case KeyChar:
         if (mode == 1) {
           const uint8_t want = UpperChar(s.LastChar);
-          for (int n = 1; n <= visible; ++n) {
+          // 254 marks a line without a hot key; typing that byte must not pick one.
+          for (int n = 1; n <= visible && want != 254; ++n) {
             int r = (row - 1 + n) % visible + 1;
             if (s.HotKeys[r] == want) {
               row = r;
@@ -203,8 +209,8 @@ void MenuSelect(int mode, int level, int x, int y, int width, int count, uint8_t
     if (redraw && !done) draw();
   }
 
-  platform::ChangeAttr(s.WindowLeft + 1, s.WindowTop + row, width, Slot(7));
-  platform::ChangeAttr(s.WindowLeft, s.WindowTop - 1, width + 2, Slot(17));
+  platform::ChangeAttr(left + 1, top + row, width, Slot(7));
+  platform::ChangeAttr(left, top - 1, width + 2, Slot(17));
   choice = static_cast<uint8_t>(scroll + row);
   s.MenuScroll = 0;
   s.DisabledItems.reset();

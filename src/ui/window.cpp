@@ -59,6 +59,51 @@ KeyCode MapKey(platform::Key k) {
   }
 }
 
+// A pop-up opened by a global key borrows the line tables and the window geometry from whoever
+// was reading the key; this gives them back, so a menu's lines, hot keys and help still hold
+// when it goes on, its sub-menus still open where they belong, and a grid stays the active
+// input for the field editor.
+class KeepTables {
+ public:
+  explicit KeepTables(bool quietHelp) : s_(state()), saved_(s_) {
+    s_.MenuScroll = 0;
+    s_.DisabledItems.reset();
+    s_.MarkedItems.reset();
+    if (quietHelp) s_.HelpMode = 0;
+  }
+  ~KeepTables() {
+    s_.ScreenLines = saved_.ScreenLines;
+    s_.ItemValues = saved_.ItemValues;
+    s_.HelpLines = saved_.HelpLines;
+    s_.DisabledItems = saved_.DisabledItems;
+    s_.MarkedItems = saved_.MarkedItems;
+    s_.HotKeys = saved_.HotKeys;
+    s_.HelpMode = saved_.HelpMode;
+    s_.MenuLevel = saved_.MenuLevel;
+    s_.MenuScroll = saved_.MenuScroll;
+    s_.ValueColumn = saved_.ValueColumn;
+    s_.InputContext = saved_.InputContext;
+    s_.WindowLeft = saved_.WindowLeft;
+    s_.WindowTop = saved_.WindowTop;
+    s_.WindowRight = saved_.WindowRight;
+    s_.WindowBottom = saved_.WindowBottom;
+    s_.LastLeft = saved_.LastLeft;
+    s_.LastTop = saved_.LastTop;
+  }
+  KeepTables(const KeepTables&) = delete;
+  KeepTables& operator=(const KeepTables&) = delete;
+
+ private:
+  State& s_;
+  const State saved_;  // only the fields above are given back
+};
+
+bool ConfirmLeaving() {
+  KeepTables keep(true);
+  return ConfirmBox(setup::settings().ScreenLanguage == 1 ? "exit the program with unsaved file"
+                                                          : "lämna programmet utan att spara"_cp);
+}
+
 // The keys that act wherever a key is read.
 void GlobalKeys(KeyCode code) {
   auto& s = state();
@@ -70,10 +115,7 @@ void GlobalKeys(KeyCode code) {
       ScreenMenu();
       break;
     case KeyAltX:
-      if (s.hooks.saved() ||
-          ConfirmBox(setup::settings().ScreenLanguage == 1 ? "exit the program with unsaved file"
-                                                           : "lämna programmet utan att spara"_cp))
-        FatalError("", "", 0);
+      if (s.hooks.saved() || ConfirmLeaving()) FatalError("", "", 0);
       break;
     case KeyCtrlT:
       setup::settings().TraceOn = !setup::settings().TraceOn;
@@ -277,38 +319,28 @@ KeyCode ReadKeyCodeWithin(int ms) {
 
 void HelpWindow() {
   auto& s = state();
-  ScreenSave();
-  const auto values = s.ItemValues;  // the caller's menu redraws from them afterwards
-  for (int k = 1; k < kLines; ++k) s.ItemValues[k] = "";
+  {
+    // The menu's disabled and marked lines and its scroll are not the help text's.
+    KeepTables keep(false);
+    ScreenSave();
+    for (int k = 1; k < kLines; ++k) s.ItemValues[k] = "";
+    s.HelpLines[0] = "Hjälp"_cp;
+    int n = 0;
+    while (n + 1 < kLines && !s.HelpLines[n + 1].empty()) ++n;
+    for (int k = 0; k <= n; ++k) std::swap(s.ScreenLines[k], s.HelpLines[k]);
+    TextWindow(0, 0, 0, n, 15);
+    for (int k = 0; k <= n; ++k) std::swap(s.ScreenLines[k], s.HelpLines[k]);
+    WaitKey(0);
+    ScreenRestore();
+  }
   s.HelpLines[0] = "Hjälp"_cp;
-  int n = 0;
-  while (n + 1 < kLines && !s.HelpLines[n + 1].empty()) ++n;
-  for (int k = 0; k <= n; ++k) std::swap(s.ScreenLines[k], s.HelpLines[k]);
-  const int scroll = std::exchange(s.MenuScroll, 0);
-  TextWindow(0, 0, 0, n, 15);
-  s.MenuScroll = scroll;
-  for (int k = 0; k <= n; ++k) std::swap(s.ScreenLines[k], s.HelpLines[k]);
-  s.ItemValues = values;
-  WaitKey(0);
-  ScreenRestore();
 }
 
 void ScreenMenu() {
   auto& s = state();
   auto& set = setup::settings();
   const bool english = set.ScreenLanguage == 1;
-  // The menu tables belong to whoever called us; bring them back for its next redraw.
-  const auto lines = s.ScreenLines;
-  const auto values = s.ItemValues;
-  const auto help = s.HelpLines;
-  const auto disabled = s.DisabledItems, marked = s.MarkedItems;
-  const auto hot = s.HotKeys;
-  const uint8_t helpMode = s.HelpMode, valueColumn = s.ValueColumn;
-  const int scroll = std::exchange(s.MenuScroll, 0);
-  s.HelpMode = 0;
-  s.DisabledItems.reset();
-  s.MarkedItems.reset();
-
+  KeepTables keep(true);
   ScreenSave();
   uint8_t choice = 6;
   do {
@@ -345,16 +377,6 @@ void ScreenMenu() {
     }
   } while (choice != 6);
   ScreenRestore();
-
-  s.ScreenLines = lines;
-  s.ItemValues = values;
-  s.HelpLines = help;
-  s.DisabledItems = disabled;
-  s.MarkedItems = marked;
-  s.HotKeys = hot;
-  s.HelpMode = helpMode;
-  s.ValueColumn = valueColumn;
-  s.MenuScroll = scroll;
 }
 
 }  // namespace ui

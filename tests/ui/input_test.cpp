@@ -6,7 +6,9 @@
 #include "platform/text.h"
 #include "setup/settings.h"
 #include "support/harness.h"
+#include "ui/message.h"
 #include "ui/state.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ TEST(FieldRules, KeysPerKind) {
       {KindDecimal, 5, "12", "7", "7", 2},
       {KindDecimal, 5, "12", "Right 7", "172", 3},
       {KindDecimal, 5, "12", "x", "", 1},        // even a refused first character empties
-      {KindDecimal, 5, "12", "F2 7", "7", 2},    // a key that does nothing is not the first key
+      {KindDecimal, 5, "12", "F2 7", "712", 2},  // any first key, even one without effect, edits
       {KindDecimal, 3, "123", "End 9", "129", 3},  // full: the last character falls off
       {KindDecimal, 3, "123", "Home 9", "912", 2},
       {KindDecimal, 5, "1 2", "End 3", "1 23", 5},
@@ -245,6 +247,8 @@ TEST_F(Input, EditAtWritesTheResultOverTheOldValue) {
 TEST_F(Input, PickListGivesTheOldChoiceUnlessEnter) {
   auto& s = ui::state();
   platform::FillCells(1, 2, '.', 0x07, 80 * 23);
+  ui::TopLine();  // the menu redraws the top line and shows its hint
+  ui::StatusHint(3);
   const std::string before = dump(true);
   const struct {
     const char* keys;
