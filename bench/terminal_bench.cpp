@@ -105,4 +105,30 @@ void BM_TerminalBytes(benchmark::State& st) {
 }
 BENCHMARK(BM_TerminalBytes)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Time to draw a full-screen window and hand the changed cells to the terminal. Alternating two
+// colour sets makes every cell change, so each flush sends a whole screen.
+void BM_FullScreenWindowAndFlush(benchmark::State& st) {
+  PtyTerminal pty;
+  platform::TerminalHost host(pty.out, pty.in, "xterm-256color");
+  if (!host.ok()) {
+    st.SkipWithError("terminal did not start");
+    return;
+  }
+  platform::SetHost(&host);
+  ui::InitToolkit();
+  auto& u = ui::state();
+  ui::ClearLines(3);
+  u.ScreenLines[0] = "FULL SCREEN";
+  for (int k = 1; k <= 21; ++k) u.ScreenLines[k] = std::string(76, static_cast<char>('A' + k % 26));
+  int n = 0;
+  for (auto _ : st) {
+    u.Colours = ui::kColourSets[1 + (n++ % 2)];
+    ui::TextWindow(1, 3, 76, 21, 8);
+    platform::Flush();
+  }
+  host.restore();
+  platform::SetHost(nullptr);
+}
+BENCHMARK(BM_FullScreenWindowAndFlush)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
