@@ -57,14 +57,15 @@ std::optional<Key> FromCursesKey(unsigned code) {
 
 }  // namespace
 
-std::optional<Key> DecodeKey(RawInput first, const std::function<RawInput()>& next) {
+std::optional<Key> DecodeKey(RawInput first, const std::function<RawInput()>& next,
+                             const std::function<void(RawInput)>& unread) {
   if (first.status == ERR) return std::nullopt;
   if (first.status == KEY_CODE_YES) return FromCursesKey(first.ch);
   unsigned c = first.ch;
   if (c == 27) {
     RawInput n = next();
-    if (n.status != OK) return Key{27, 0x01};
-    if (n.ch == '[' || n.ch == 'O') {
+    if (n.status == ERR) return Key{27, 0x01};
+    if (n.status == OK && (n.ch == '[' || n.ch == 'O')) {
       // An escape sequence terminfo did not know: swallow it up to its final byte.
       for (int i = 0; i < 16; ++i) {
         RawInput t = next();
@@ -72,9 +73,13 @@ std::optional<Key> DecodeKey(RawInput first, const std::function<RawInput()>& ne
       }
       return std::nullopt;
     }
-    if (n.ch >= 'a' && n.ch <= 'z') return Key{0, kLetterScan[n.ch - 'a']};
-    if (n.ch >= 'A' && n.ch <= 'Z') return Key{0, kLetterScan[n.ch - 'A']};
-    if (n.ch >= '0' && n.ch <= '9') return Key{0, kAltDigitScan[n.ch == '0' ? 9 : n.ch - '1']};
+    if (n.status == OK) {
+      if (n.ch >= 'a' && n.ch <= 'z') return Key{0, kLetterScan[n.ch - 'a']};
+      if (n.ch >= 'A' && n.ch <= 'Z') return Key{0, kLetterScan[n.ch - 'A']};
+      if (n.ch >= '0' && n.ch <= '9') return Key{0, kAltDigitScan[n.ch == '0' ? 9 : n.ch - '1']};
+    }
+    // Esc typed ahead of another key (a second Esc, Enter, an arrow): both keys count.
+    if (unread) unread(n);
     return Key{27, 0x01};
   }
   if (c == 13 || c == 10) return Key{13, 0x1C};
@@ -243,7 +248,13 @@ std::optional<Key> TerminalHost::readOne(int waitMs) {
     int s2 = get_wch(&c2);
     return RawInput{s2, static_cast<unsigned>(c2)};
   };
-  auto k = DecodeKey({st, static_cast<unsigned>(ch)}, next);
+  auto unread = [](RawInput r) {
+    if (r.status == KEY_CODE_YES)
+      ungetch(static_cast<int>(r.ch));
+    else
+      unget_wch(static_cast<wchar_t>(r.ch));
+  };
+  auto k = DecodeKey({st, static_cast<unsigned>(ch)}, next, unread);
   if (k && tooSmall()) return std::nullopt;  // nothing to type into while the notice shows
   return k;
 }

@@ -17,8 +17,10 @@ struct RawInput {
 };
 
 // Turns one terminal input (and, after Esc, the inputs that follow without waiting) into a key.
-// Pure, so the Esc/Alt/escape-sequence rules can be tested without a terminal.
-std::optional<Key> DecodeKey(RawInput first, const std::function<RawInput()>& next);
+// An input read after Esc that turns out to be a key of its own is handed to unread, so typed-ahead
+// keys are never lost. Pure, so the Esc/Alt/escape-sequence rules can be tested without a terminal.
+std::optional<Key> DecodeKey(RawInput first, const std::function<RawInput()>& next,
+                             const std::function<void(RawInput)>& unread);
 
 // True when both standard input and output are terminals.
 bool StdioIsTerminal();

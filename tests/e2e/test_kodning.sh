@@ -69,9 +69,8 @@ keys t
 wait_for "Bank 1"
 screen | grep -qF "101" || fail "bank 1 labels"
 screen | grep -qF "105 146.0125" && fail "bank 1 shows bank 0's channel"
-keys Escape
-wait_for "Kanalbank"
-keys Escape
+# Two quick Escs leave the list and the Kodning menu: a typed-ahead Esc is not lost.
+keys Escape Escape
 wait_for "HUVUDMENY"
 screen | head -1 | grep -qF "C:NONAME.R40;1*" || fail "unsaved mark on the top line"
 

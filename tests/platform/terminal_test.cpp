@@ -5,6 +5,7 @@
 #include <ncursesw/curses.h>
 
 #include <deque>
+#include <vector>
 
 namespace {
 
@@ -12,12 +13,31 @@ using platform::Key;
 using platform::RawInput;
 
 std::optional<Key> Decode(RawInput first, std::deque<RawInput> rest = {}) {
-  return platform::DecodeKey(first, [&] {
-    if (rest.empty()) return RawInput{ERR, 0};
-    RawInput r = rest.front();
-    rest.pop_front();
+  return platform::DecodeKey(
+      first,
+      [&] {
+        if (rest.empty()) return RawInput{ERR, 0};
+        RawInput r = rest.front();
+        rest.pop_front();
+        return r;
+      },
+      [&](RawInput r) { rest.push_front(r); });
+}
+
+// Every key the inputs make, in order, as a terminal host would read them.
+std::vector<Key> DecodeAll(std::deque<RawInput> in) {
+  std::vector<Key> out;
+  auto next = [&] {
+    if (in.empty()) return RawInput{ERR, 0};
+    RawInput r = in.front();
+    in.pop_front();
     return r;
-  });
+  };
+  while (!in.empty()) {
+    RawInput first = next();
+    if (auto k = platform::DecodeKey(first, next, [&](RawInput r) { in.push_front(r); })) out.push_back(*k);
+  }
+  return out;
 }
 
 RawInput Ch(unsigned c) { return {OK, c}; }
@@ -57,6 +77,29 @@ TEST(DecodeKey, TerminalInputBecomesDosKeys) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Decode(c.first, c.rest), c.want);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DecodeKey, EscTypedAheadLosesNoKey) {
+  const Key esc{27, 0x01}, enter{13, 0x1C}, up{0, 0x48};
+  struct {
+    const char* what;
+    std::deque<RawInput> in;
+    std::vector<Key> want;
+  } cases[] = {
+      {"Esc Esc", {Ch(27), Ch(27)}, {esc, esc}},
+      {"Esc Enter", {Ch(27), Ch(13)}, {esc, enter}},
+      {"Esc then an arrow decoded by the terminal", {Ch(27), Code(KEY_UP)}, {esc, up}},
+      {"Esc then a point", {Ch(27), Ch('.')}, {esc, Key{'.', 0}}},
+      {"Esc Esc Esc", {Ch(27), Ch(27), Ch(27)}, {esc, esc, esc}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DecodeAll(c.in), c.want);
   }
 }
 
