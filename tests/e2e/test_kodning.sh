@@ -69,7 +69,7 @@ keys t
 wait_for "Bank 1"
 screen | grep -qF "101" || fail "bank 1 labels"
 screen | grep -qF "105 146.0125" && fail "bank 1 shows bank 0's channel"
-# Two quick Escs leave the list and the Kodning menu: a typed-ahead Esc is not lost.
+# Two quick Escs leave the list and the Kodning menu.
 keys Escape Escape
 wait_for "HUVUDMENY"
 screen | head -1 | grep -qF "C:NONAME.R40;1*" || fail "unsaved mark on the top line"
