@@ -238,8 +238,8 @@ void ShowProgress(std::string_view title, std::string_view line) {
   const std::string_view lines[] = {head, "", text, "", rule, "", "", "", rule, "", esc};
   for (std::size_t k = 0; k < std::size(lines); ++k) u.ScreenLines[k] = lines[k];
   ui::TextWindow(6, 8, 66, 11, 17);
-  // The key cap sits in the gap after "Tryck på ".
-  const std::size_t gap = esc.find(kPress) + kPress.size() + 1;
+  // The key cap sits in the gap after "Tryck på", a blank on either side.
+  const std::size_t gap = esc.find(kPress) + kPress.size();
   ui::LabelBox(kBarColumn + static_cast<int>(gap) + 1, 8 + 10 - 1, "Esc");
   const uint8_t attr = u.Colours[17];
   platform::WriteText(kBarColumn, kBarRow, std::string(kBarWidth, '\xB0'), attr);
@@ -397,8 +397,8 @@ bool LoadPromFile(std::string_view path, bool makeCurrent) {
   }
   if (!CloseTextFile(f, path)) return false;
   if (bad || outside) {
-    const std::string badText = bad ? std::to_string(bad) + " unreadable records skipped" : "";
-    const std::string outText = outside ? std::to_string(outside) + " bytes beyond the PROM skipped" : "";
+    const std::string badText = bad ? std::to_string(bad) + (bad == 1 ? " unreadable record skipped" : " unreadable records skipped") : "";
+    const std::string outText = outside ? std::to_string(outside) + (outside == 1 ? " byte beyond the PROM skipped" : " bytes beyond the PROM skipped") : "";
     ui::MessageBox(bad ? badText : outText, bad ? outText : "", 50, 13);
   }
   if (!seen) {

@@ -424,9 +424,9 @@ TEST_F(PromFileTest, BadInputIsSkippedOrRefusedWithoutHarm) {
     bool loads;
     const char* note;
   } cases[] = {
-      {"S1 count below 3", "S1020000FD\nS1040010AA41\n", true, "1 unreadable records skipped"},
-      {"non-hex address", "S1040G10AA41\nS1040010AA41\n", true, "1 unreadable records skipped"},
-      {"non-hex data", "S1050010AXBB00\nS1040010AA41\n", true, "1 unreadable records skipped"},
+      {"S1 count below 3", "S1020000FD\nS1040010AA41\n", true, "1 unreadable record skipped"},
+      {"non-hex address", "S1040G10AA41\nS1040010AA41\n", true, "1 unreadable record skipped"},
+      {"non-hex data", "S1050010AXBB00\nS1040010AA41\n", true, "1 unreadable record skipped"},
       {"data shorter than the count", "S1090010AABB\n:04001000AABB\n/0010040501\nS1040010AA41\n", true,
        "3 unreadable records skipped"},
       {"Intel type not hex, extended address of the wrong size",
