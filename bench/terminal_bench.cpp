@@ -70,15 +70,21 @@ void DrawMainMenuLike() {
   ui::TextWindow(0, 0, 0, 6, 8);
 }
 
-void BM_TerminalBytes(benchmark::State& st) {
-  PtyTerminal pty;
-  platform::TerminalHost host(pty.out, pty.in, "xterm-256color");
+// Makes the pty terminal the program's host, as at start-up.
+bool Start(platform::TerminalHost& host, benchmark::State& st) {
   if (!host.ok()) {
     st.SkipWithError("terminal did not start");
-    return;
+    return false;
   }
   platform::SetHost(&host);
   ui::InitToolkit();
+  return true;
+}
+
+void BM_TerminalBytes(benchmark::State& st) {
+  PtyTerminal pty;
+  platform::TerminalHost host(pty.out, pty.in, "xterm-256color");
+  if (!Start(host, st)) return;
   long full = 0, bar = 0;
   for (auto _ : st) {
     long before = pty.settle();
@@ -110,12 +116,7 @@ BENCHMARK(BM_TerminalBytes)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_FullScreenWindowAndFlush(benchmark::State& st) {
   PtyTerminal pty;
   platform::TerminalHost host(pty.out, pty.in, "xterm-256color");
-  if (!host.ok()) {
-    st.SkipWithError("terminal did not start");
-    return;
-  }
-  platform::SetHost(&host);
-  ui::InitToolkit();
+  if (!Start(host, st)) return;
   auto& u = ui::state();
   ui::ClearLines(3);
   u.ScreenLines[0] = "FULL SCREEN";
