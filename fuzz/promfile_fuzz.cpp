@@ -8,15 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/comments.h"
-#include "files/current.h"
-#include "files/errors.h"
 #include "files/promfile.h"
-#include "platform/files.h"
 #include "platform/host.h"
+#include "platform/files.h"
 #include "prom/prom.h"
-#include "setup/settings.h"
-#include "ui/state.h"
+#include "support/reset.h"
 
 namespace {
 
@@ -33,16 +29,8 @@ std::string& InputPath() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static platform::HeadlessHost host;
-  platform::state() = {};
-  platform::state().fixedDate = platform::Date{2026, 12, 22};
   platform::SetHost(&host);
-  platform::fileState() = {};
-  ui::state() = {};
-  setup::state() = {};
-  prom::state() = {};
-  files::state() = {};
-  files::ioState() = {};
-  files::commentsState() = {};
+  testing_support::ResetAll();
   prom::MAKE_PROM("1FFF", 2, "FF", true);
 
   const std::string& path = InputPath();

@@ -4,35 +4,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/program.h"
-#include "core/radio.h"
-#include "files/comments.h"
-#include "files/current.h"
-#include "files/errors.h"
-#include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/text.h"
-#include "prom/prom.h"
-#include "setup/settings.h"
-#include "ui/state.h"
 
 namespace testing_support {
-
-void ResetAll() {
-  platform::HeadlessHost* keep = static_cast<platform::HeadlessHost*>(platform::state().host);
-  platform::state() = {};
-  platform::state().host = keep;
-  platform::state().fixedDate = platform::Date{2026, 12, 22};
-  platform::fileState() = {};
-  ui::state() = {};
-  setup::state() = {};
-  prom::state() = {};
-  core::radio() = {};
-  core::state() = {};
-  files::state() = {};
-  files::ioState() = {};
-  files::commentsState() = {};
-}
 
 platform::Key K(std::string_view n) {
   static const struct {

@@ -7,11 +7,10 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "support/reset.h"
 
 namespace testing_support {
 
-// Resets the state of every module to its start-up values.
-void ResetAll();
 
 // Key by name: "Enter", "Esc", "Tab", "BSpace", "Up", "Down", "Left", "Right", "PgUp", "PgDn",
 // "Home", "End", "Ins", "Del", "F1".."F10", "AltX", "CtrlT"; any other text is one UTF-8 character.

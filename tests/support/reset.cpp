@@ -1,0 +1,32 @@
+#include "support/reset.h"
+
+#include "core/program.h"
+#include "core/radio.h"
+#include "files/comments.h"
+#include "files/current.h"
+#include "files/errors.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "prom/prom.h"
+#include "setup/settings.h"
+#include "ui/state.h"
+
+namespace testing_support {
+
+void ResetAll() {
+  platform::Host* keep = platform::state().host;
+  platform::state() = {};
+  platform::state().host = keep;
+  platform::state().fixedDate = platform::Date{2026, 12, 22};
+  platform::fileState() = {};
+  ui::state() = {};
+  setup::state() = {};
+  prom::state() = {};
+  core::radio() = {};
+  core::state() = {};
+  files::state() = {};
+  files::ioState() = {};
+  files::commentsState() = {};
+}
+
+}  // namespace testing_support
