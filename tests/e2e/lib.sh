@@ -35,6 +35,14 @@ start_r40() {
   tmux -L "$SOCK" set-option -t t status off >/dev/null
 }
 
+# Ends the current run and starts afresh: new tmux server, new empty work folder.
+next_run() {
+  cleanup
+  SOCK="r40e2e-$$-$RANDOM"
+  WORK=$(mktemp -d)
+  EXIT_FILE="$WORK/exit-code"
+}
+
 screen() { tmux -L "$SOCK" capture-pane -p -t t 2>/dev/null; }
 
 # Waits (at most 10 s) until the screen shows TEXT.

@@ -11,10 +11,7 @@ expect_exit 0
 # The terminal is handed back: the pane shows no menu any more.
 screen | grep -qF "HUVUDMENY" && fail "screen not cleared at exit"
 
-cleanup
-SOCK="r40e2e-$$-b"
-WORK=$(mktemp -d)
-EXIT_FILE="$WORK/exit-code"
+next_run
 start_r40 ONE TWO
 wait_for "ERROR MESSAGE"
 screen | grep -qF "Too many parameters" || fail "message"

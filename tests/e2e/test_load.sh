@@ -30,10 +30,7 @@ keys a
 expect_exit 0
 
 # An empty file holds no PROM data: the warning names the cause and the program goes on.
-cleanup
-SOCK="r40e2e-$$-b"
-WORK=$(mktemp -d)
-EXIT_FILE="$WORK/exit-code"
+next_run
 : > "$WORK/EMPTY.R40"
 start_r40 EMPTY.R40
 wait_for "Contains no PROM data"
@@ -47,10 +44,7 @@ keys a
 expect_exit 0
 
 # A name that does not exist gives a short note, then the default image.
-cleanup
-SOCK="r40e2e-$$-c"
-WORK=$(mktemp -d)
-EXIT_FILE="$WORK/exit-code"
+next_run
 start_r40 MISSING.R40
 wait_for "Can't find MISSING.R40"
 wait_for "Welcome to R40"
