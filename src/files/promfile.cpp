@@ -272,9 +272,6 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
   State& s = state();
   prom::State& p = prom::state();
 
-  prom::WriteIdBlock(p.IdBlockAddress);
-  if (p.CompensationOn) prom::CompensateChecksum();
-
   const bool ownFile = withHeader && s.CurrentName.str() == s.SavedName.str() &&
                        SameFile(path, s.CurrentPath.str()) && FileExists(path);
   if (ownFile) {
@@ -295,6 +292,10 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
     }
   }
   if (u.LastKey == ui::KeyEsc) return;
+
+  // The block names the revision and comment the file is saved with, so it follows their update.
+  prom::WriteIdBlock(p.IdBlockAddress);
+  if (p.CompensationOn) prom::CompensateChecksum();
 
   ShowProgress(kSaveTitle, "Sparar filen " + std::string(path));
   platform::File f;

@@ -288,6 +288,9 @@ TEST_F(PromFileTest, RevisionAndChangeNotesFollowTheDays) {
   EXPECT_EQ(f.CommentCount, 2);
   EXPECT_EQ(f.CommentTable[2].Date.str(), "2026-12-23");
   EXPECT_EQ(lines("REV.R40")[2], "#2,2026-12-23,SIG,ny kanal");
+  // The identification block in the image names the revision the file was saved with.
+  EXPECT_EQ(prom::READ_DEC(0x1F00, 2 * 8), "5245562E4845583B") << "REV.HEX;";
+  EXPECT_EQ(prom::READ_DEC(0x1F08, 2), "33") << "revision 3";
 
   // The same day again: the same note.
   change();
