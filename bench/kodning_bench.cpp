@@ -20,29 +20,19 @@ void FullBank() {
   }
 }
 
+// Arg 1 also hands the frame to the host, as the terminal would get it.
 void BM_DrawChannelList(benchmark::State& st) {
   platform::HeadlessHost host;
   platform::SetHost(&host);
   FullBank();
+  const bool flush = st.range(0) == 1;
   for (auto _ : st) {
     core::DrawChannelList(core::TX, 2, 1);
+    if (flush) platform::Flush();
     benchmark::ClobberMemory();
   }
   platform::SetHost(nullptr);
 }
-BENCHMARK(BM_DrawChannelList)->Unit(benchmark::kMicrosecond);
-
-// The same with the frame handed to the host, as the terminal would get it.
-void BM_DrawChannelListAndFlush(benchmark::State& st) {
-  platform::HeadlessHost host;
-  platform::SetHost(&host);
-  FullBank();
-  for (auto _ : st) {
-    core::DrawChannelList(core::TX, 2, 1);
-    platform::Flush();
-  }
-  platform::SetHost(nullptr);
-}
-BENCHMARK(BM_DrawChannelListAndFlush)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawChannelList)->ArgName("flush")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -13,8 +13,7 @@
 #include "platform/host.h"
 #include "prom/prom.h"
 #include "setup/settings.h"
-#include "ui/format.h"
-#include "ui/state.h"
+#include "support/pattern.h"
 
 namespace {
 
@@ -29,13 +28,7 @@ struct Fixture {
     char tmpl[] = "/tmp/r40bench.XXXXXX";
     if (!mkdtemp(tmpl)) std::abort();
     path = std::string(tmpl) + "/BENCH.R40";
-    prom::MAKE_PROM("FFFF", 2, "FF", true);
-    std::string row;
-    for (uint32_t a = 0; a <= 0xFFFF; a += 32) {
-      row.clear();
-      for (uint32_t i = 0; i < 32; ++i) row += ui::Hex2(static_cast<uint8_t>((a + i) * 7 + (a >> 8)));
-      prom::WRITE_DEC(static_cast<uint16_t>(a), row, 64);
-    }
+    testing_support::FillPattern64K();
     // As after a load: the same file again, unchanged, so a save asks nothing.
     prom::state().Saved = true;
     auto& f = files::state();

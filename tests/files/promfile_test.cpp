@@ -20,6 +20,7 @@
 #include "prom/prom.h"
 #include "setup/settings.h"
 #include "support/harness.h"
+#include "support/pattern.h"
 #include "ui/format.h"
 #include "ui/state.h"
 
@@ -141,17 +142,6 @@ class PromFileTest : public testing_support::ScreenTest {
   fs::path root;
   Recorder rec;
 };
-
-// A 64 K image with a pattern in every cell.
-void FillPattern() {
-  prom::MAKE_PROM("FFFF", 2, "FF", true);
-  std::string row;
-  for (uint32_t a = 0; a <= 0xFFFF; a += 32) {
-    row.clear();
-    for (uint32_t i = 0; i < 32; ++i) row += ui::Hex2(static_cast<uint8_t>((a + i) * 7 + (a >> 8)));
-    prom::WRITE_DEC(static_cast<uint16_t>(a), row, 64);
-  }
-}
 
 TEST_F(PromFileTest, SaveAndLoadKeepImageCommentsAndHeaderFields) {
   struct {
@@ -464,7 +454,7 @@ TEST_F(PromFileTest, BadInputIsSkippedOrRefusedWithoutHarm) {
 }
 
 TEST_F(PromFileTest, EscDuringALongSaveKeepsTheOldFile) {
-  FillPattern();
+  testing_support::FillPattern64K();
   makeOwn("BIG");
   put("BIG.R40", "OLD");
   keys("Enter");             // the comment prompt of the changed file
@@ -477,7 +467,7 @@ TEST_F(PromFileTest, EscDuringALongSaveKeepsTheOldFile) {
 }
 
 TEST_F(PromFileTest, AFailedWriteKeepsTheOldFile) {
-  FillPattern();
+  testing_support::FillPattern64K();
   prom::state().Saved = true;
   makeOwn("BIG");
   put("BIG.R40", "OLD");
