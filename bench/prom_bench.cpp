@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "base/settings.h"
 #include "platform/host.h"
 #include "prom/prom.h"
-#include "setup/settings.h"
 
 namespace {
 

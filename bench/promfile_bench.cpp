@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <string>
 
+#include "base/settings.h"
 #include "files/current.h"
 #include "files/promfile.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "prom/prom.h"
-#include "setup/settings.h"
 #include "support/pattern.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "files/promfile.h"
-#include "platform/host.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "prom/prom.h"
 #include "support/reset.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/program.h"
-#include "core/welcome.h"
+#include "base/version.h"
 #include "platform/host.h"
 #include "platform/terminal.h"
+#include "program/program.h"
 
 extern char** environ;
 
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   }
   platform::InstallSignalHandlers();
   platform::SetHost(&term);
-  core::RunProgram(args);
+  program::RunProgram(args);
   term.restore();
   return 0;
 }

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "base/settings.h"
 #include "prom/prom.h"
-#include "setup/settings.h"
 #include "ui/format.h"
 #include "ui/input.h"
 #include "ui/menu.h"

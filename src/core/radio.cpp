@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "files/current.h"
+#include "base/currentfile.h"
+#include "base/settings.h"
 #include "prom/prom.h"
-#include "setup/settings.h"
 #include "ui/format.h"
 #include "ui/menu.h"
 #include "ui/window.h"

@@ -1,10 +1,9 @@
 #include "core/welcome.h"
 
-#include <ncursesw/curses.h>
-
 #include <string>
 
-#include "setup/settings.h"
+#include "base/settings.h"
+#include "platform/terminal.h"
 #include "ui/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"
@@ -40,8 +39,8 @@ void AboutScreen() {
   L[0] = "About VELK";
   L[2] = ui::CenterText("Programsystemet VELK ver. " + std::string(kProgramVersion) + " f\x94r kundprogrammering", 60);
   L[3] = ui::CenterText("av Vastrand fast LMR-utrustning", 60);
-  L[5] = ui::CenterText("Kompilator: GNU C++ " + std::string(__VERSION__).substr(0, 20), 60);
-  L[6] = ui::CenterText("Sk\x84rm och tangentbord: ncursesw " NCURSES_VERSION, 60);
+  L[5] = ui::CenterText("Kompilator: " + std::string(kCompilerText.substr(0, 28)), 60);
+  L[6] = ui::CenterText("Sk\x84rm och tangentbord: " + platform::TerminalLibraryText(), 60);
   L[7] = ui::CenterText("Programpackare: ingen, programmet k\x94rs okomprimerat", 60);
   L[9] = ui::CenterText("Programmet skrevs av utvecklingsavdelningen", 60);
   L[10] = ui::CenterText("hos Vastrand under \x86ren 1985-1990", 60);

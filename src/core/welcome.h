@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace core {
+#include "base/version.h"
 
-inline constexpr std::string_view kProgramVersion = "1.63";
+namespace core {
 
 void WelcomeScreen(uint8_t tenths);
 void AboutScreen();

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "base/settings.h"
 #include "files/current.h"
 #include "files/errors.h"
 #include "platform/files.h"
-#include "setup/settings.h"
 #include "ui/format.h"
 #include "ui/input.h"
 #include "ui/menu.h"

@@ -2,15 +2,10 @@
 
 #include <string>
 
-#include "setup/settings.h"
+#include "base/settings.h"
 #include "ui/format.h"
 
 namespace files {
-
-State& state() {
-  static State s;
-  return s;
-}
 
 void ClearFileInfo() {
   State& f = state();

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "base/settings.h"
 #include "files/comments.h"
 #include "files/current.h"
 #include "files/nameentry.h"
 #include "files/promfile.h"
 #include "prom/prom.h"
-#include "setup/settings.h"
 #include "ui/format.h"
 #include "ui/input.h"
 #include "ui/menu.h"

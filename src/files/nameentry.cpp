@@ -1,8 +1,8 @@
 #include "files/nameentry.h"
 
+#include "base/settings.h"
 #include "files/current.h"
 #include "platform/files.h"
-#include "setup/settings.h"
 #include "ui/format.h"
 #include "ui/input.h"
 #include "ui/menu.h"

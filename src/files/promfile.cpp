@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/welcome.h"
+#include "base/settings.h"
+#include "base/version.h"
 #include "files/comments.h"
 #include "files/current.h"
 #include "files/errors.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "prom/prom.h"
-#include "setup/settings.h"
 #include "ui/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"

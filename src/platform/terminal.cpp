@@ -93,6 +93,8 @@ std::optional<Key> DecodeKey(RawInput first, const std::function<RawInput()>& ne
   return Key{*b, 0};
 }
 
+std::string TerminalLibraryText() { return "ncursesw " NCURSES_VERSION; }
+
 bool StdioIsTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 void InstallSignalHandlers() {

@@ -22,6 +22,9 @@ struct RawInput {
 std::optional<Key> DecodeKey(RawInput first, const std::function<RawInput()>& next,
                              const std::function<void(RawInput)>& unread);
 
+// Name and version of the terminal library, for the About screen.
+std::string TerminalLibraryText();
+
 // True when both standard input and output are terminals.
 bool StdioIsTerminal();
 

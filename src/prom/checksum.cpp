@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <array>
 
-#include "core/welcome.h"
-#include "files/current.h"
+#include "base/currentfile.h"
+#include "base/settings.h"
+#include "base/version.h"
 #include "prom/cells.h"
 #include "prom/prom.h"
-#include "setup/settings.h"
 #include "ui/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"

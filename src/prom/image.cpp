@@ -2,9 +2,9 @@
 #include <cstring>
 #include <new>
 
+#include "base/settings.h"
 #include "prom/cells.h"
 #include "prom/prom.h"
-#include "setup/settings.h"
 #include "ui/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"

@@ -1,6 +1,6 @@
 #include "prom/limits.h"
 
-#include "setup/settings.h"
+#include "base/settings.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/window.h"

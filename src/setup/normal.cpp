@@ -1,10 +1,10 @@
 #include "setup/normal.h"
 
+#include "base/settings.h"
 #include "files/current.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "prom/prom.h"
-#include "setup/settings.h"
 #include "ui/format.h"
 #include "ui/window.h"
 

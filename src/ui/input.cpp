@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/settings.h"
 #include "platform/screen.h"
 #include "platform/text.h"
-#include "setup/settings.h"
 #include "ui/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/settings.h"
 #include "platform/screen.h"
-#include "setup/settings.h"
 #include "ui/format.h"
 #include "ui/message.h"
 #include "ui/window.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/settings.h"
 #include "platform/host.h"
 #include "platform/screen.h"
-#include "setup/settings.h"
 #include "ui/format.h"
 #include "ui/input.h"
 #include "ui/menu.h"

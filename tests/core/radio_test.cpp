@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "base/settings.h"
 #include "files/current.h"
 #include "prom/prom.h"
-#include "setup/settings.h"
 #include "support/harness.h"
 #include "ui/state.h"
 

@@ -1,9 +1,9 @@
 #include "files/comments.h"
 
+#include "base/settings.h"
 #include "files/current.h"
 #include "files/errors.h"
 #include "files/temp_drive.h"
-#include "setup/settings.h"
 #include "ui/state.h"
 
 namespace {

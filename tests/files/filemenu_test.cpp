@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "base/settings.h"
 #include "files/current.h"
 #include "files/temp_drive.h"
 #include "prom/prom.h"
-#include "setup/settings.h"
 #include "ui/state.h"
 
 namespace {

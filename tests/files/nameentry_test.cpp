@@ -1,7 +1,7 @@
 #include "files/nameentry.h"
 
+#include "base/settings.h"
 #include "files/current.h"
-#include "setup/settings.h"
 #include "support/harness.h"
 #include "ui/state.h"
 

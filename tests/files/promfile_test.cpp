@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "files/current.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/screen.h"
 #include "prom/prom.h"
-#include "setup/settings.h"
 #include "support/harness.h"
 #include "support/pattern.h"
 #include "ui/format.h"

@@ -1,9 +1,9 @@
 #include <string>
 
+#include "base/settings.h"
 #include "core/radio.h"
 #include "files/current.h"
 #include "prom_fixture.h"
-#include "setup/settings.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The hex printout range: two in-place hex fields under the "Limits" menu.
 #include "prom/limits.h"
 
+#include "base/settings.h"
 #include "platform/screen.h"
-#include "setup/settings.h"
 #include "support/harness.h"
 
 namespace {

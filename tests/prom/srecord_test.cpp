@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "prom_fixture.h"
-#include "setup/settings.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "support/reset.h"
 
-#include "core/program.h"
+#include "base/settings.h"
 #include "core/radio.h"
 #include "files/comments.h"
 #include "files/current.h"
 #include "files/errors.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "program/program.h"
 #include "prom/prom.h"
-#include "setup/settings.h"
 #include "ui/state.h"
 
 namespace testing_support {
@@ -23,7 +23,7 @@ void ResetAll() {
   setup::state() = {};
   prom::state() = {};
   core::radio() = {};
-  core::state() = {};
+  program::state() = {};
   files::state() = {};
   files::ioState() = {};
   files::commentsState() = {};

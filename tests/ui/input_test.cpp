@@ -2,9 +2,9 @@
 
 #include <sstream>
 
+#include "base/settings.h"
 #include "platform/screen.h"
 #include "platform/text.h"
-#include "setup/settings.h"
 #include "support/harness.h"
 #include "ui/message.h"
 #include "ui/state.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "base/settings.h"
 #include "platform/screen.h"
-#include "setup/settings.h"
 #include "support/harness.h"
 #include "ui/state.h"
 #include "ui/window.h"

@@ -1,9 +1,9 @@
-#include "core/program.h"
+#include "program/program.h"
 
+#include "base/settings.h"
 #include "core/radio.h"
-#include "prom/prom.h"
 #include "files/current.h"
-#include "setup/settings.h"
+#include "prom/prom.h"
 #include "support/harness.h"
 #include "ui/state.h"
 
@@ -36,26 +36,26 @@ TEST_F(ProgramTest, CommandLineChoosesStartFileOrExtension) {
     s.AutostartFile = c.autostart;
     s.SaveFileHistory = c.history;
     s.FileHistory[1] = "TEST.R40      Provfil";
-    core::EvaluateCommandLine(c.args);
-    EXPECT_EQ(core::state().StartFile.str(), c.startFile);
+    program::EvaluateCommandLine(c.args);
+    EXPECT_EQ(program::state().StartFile.str(), c.startFile);
     EXPECT_EQ(files::state().FileExtension.str(), c.extension);
   }
 }
 
 TEST_F(ProgramTest, TwoArgumentsGiveTheReport) {
   keys("BSpace");  // Backspace goes on from the report, which stays drawn
-  EXPECT_FALSE(run([] { core::EvaluateCommandLine({"A", "B"}); }));
+  EXPECT_FALSE(run([] { program::EvaluateCommandLine({"A", "B"}); }));
   EXPECT_NE(dump().find("Module: Huvudmeny"), std::string::npos);
   EXPECT_NE(dump().find("Error message: Too many parameters"), std::string::npos);
   EXPECT_NE(dump().find("Error value:     2"), std::string::npos) << dump();
 
   keys("Enter");
-  EXPECT_TRUE(run([] { core::EvaluateCommandLine({"A", "B"}); }));
+  EXPECT_TRUE(run([] { program::EvaluateCommandLine({"A", "B"}); }));
   EXPECT_EQ(stopCode, 1);
 }
 
 TEST_F(ProgramTest, StartUpRegistersModulesInOrder) {
-  core::InitModules();
+  program::InitModules();
   const char* want[] = {"",         "Glob_Dec: 2000-04-24", "HexProm:  1996-03-22", "FileMenu: 2000-08-06",
                         "Print:    2000-04-24", "Hex_Edit: 1993-12-04", "SetUp:    2000-04-24"};
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(ui::state().ModuleRegistry[i].str(), want[i]);
@@ -66,7 +66,7 @@ TEST_F(ProgramTest, StartUpRegistersModulesInOrder) {
 TEST_F(ProgramTest, WelcomeTimesOutThenMainMenuThenAvsluta) {
   pause(15100);
   keys("a");
-  EXPECT_TRUE(run([] { core::RunProgram({}); }));
+  EXPECT_TRUE(run([] { program::RunProgram({}); }));
   EXPECT_EQ(stopCode, 0);
 }
 
@@ -75,7 +75,7 @@ TEST_F(ProgramTest, MainMenuScreen) {
   keys("Down");
   bool stopped = run([&] {
     try {
-      core::RunProgram({});
+      program::RunProgram({});
     } catch (const platform::HarnessStop& s) {
       if (!s.scriptExhausted) throw;
     }
@@ -92,22 +92,22 @@ namespace {
 class MainMenuTest : public testing_support::ScreenTest {};
 
 TEST_F(MainMenuTest, KodningSealsTheImageOnlyWhenItChanged) {
-  core::InitModules();
+  program::InitModules();
   core::InitRadioTypes();
   keys("k Esc a");  // Kodning, leave at once, Avsluta
-  EXPECT_FALSE(run([] { core::MainMenu(); }));
+  EXPECT_FALSE(run([] { program::MainMenu(); }));
   EXPECT_EQ(prom::READ_DEC(core::kIdBlockAddress, 32), std::string(32, 'F'));
   EXPECT_TRUE(prom::state().Saved);
 
   keys("k r Home Down Down Down Enter Esc");  // radio type row 4, then back to the main menu
   keys("a å");  // Avsluta, then back from the save warning: the menu stays, on Filer
   keys("a f");  // Avsluta without saving
-  EXPECT_FALSE(run([] { core::MainMenu(); }));
+  EXPECT_FALSE(run([] { program::MainMenu(); }));
   EXPECT_NE(prom::READ_DEC(core::kIdBlockAddress, 32), std::string(32, 'F'));
   prom::Checksum(true);
   EXPECT_EQ(prom::state().ChecksumText.str(), "5A5A");
   EXPECT_NE(row(1).find("R40;1*"), std::string::npos) << row(1);
-  EXPECT_EQ(core::state().MainMenuChoice, 6);
+  EXPECT_EQ(program::state().MainMenuChoice, 6);
   EXPECT_TRUE(seen("Återgå till huvudmenyn"));
 }
 

@@ -6,7 +6,7 @@
 
 #include "platform/text.h"
 
-namespace core {
+namespace program {
 
 struct State {
   uint8_t MainMenuChoice = 1;
@@ -24,4 +24,4 @@ void Shutdown();
 // Start-up, main menu, shutdown. Ends through the orderly stop.
 void RunProgram(const std::vector<std::string>& args);
 
-}  // namespace core
+}  // namespace program

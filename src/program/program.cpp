@@ -1,5 +1,6 @@
-#include "core/program.h"
+#include "program/program.h"
 
+#include "base/settings.h"
 #include "core/kodning.h"
 #include "core/radio.h"
 #include "core/welcome.h"
@@ -9,13 +10,12 @@
 #include "platform/screen.h"
 #include "prom/prom.h"
 #include "setup/normal.h"
-#include "setup/settings.h"
 #include "ui/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"
 #include "ui/window.h"
 
-namespace core {
+namespace program {
 
 namespace {
 
@@ -106,17 +106,17 @@ void MainMenu() {
     ui::MenuSelect(1, 1, 0, 0, 0, 6, st.MainMenuChoice);
     switch (st.MainMenuChoice) {
       case 1:
-        KodningMenu();
+        core::KodningMenu();
         SealImage();
         break;
       case 2:
         switch (files::RunFileMenu()) {
           case files::kMenuLoaded:
-            ReadTypeAndSpacing();
+            core::ReadTypeAndSpacing();
             break;
           case files::kMenuNewImage:
-            InitRadioTypes();
-            ReadTypeAndSpacing();
+            core::InitRadioTypes();
+            core::ReadTypeAndSpacing();
             files::ResetToNoname();
             break;
           default:
@@ -145,16 +145,16 @@ void Shutdown() {
 void RunProgram(const std::vector<std::string>& args) {
   InitModules();
   setup::NormalSettings();
-  InitRadioTypes();
+  core::InitRadioTypes();
   platform::SetSmallFont(false);
   setup::settings().FileFilter = "*." + files::state().FileExtension;
   state().StartFile = "";
   EvaluateCommandLine(args);
-  if (files::OpenStartFile(state().StartFile)) ReadTypeAndSpacing();
+  if (files::OpenStartFile(state().StartFile)) core::ReadTypeAndSpacing();
   ui::DrawDesktop();
-  WelcomeScreen(150);
+  core::WelcomeScreen(150);
   MainMenu();
   Shutdown();
 }
 
-}  // namespace core
+}  // namespace program

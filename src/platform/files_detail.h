@@ -1,0 +1,78 @@
+// Internals shared by the file layer's sources: open records, path resolution, error codes.
+#pragma once
+#include <sys/types.h>
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace platform::detail {
+
+inline constexpr std::size_t kBufferSize = 64 * 1024;
+
+struct OpenRecord {
+  enum Kind { kFile, kNul, kDevice, kPipe } kind = kFile;
+  int fd = -1;
+  bool input = false;
+  bool output = false;
+  std::string rbuf;
+  std::size_t rpos = 0;
+  bool atEnd = false;
+  int readError = 0;
+  bool readErrorGiven = false;
+  std::string wbuf;
+  int writeError = 0;  // the first failure; the file stays failed
+  std::string temp;    // Replace: the new contents until CloseFile
+  std::string target;
+  pid_t pid = -1;
+};
+
+// OS handles live here, outside the copyable FileState.
+struct Table {
+  std::map<int, OpenRecord> files;
+  int nextId = 1;
+};
+Table& table();
+OpenRecord* Find(File f);
+// Records an open record under a new handle.
+int Register(File& f, OpenRecord rec);
+
+// Stores the code as the last result and returns it.
+int Set(int code);
+
+std::string_view Trim(std::string_view s);
+inline bool IsSep(char c) { return c == '\\' || c == '/'; }
+bool IsDir(const std::string& p);
+std::string Join(const std::string& dir, const std::string& name);
+std::string Parent(const std::string& p);
+std::string BaseName(const std::string& p);
+// A host (UTF-8) name in code page 437, or nothing when a character has no printable form.
+std::optional<std::string> HostNameToCp437(std::string_view utf8);
+
+struct Resolved {
+  int code = 0;
+  std::string host;
+  char drive = 0;  // 0 for a host path
+  std::vector<std::string> dos;
+  bool exists = false;  // the last component was found
+};
+
+// A DOS or host path resolved on the host, existing components found regardless of case.
+Resolved Resolve(std::string_view path);
+// The table code of a failed open: 3 when the folder itself is missing.
+int OpenCode(int err, const std::string& host);
+int DeviceWriteCode(int err);
+void ClearNonblock(int fd);
+// Writes everything; a write that makes no progress counts as a full disk.
+int WriteAll(OpenRecord& r, const char* p, std::size_t n);
+// Waits for a printer command; 160 unless it exited with 0.
+int WaitChild(pid_t pid);
+// The drive letter of an argument, 0 meaning the current drive.
+char DriveArg(char drive);
+
+}  // namespace platform::detail

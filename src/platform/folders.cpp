@@ -1,0 +1,148 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/files.h"
+#include "platform/files_detail.h"
+#include "platform/text.h"
+
+// Folders, drives and file information: directory search, file details, delete, free space,
+// volume labels.
+namespace platform {
+
+using namespace detail;
+
+namespace {
+
+uint8_t AttrOf(const struct stat& st, std::string_view name) {
+  uint8_t a = 0;
+  if (S_ISDIR(st.st_mode)) {
+    a |= kAttrDirectory;  // a folder's write bit is not shown: folders stay in lists
+  } else {
+    a |= S_ISREG(st.st_mode) ? kAttrArchive : kAttrSystem;
+    if (!(st.st_mode & S_IWUSR)) a |= kAttrReadOnly;
+  }
+  if (!name.empty() && name[0] == '.') a |= kAttrHidden;
+  return a;
+}
+
+DateTime LocalTime(time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+DirEntry EntryOf(const struct stat& st, std::string name) {
+  DirEntry e;
+  e.attr = AttrOf(st, name);
+  e.name = std::move(name);
+  e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
+  e.time = LocalTime(st.st_mtime);
+  return e;
+}
+
+}  // namespace
+
+int FindFiles(std::string_view pattern, std::vector<DirEntry>& out) {
+  out.clear();
+  std::string_view s = Trim(pattern);
+  std::string_view folder, mask;
+  auto pos = s.find_last_of("\\/");
+  if (pos != std::string_view::npos) {
+    folder = s.substr(0, pos + 1);
+    mask = s.substr(pos + 1);
+  } else if (s.size() >= 2 && s[1] == ':') {
+    folder = s.substr(0, 2);
+    mask = s.substr(2);
+  } else {
+    mask = s;
+  }
+  if (mask.empty()) mask = "*.*";
+  Resolved r = Resolve(folder);
+  if (r.code) return Set(r.code);
+  if (!r.exists || !IsDir(r.host)) return Set(kPathNotFound);
+  DIR* d = opendir(r.host.c_str());
+  if (!d) return Set(ErrnoToIoCode(errno, IoOp::Open));
+  while (dirent* e = readdir(d)) {
+    std::string_view hn = e->d_name;
+    if (hn == "." || hn == "..") continue;
+    auto name = HostNameToCp437(hn);
+    if (!name || !Fits83(*name) || !MatchesMask(*name, mask)) continue;
+    struct stat st {};
+    if (stat(Join(r.host, std::string(hn)).c_str(), &st) != 0) continue;  // a dangling link
+    out.push_back(EntryOf(st, *name));
+  }
+  closedir(d);
+  std::sort(out.begin(), out.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return Set(kIoOk);
+}
+
+int GetFileInfo(std::string_view path, DirEntry& out) {
+  out = {};
+  Resolved r = Resolve(path);
+  if (r.code) return Set(r.code);
+  struct stat st {};
+  if (!r.exists || stat(r.host.c_str(), &st) != 0) return Set(OpenCode(ENOENT, r.host));
+  std::string base = BaseName(r.host);
+  auto name = HostNameToCp437(base);
+  out = EntryOf(st, name ? *name : (r.dos.empty() ? std::string() : r.dos.back()));
+  return Set(kIoOk);
+}
+
+bool FileExists(std::string_view path) {
+  if (Trim(path).empty()) return false;
+  Resolved r = Resolve(path);
+  if (r.code || !r.exists) return false;
+  int fd = open(r.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd);
+  return ok;
+}
+
+int DeleteFile(std::string_view path) {
+  if (Trim(path).empty()) return Set(kFileNotFound);
+  Resolved r = Resolve(path);
+  if (r.code) return Set(r.code);
+  struct stat st {};
+  if (!r.exists || lstat(r.host.c_str(), &st) != 0) return Set(kFileNotFound);
+  // A folder, or a file shown as read-only, is refused as DOS refuses it.
+  if (S_ISDIR(st.st_mode)) return Set(kAccessDenied);
+  if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return Set(kAccessDenied);
+  if (unlink(r.host.c_str()) != 0) return Set(OpenCode(errno, r.host));
+  return Set(kIoOk);
+}
+
+int DiskFree(char drive, int64_t& bytes) {
+  bytes = 0;
+  auto folder = DriveFolder(DriveArg(drive));
+  if (!folder || !IsDir(*folder)) return Set(kDriveNotReady);
+  struct statvfs sv {};
+  if (statvfs(folder->c_str(), &sv) != 0) return Set(ErrnoToIoCode(errno, IoOp::Read));
+  bytes = static_cast<int64_t>(sv.f_bavail) * static_cast<int64_t>(sv.f_frsize);
+  return Set(kIoOk);
+}
+
+int VolumeLabel(char drive, std::string& label) {
+  label.clear();
+  auto folder = DriveFolder(DriveArg(drive));
+  if (!folder || !IsDir(*folder)) return Set(kDriveNotReady);
+  char* real = realpath(folder->c_str(), nullptr);
+  if (!real) return Set(kDriveNotReady);
+  std::string base = BaseName(real);
+  std::free(real);
+  label = DosUpper(Utf8ToCp437(base));
+  if (label.size() > 11) label.resize(11);
+  return Set(kIoOk);
+}
+
+}  // namespace platform

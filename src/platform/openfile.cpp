@@ -1,0 +1,303 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/files.h"
+#include "platform/files_detail.h"
+
+// Open files: buffered line and byte I/O, and the written-beside replace of a file.
+namespace platform {
+
+namespace detail {
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+OpenRecord* Find(File f) {
+  auto it = table().files.find(f.id);
+  return it == table().files.end() ? nullptr : &it->second;
+}
+
+int Register(File& f, OpenRecord rec) {
+  int id = table().nextId++;
+  table().files.emplace(id, std::move(rec));
+  f.id = id;
+  return Set(kIoOk);
+}
+
+int DeviceWriteCode(int err) {
+  if (err == ENOSPC || err == EDQUOT || err == EFBIG) return kDiskWriteError;
+  return kDeviceWriteFault;
+}
+
+// Writes everything; a write that makes no progress counts as a full disk.
+int WriteAll(OpenRecord& r, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = write(r.fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      return r.kind == OpenRecord::kFile ? ErrnoToIoCode(err, IoOp::Write) : DeviceWriteCode(err);
+    }
+    if (w == 0) return kDiskWriteError;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+void ClearNonblock(int fd) {
+  int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+
+int Flush(OpenRecord& r) {
+  if (r.writeError || r.wbuf.empty()) return r.writeError;
+  r.writeError = WriteAll(r, r.wbuf.data(), r.wbuf.size());
+  r.wbuf.clear();
+  return r.writeError;
+}
+
+void Fill(OpenRecord& r) {
+  r.rbuf.resize(kBufferSize);
+  r.rpos = 0;
+  ssize_t n;
+  do n = read(r.fd, r.rbuf.data(), r.rbuf.size());
+  while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    r.readError = r.kind == OpenRecord::kFile ? ErrnoToIoCode(errno, IoOp::Read) : kDeviceReadFault;
+    r.rbuf.clear();
+    return;
+  }
+  r.rbuf.resize(static_cast<std::size_t>(n));
+  if (n == 0) r.atEnd = true;
+}
+
+// The pending read error, handed out once.
+int TakeReadError(OpenRecord& r) {
+  r.readErrorGiven = true;
+  return r.readError;
+}
+
+}  // namespace
+
+int OpenFile(File& f, std::string_view path, Mode mode) {
+  f = {};
+  std::string_view p = Trim(path);
+  if (p.empty()) return Set(kFileNotFound);
+  Resolved r = Resolve(p);
+  if (r.code) return Set(r.code);
+  if (IsSep(p.back())) return Set(r.exists && IsDir(r.host) ? kAccessDenied : kPathNotFound);
+  struct stat st {};
+  bool have = stat(r.host.c_str(), &st) == 0;
+  if (have && S_ISDIR(st.st_mode)) return Set(kAccessDenied);
+
+  OpenRecord rec;
+  if (mode == Mode::Replace && (!have || S_ISREG(st.st_mode))) {
+    if (have && access(r.host.c_str(), W_OK) != 0) return Set(ErrnoToIoCode(errno, IoOp::Open));
+    rec.target = r.host;
+    struct stat lst {};
+    if (lstat(r.host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+      // Replace the file the link points at, not the link.
+      if (char* real = realpath(r.host.c_str(), nullptr)) {
+        rec.target = real;
+        std::free(real);
+      }
+    }
+    std::string tmpl = Join(Parent(rec.target), "." + BaseName(rec.target) + ".XXXXXX");
+    int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) return Set(OpenCode(errno, rec.target));
+    if (have) {
+      fchmod(fd, st.st_mode & 07777);
+      if (geteuid() == 0 && fchown(fd, st.st_uid, st.st_gid) != 0) {
+        // keeping root's ownership is acceptable
+      }
+    } else {
+      mode_t mask = umask(0);
+      umask(mask);
+      fchmod(fd, 0666 & ~mask);
+    }
+    rec.fd = fd;
+    rec.temp = tmpl;
+    rec.output = true;
+    return Register(f, std::move(rec));
+  }
+
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  switch (mode) {
+    case Mode::Read:
+      flags |= O_RDONLY;
+      break;
+    case Mode::Write:
+    case Mode::Replace:  // a device or other special file is written in place
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case Mode::Append:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
+  }
+  int fd = open(r.host.c_str(), flags, 0666);
+  if (fd < 0) return Set(OpenCode(errno, r.host));
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (mode == Mode::Read && !S_ISREG(st.st_mode))) {
+    close(fd);
+    return Set(kAccessDenied);
+  }
+  ClearNonblock(fd);
+  rec.fd = fd;
+  rec.input = mode == Mode::Read;
+  rec.output = !rec.input;
+  return Register(f, std::move(rec));
+}
+
+bool IsOpen(File f) { return Find(f) != nullptr; }
+
+bool Eof(File f) {
+  OpenRecord* r = Find(f);
+  if (!r) {
+    Set(kFileNotOpen);
+    return true;
+  }
+  if (!r->input) {
+    Set(kNotOpenForInput);
+    return true;
+  }
+  if (r->rpos < r->rbuf.size()) return false;
+  if (r->readError) return r->readErrorGiven;
+  if (r->atEnd) return true;
+  Fill(*r);
+  if (r->readError) return false;  // the next read reports it
+  return r->rpos >= r->rbuf.size();
+}
+
+int ReadLine(File f, std::string& line) {
+  line.clear();
+  OpenRecord* r = Find(f);
+  if (!r) return Set(kFileNotOpen);
+  if (!r->input) return Set(kNotOpenForInput);
+  if (Eof(f)) return Set(r->readError);  // past the end: an empty line, as Eof tells the end
+  while (true) {
+    if (r->rpos >= r->rbuf.size()) {
+      if (r->readError) return Set(TakeReadError(*r));
+      if (r->atEnd) break;
+      Fill(*r);
+      continue;
+    }
+    auto nl = r->rbuf.find('\n', r->rpos);
+    if (nl != std::string::npos) {
+      line.append(r->rbuf, r->rpos, nl - r->rpos);
+      r->rpos = nl + 1;
+      break;
+    }
+    line.append(r->rbuf, r->rpos, std::string::npos);
+    r->rpos = r->rbuf.size();
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return Set(kIoOk);
+}
+
+int ReadBytes(File f, void* buf, std::size_t n, std::size_t& got) {
+  got = 0;
+  OpenRecord* r = Find(f);
+  if (!r) return Set(kFileNotOpen);
+  if (!r->input) return Set(kNotOpenForInput);
+  auto* out = static_cast<char*>(buf);
+  while (got < n) {
+    if (r->rpos >= r->rbuf.size()) {
+      if (r->readError) return Set(TakeReadError(*r));
+      if (r->atEnd) break;
+      Fill(*r);
+      continue;
+    }
+    std::size_t k = std::min(n - got, r->rbuf.size() - r->rpos);
+    std::copy_n(r->rbuf.data() + r->rpos, k, out + got);
+    r->rpos += k;
+    got += k;
+  }
+  return Set(kIoOk);
+}
+
+int WriteBytes(File f, std::string_view bytes) {
+  OpenRecord* r = Find(f);
+  if (!r) return Set(kFileNotOpen);
+  if (!r->output) return Set(kNotOpenForOutput);
+  if (r->writeError) return Set(r->writeError);
+  switch (r->kind) {
+    case OpenRecord::kNul:
+      return Set(kIoOk);
+    case OpenRecord::kFile:
+      r->wbuf.append(bytes);
+      if (r->wbuf.size() >= kBufferSize) return Set(Flush(*r));
+      return Set(kIoOk);
+    case OpenRecord::kDevice:
+    case OpenRecord::kPipe:
+      // Unbuffered, so a failing printer shows at the line that failed.
+      r->writeError = WriteAll(*r, bytes.data(), bytes.size());
+      return Set(r->writeError);
+  }
+  return Set(kIoOk);
+}
+
+int WriteLine(File f, std::string_view line) {
+  std::string s(line);
+  s += "\r\n";
+  return WriteBytes(f, s);
+}
+
+int CloseFile(File& f) {
+  auto it = table().files.find(f.id);
+  f = {};
+  if (it == table().files.end()) return Set(kFileNotOpen);
+  OpenRecord r = std::move(it->second);
+  table().files.erase(it);
+  int code = r.output ? Flush(r) : 0;
+  if (!code && !r.temp.empty() && fsync(r.fd) != 0) code = ErrnoToIoCode(errno, IoOp::Write);
+  if (r.fd >= 0 && close(r.fd) != 0 && !code && r.output)
+    code = r.kind == OpenRecord::kFile ? ErrnoToIoCode(errno, IoOp::Write) : DeviceWriteCode(errno);
+  if (r.pid > 0) {
+    int c = WaitChild(r.pid);
+    if (!code) code = c;
+  }
+  if (!r.temp.empty()) {
+    if (code) {
+      unlink(r.temp.c_str());
+    } else if (rename(r.temp.c_str(), r.target.c_str()) != 0) {
+      code = ErrnoToIoCode(errno, IoOp::Write);
+      unlink(r.temp.c_str());
+    } else {
+      int dfd = open(Parent(r.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+      }
+    }
+  }
+  return Set(code);
+}
+
+void AbortFile(File& f) {
+  auto it = table().files.find(f.id);
+  f = {};
+  if (it == table().files.end()) return;
+  OpenRecord r = std::move(it->second);
+  table().files.erase(it);
+  if (r.temp.empty() && r.output) Flush(r);  // a plain file keeps what was written
+  if (r.fd >= 0) close(r.fd);
+  if (r.pid > 0) WaitChild(r.pid);
+  if (!r.temp.empty()) unlink(r.temp.c_str());
+}
+
+int OpenFileCount() { return static_cast<int>(table().files.size()); }
+
+}  // namespace platform

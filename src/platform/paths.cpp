@@ -1,0 +1,347 @@
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "platform/files.h"
+#include "platform/files_detail.h"
+#include "platform/host.h"
+#include "platform/text.h"
+
+// Names, paths and drives: DOS paths mapped onto host folders.
+namespace platform {
+
+namespace detail {
+
+int Set(int code) {
+  fileState().lastResult = code;
+  return code;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+bool IsDir(const std::string& p) {
+  struct stat st {};
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string Parent(const std::string& p) {
+  auto pos = p.rfind('/');
+  if (pos == std::string::npos) return ".";
+  return pos == 0 ? "/" : p.substr(0, pos);
+}
+
+std::string BaseName(const std::string& p) {
+  auto pos = p.rfind('/');
+  return pos == std::string::npos ? p : p.substr(pos + 1);
+}
+
+// A host (UTF-8) name in code page 437, or nothing when a character has no printable form.
+std::optional<std::string> HostNameToCp437(std::string_view utf8) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t cp = DecodeUtf8(utf8, i);
+    if (cp < 0x20 || cp == 0xFFFD) return std::nullopt;
+    auto b = Cp437FromUnicode(cp);
+    if (!b || *b < 0x20) return std::nullopt;
+    out += static_cast<char>(*b);
+  }
+  return out;
+}
+
+namespace {
+
+// The host name of dir's entry for a code page 437 name: the exact spelling when it exists,
+// else the first (by host name) entry equal ignoring case; empty when there is none.
+std::string FindEntry(const std::string& dir, const std::string& cpName) {
+  std::string exact = Cp437ToUtf8(cpName);
+  struct stat st {};
+  if (lstat(Join(dir, exact).c_str(), &st) == 0) return exact;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::string want = DosUpper(cpName), best;
+  while (dirent* e = readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    auto cp = HostNameToCp437(n);
+    if (cp && DosUpper(*cp) == want && (best.empty() || n < best)) best = n;
+  }
+  closedir(d);
+  return best;
+}
+
+std::vector<std::string> SplitDos(std::string_view s) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t j = i;
+    while (j < s.size() && !IsSep(s[j])) ++j;
+    if (j > i) out.emplace_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+Resolved Resolve(std::string_view path) {
+  Resolved r;
+  std::string_view s = Trim(path);
+  std::string root;
+  std::vector<std::string> parts;
+  if (!s.empty() && s[0] == '/') {
+    root = "/";
+  } else {
+    char letter = CurrentDrive();
+    if (s.size() >= 2 && s[1] == ':') {
+      letter = DosUpper(s[0]);
+      s.remove_prefix(2);
+    }
+    auto folder = DriveFolder(letter);
+    if (!folder || !IsDir(*folder)) {
+      r.code = kDriveNotReady;
+      return r;
+    }
+    root = *folder;
+    r.drive = letter;
+    if (s.empty() || !IsSep(s[0])) parts = SplitDos(fileState().folders[letter - 'A']);
+  }
+  for (auto& p : SplitDos(s)) {
+    if (p == ".") continue;
+    if (p == "..") {
+      if (!parts.empty()) parts.pop_back();  // the root of a drive has no parent
+      continue;
+    }
+    parts.push_back(p);
+  }
+  for (const auto& p : parts)
+    for (char c : p)
+      if (static_cast<unsigned char>(c) < 0x20) {
+        r.code = kPathNotFound;
+        return r;
+      }
+  r.dos = parts;
+  std::string cur = root;
+  r.exists = true;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    bool last = i + 1 == parts.size();
+    std::string name = FindEntry(cur, parts[i]);
+    if (name.empty()) {
+      if (!last) {
+        r.code = kPathNotFound;
+        return r;
+      }
+      cur = Join(cur, Cp437ToUtf8(parts[i]));
+      r.exists = false;
+    } else {
+      cur = Join(cur, name);
+      if (!last && !IsDir(cur)) {
+        r.code = kPathNotFound;
+        return r;
+      }
+    }
+  }
+  r.host = cur;
+  return r;
+}
+
+int OpenCode(int err, const std::string& host) {
+  if (err == ENOENT && !IsDir(Parent(host))) return kPathNotFound;
+  return ErrnoToIoCode(err, IoOp::Open);
+}
+
+char DriveArg(char drive) { return drive ? DosUpper(drive) : CurrentDrive(); }
+
+}  // namespace detail
+
+using namespace detail;
+
+FileState& fileState() {
+  static FileState s;
+  return s;
+}
+
+int IoResult() {
+  int c = fileState().lastResult;
+  fileState().lastResult = 0;
+  return c;
+}
+
+int ErrnoToIoCode(int err, IoOp op) {
+  switch (err) {
+    case 0:
+      return 0;
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+    case ETXTBSY:
+    case EBUSY:
+      return kAccessDenied;
+    case EROFS:
+      return kWriteProtected;
+    case ENXIO:
+    case ENODEV:
+      return kDriveNotReady;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskWriteError;
+    case EBADF:
+      return kFileNotOpen;
+    case EPIPE:
+      return kDeviceWriteFault;
+    default:
+      switch (op) {
+        case IoOp::Read:
+          return kDiskReadError;
+        case IoOp::Write:
+          return kDiskWriteError;
+        case IoOp::Open:
+          return err == EIO ? kDiskReadError : kAccessDenied;
+      }
+  }
+  return kAccessDenied;
+}
+
+char DosUpper(char c) {
+  auto b = static_cast<unsigned char>(c);
+  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
+  switch (b) {
+    case 0x81: return '\x9A';  // ü
+    case 0x82: return '\x90';  // é
+    case 0x84: return '\x8E';  // ä
+    case 0x86: return '\x8F';  // å
+    case 0x87: return '\x80';  // ç
+    case 0x91: return '\x92';  // æ
+    case 0x94: return '\x99';  // ö
+    case 0xA4: return '\xA5';  // ñ
+    default: return c;
+  }
+}
+
+std::string DosUpper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = DosUpper(c);
+  return out;
+}
+
+bool Fits83(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  auto dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+  if (ext.find('.') != std::string_view::npos) return false;
+  if (base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string_view::npos && ext.empty()) return false;
+  if (base.empty() && dot != 0) return false;
+  for (char c : name) {
+    auto b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || std::string_view("\"*+,/:;<=>?[\\]|").find(c) != std::string_view::npos)
+      return false;
+  }
+  return true;
+}
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+  // Both sides in the 11-character form of a directory entry: 8 name + 3 extension, blank-padded.
+  auto form = [](std::string_view s, bool wild) {
+    std::string out(11, ' ');
+    auto dot = s.find('.');
+    std::string_view parts[2] = {s.substr(0, dot),
+                                 dot == std::string_view::npos ? std::string_view{} : s.substr(dot + 1)};
+    const std::size_t at[2] = {0, 8}, len[2] = {8, 3};
+    for (int k = 0; k < 2; ++k)
+      for (std::size_t i = 0; i < len[k] && i < parts[k].size(); ++i) {
+        if (wild && parts[k][i] == '*') {
+          std::fill(out.begin() + static_cast<long>(at[k] + i),
+                    out.begin() + static_cast<long>(at[k] + len[k]), '?');
+          break;
+        }
+        out[at[k] + i] = DosUpper(parts[k][i]);
+      }
+    return out;
+  };
+  std::string n = form(name, false), m = form(mask, true);
+  for (std::size_t i = 0; i < 11; ++i)
+    if (m[i] != '?' && m[i] != n[i]) return false;
+  return true;
+}
+
+std::optional<std::string> DriveFolder(char letter) {
+  char l = DosUpper(letter);
+  if (l < 'A' || l >= 'A' + kDriveCount) return std::nullopt;
+  if (auto v = GetEnv(std::string("VELK_") + l); v && !v->empty()) return *v;
+  if (l == 'C') {
+    char buf[PATH_MAX];
+    if (getcwd(buf, sizeof buf)) return std::string(buf);
+  }
+  return std::nullopt;
+}
+
+bool DriveReady(char letter) {
+  auto f = DriveFolder(letter);
+  return f && IsDir(*f);
+}
+
+int MapPath(std::string_view path, std::string& hostPath) {
+  Resolved r = Resolve(path);
+  hostPath = r.host;
+  return Set(r.code);
+}
+
+std::string SetupFolder() {
+  std::string v = GetEnv("VELK").value_or("");
+  if (v.empty()) return v;
+  if (v[0] == '/') {
+    if (v.back() != '/') v += '/';
+  } else if (v.back() != ':' && !IsSep(v.back())) {
+    v += '\\';
+  }
+  return v;
+}
+
+char CurrentDrive() { return fileState().drive; }
+
+std::string CurrentFolder(char letter) {
+  char l = DriveArg(letter);
+  std::string out = std::string(1, l) + ":\\";
+  if (l >= 'A' && l < 'A' + kDriveCount && !fileState().folders[l - 'A'].empty())
+    out += fileState().folders[l - 'A'] + "\\";
+  return out;
+}
+
+int SetCurrentFolder(std::string_view dosFolder) {
+  Resolved r = Resolve(dosFolder);
+  if (r.code) return Set(r.code);
+  if (!r.drive || !r.exists || !IsDir(r.host)) return Set(kPathNotFound);
+  std::string joined;
+  for (const auto& p : r.dos) joined += (joined.empty() ? "" : "\\") + p;
+  fileState().drive = r.drive;
+  fileState().folders[r.drive - 'A'] = joined;
+  return Set(kIoOk);
+}
+
+}  // namespace platform
