@@ -264,6 +264,8 @@ void EditFrequency(int channel, uint8_t code, Direction direction) {
   if (!InBand(f)) f = 0;
   std::string entered = ui::EditValue(40, 15, 8, 6, ui::TrimText(ui::FormatNumber("###.####", f)),
                                       "Frekvens kanal " + ui::FormatNumber("@@", channel));
+  // Esc leaves the record as it was, also when the offered text came from the other direction.
+  if (ui::state().LastKey == ui::KeyEsc) return;
   auto parsed = ParseFrequencyEntry(entered);
   if (!parsed) return;
   f = static_cast<double>(*parsed) / 1e6;

@@ -97,6 +97,42 @@ TEST_F(KodningTest, FrequencyEntryReadsWholeHertz) {
   for (const auto& c : cases) EXPECT_EQ(core::ParseFrequencyEntry(c.typed), c.hertz) << c.typed;
 }
 
+TEST_F(KodningTest, EscInAFrequencyEntryLeavesTheChannelAsItWas) {
+  // The entry offers the other direction's frequency when its own is not in the band; Esc must
+  // not code it, nor recode the channel's own.
+  const std::string erased(16, 'F');
+  const struct {
+    const char* name;
+    std::string rx, tx;
+  } channels[] = {
+      {"erased", erased, erased},
+      {"TX only", erased, "0102060B00080700"},
+      {"RX only", "01020B0900080700", erased},
+      {"both", "01020B0900080700", "0102060B00080700"},
+  };
+  for (const auto& c : channels) {
+    SCOPED_TRACE(c.name);
+    testing_support::ResetAll();
+    image(4, 3);
+    const uint16_t at = core::ChannelAddress(5, core::RX);
+    prom::WRITE_DEC(at, c.rx + c.tx, 32);
+    prom::state().Saved = true;
+    keys("Enter Esc Down Enter Esc Esc");  // Frekvens TX, Esc; Frekvens RX, Esc; leave
+    EXPECT_FALSE(run([] { core::ChannelWindow(5); }));
+    EXPECT_TRUE(seen("Frekvens kanal 05"));
+    EXPECT_EQ(cells(at, 32), c.rx + c.tx);
+    EXPECT_TRUE(prom::state().Saved);
+  }
+  // A value typed and ended with Enter still codes; the other half stays.
+  keys("Down Enter");
+  text("1460250");
+  keys("Enter Esc");
+  EXPECT_FALSE(run([] { core::ChannelWindow(5); }));
+  EXPECT_EQ(cells(core::ChannelAddress(5, core::RX), 16), "02020B0900080700");
+  EXPECT_EQ(cells(core::ChannelAddress(5, core::TX), 16), "0102060B00080700");
+  EXPECT_FALSE(prom::state().Saved);
+}
+
 TEST_F(KodningTest, F2NeedsAPreviousChannelWithASpacing) {
   image(4, 3);
   prom::state().Saved = true;
