@@ -1,6 +1,7 @@
 #include "core/kodning.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -159,8 +160,8 @@ void ChannelList(Direction direction) {
                            "Kanalen kan inte stegas", 20, 17);
             break;
           }
-          double step = kSpacingTable[code].Spacing / 1000;
-          for (Direction d : {RX, TX}) Encode(channel, d, Decode(channel - 1, d) + step, code);
+          for (Direction d : {RX, TX})
+            EncodeHertz(channel, d, ToHertz(Decode(channel - 1, d)) + StepHertz(code), code);
         }
         break;
       case ui::KeyF3:
@@ -220,7 +221,7 @@ void ChannelWindow(int channel) {
   }
 }
 
-std::optional<double> ParseFrequencyEntry(std::string_view entered) {
+std::optional<int64_t> ParseFrequencyEntry(std::string_view entered) {
   std::string t(entered);
   if (t.empty()) return std::nullopt;
   std::size_t point;
@@ -233,10 +234,27 @@ std::optional<double> ParseFrequencyEntry(std::string_view entered) {
     t.insert(std::min(point, t.size()), ".");  // a short text gets the point at its end
     if (t.size() > 8) t.resize(8);
   }
-  char* end = nullptr;
-  double f = std::strtod(t.c_str(), &end);
-  if (end == t.c_str() || *end != '\0') return 0.0;
-  return f;
+  // Digits, one point, digits, read in whole hertz: a typed step or half step stays exact.
+  int64_t mhz = 0, hertz = 0, place = 100'000;  // place: worth of the next decimal in hertz
+  bool fraction = false, up = false;
+  for (char c : t) {
+    if (c == '.' && !fraction) {
+      fraction = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return 0;
+    const int digit = c - '0';
+    if (!fraction) {
+      mhz = std::min<int64_t>(mhz * 10 + digit, 1'000'000'000);
+    } else if (place > 0) {
+      hertz += digit * place;
+      place /= 10;
+    } else if (place == 0) {
+      up = digit >= 5;  // the first digit below a hertz rounds, the rest do not count
+      place = -1;
+    }
+  }
+  return mhz * 1'000'000 + hertz + (up ? 1 : 0);
 }
 
 void EditFrequency(int channel, uint8_t code, Direction direction) {
@@ -246,13 +264,15 @@ void EditFrequency(int channel, uint8_t code, Direction direction) {
   if (!InBand(f)) f = 0;
   std::string entered = ui::EditValue(40, 15, 8, 6, ui::TrimText(ui::FormatNumber("###.####", f)),
                                       "Frekvens kanal " + ui::FormatNumber("@@", channel));
+  // Esc leaves the record as it was, also when the offered text came from the other direction.
+  if (ui::state().LastKey == ui::KeyEsc) return;
   auto parsed = ParseFrequencyEntry(entered);
   if (!parsed) return;
-  f = *parsed;
+  f = static_cast<double>(*parsed) / 1e6;
   if (InBand(f)) {
     // The window may offer a channel without a recognised spacing; code it with the default.
     if (code < 1 || code > 5) code = radio().DefaultSpacing;
-    if (code >= 1 && code <= 5) Encode(channel, direction, f, code);
+    if (code >= 1 && code <= 5) EncodeHertz(channel, direction, *parsed, code);
     return;
   }
   const RadioType& t = radio().RadioTypeTable[radio().CurrentRadioType];

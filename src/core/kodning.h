@@ -22,8 +22,9 @@ void DrawChannelList(Direction direction, int column, int row);
 void ChannelWindow(int channel);
 void EditFrequency(int channel, uint8_t code, Direction direction);
 
-// The text typed into the frequency entry as MHz, with the decimal point put where the band's
-// first digit says; nullopt when the first character names no band.
-std::optional<double> ParseFrequencyEntry(std::string_view text);
+// The text typed into the frequency entry in whole hertz, read exactly, with the decimal point put
+// where the band's first digit says; nullopt when the first character names no band, 0 when the
+// text is not a number.
+std::optional<int64_t> ParseFrequencyEntry(std::string_view text);
 
 }  // namespace core

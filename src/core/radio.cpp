@@ -166,17 +166,31 @@ double Decode(int channel, Direction direction) {
   return f;
 }
 
+int64_t ToHertz(double mhz) {
+  if (!std::isfinite(mhz)) return 0;
+  return std::llround(std::clamp(mhz, -1e9, 1e9) * 1e6);
+}
+
+int64_t StepHertz(uint8_t code) {
+  if (code < 1 || code > 5) return 0;
+  return std::llround(kSpacingTable[code].Spacing * 1000);
+}
+
 void Encode(int channel, Direction direction, double frequency, uint8_t code) {
-  if (code < 1 || code > 5 || !std::isfinite(frequency)) return;  // nothing to code with
-  double f = frequency;
-  if (direction == RX) f = CurrentType().RxSynthAbove == 1 ? f + kReceiverOffset : f - kReceiverOffset;
-  const double spacing = kSpacingTable[code].Spacing;
-  const double step = spacing / 1000;
-  // Out-of-range frequencies are the band check's business; keep the conversions defined.
-  const double q = std::clamp(f / step / 64, -1e9, 1e9);
-  const auto n = static_cast<int64_t>(q);
-  const double rest = f - static_cast<double>(64 * n) * step;
-  const auto a = static_cast<int64_t>(std::round(std::clamp(rest * 1000 / spacing, -1e9, 1e9)));
+  if (!std::isfinite(frequency)) return;  // nothing to code
+  EncodeHertz(channel, direction, ToHertz(frequency), code);
+}
+
+void EncodeHertz(int channel, Direction direction, int64_t hertz, uint8_t code) {
+  const int64_t step = StepHertz(code);
+  if (step == 0) return;  // nothing to code with
+  // Out-of-range frequencies are the band check's business; keep the arithmetic defined.
+  int64_t f = std::clamp<int64_t>(hertz, -1'000'000'000'000'000, 1'000'000'000'000'000);
+  if (direction == RX) f = CurrentType().RxSynthAbove == 1 ? f + kReceiverOffsetHz : f - kReceiverOffsetHz;
+  const int64_t n = f / (64 * step);  // toward zero
+  const int64_t rest = f - 64 * n * step;
+  const int64_t steps = (2 * (rest < 0 ? -rest : rest) + step) / (2 * step);
+  const int64_t a = rest < 0 ? -steps : steps;
   const std::string n4 = ui::Hex4(static_cast<uint16_t>(n & 0xFFFF));
   const std::string a4 = ui::Hex4(static_cast<uint16_t>(a & 0xFFFF));
   const std::string record = std::string{'0', a4[3], '0', a4[2], '0', n4[3], '0', n4[2], '0', n4[1]} +

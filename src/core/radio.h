@@ -52,6 +52,7 @@ inline constexpr uint16_t kBankBase[2] = {0x0000, 0x0800};
 inline constexpr uint16_t kRadioTypeCell = 0x07FF;
 inline constexpr uint16_t kDefaultSpacingCell = 0x07FE;
 inline constexpr double kReceiverOffset = 21.6;  // MHz
+inline constexpr int64_t kReceiverOffsetHz = 21'600'000;
 inline constexpr uint16_t kIdBlockAddress = 0x1F00;
 inline constexpr std::string_view kCompensationAreaText = "1E00";
 inline constexpr std::string_view kBankLabels[2] = {"01 - 99", "101 - 199"};
@@ -88,7 +89,15 @@ uint8_t SelectSpacing(uint8_t current);
 
 // The frequency in MHz of a channel record (RX: the receive frequency, not the synthesizer's).
 double Decode(int channel, Direction direction);
-// Codes the frequency (MHz) with the spacing of code (1..5) and writes the channel record.
+// Codes the frequency (MHz) with the spacing of code (1..5) and writes the channel record. The
+// frequency is first rounded to whole hertz, where every step, half step and offset lies.
 void Encode(int channel, Direction direction, double frequency, uint8_t code);
+// The same in exact arithmetic: N the whole part of the synthesizer count over 64 steps, A the
+// rest rounded to the nearest step, halves away from zero.
+void EncodeHertz(int channel, Direction direction, int64_t hertz, uint8_t code);
+// MHz to the nearest whole hertz (values beyond any band are clamped).
+int64_t ToHertz(double mhz);
+// One step of the spacing of code (1..5) in hertz; 0 for code 6.
+int64_t StepHertz(uint8_t code);
 
 }  // namespace core

@@ -2,6 +2,9 @@
 #include "core/kodning.h"
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include "core/radio.h"
 #include "prom/prom.h"
@@ -51,15 +54,17 @@ TEST_F(KodningTest, EditChannelThenStepAndToggle) {
 TEST_F(KodningTest, FrequencyEntryRule) {
   struct Case {
     int type;
+    uint8_t code;
     const char* typed;
     double stored;  // 0: the channel stays empty
     const char* box;
   } cases[] = {
-      {1, "70025000", 70.025, nullptr},  // point after two digits, the ninth character dropped
-      {3, "1460125", 146.0125, nullptr},
-      {3, "146.0125", 146.0125, nullptr},
-      {3, "2000000", 0, nullptr},        // no band starts with 2: ignored without a word
-      {3, "1800000", 0, "Utanför bandet 136 - 150 MHz"},
+      {1, 3, "70025000", 70.025, nullptr},  // point after two digits, the ninth character dropped
+      {3, 3, "1460125", 146.0125, nullptr},
+      {3, 3, "146.0125", 146.0125, nullptr},
+      {4, 1, "1460125", 146.025, nullptr},  // half a 25 kHz step, typed: rounds up
+      {3, 3, "2000000", 0, nullptr},        // no band starts with 2: ignored without a word
+      {3, 3, "1800000", 0, "Utanför bandet 136 - 150 MHz"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -67,7 +72,7 @@ TEST_F(KodningTest, FrequencyEntryRule) {
     image(c.type, 3);
     text(c.typed);
     keys("Enter");
-    EXPECT_FALSE(run([] { core::EditFrequency(7, 3, core::TX); }));
+    EXPECT_FALSE(run([&] { core::EditFrequency(7, c.code, core::TX); }));
     if (c.stored != 0)
       EXPECT_NEAR(core::Decode(7, core::TX), c.stored, 1e-6);
     else
@@ -77,6 +82,55 @@ TEST_F(KodningTest, FrequencyEntryRule) {
       EXPECT_TRUE(seen(c.box));
     }
   }
+}
+
+TEST_F(KodningTest, FrequencyEntryReadsWholeHertz) {
+  const struct {
+    const char* typed;
+    std::optional<int64_t> hertz;
+  } cases[] = {
+      {"146.0125", 146'012'500}, {"1460125", 146'012'500}, {"70.02501", 70'025'010},
+      {"7", 7'000'000},          {"14", 14'000'000},       {"146.", 146'000'000},
+      {"146..125", 0},           {"146.0-12", 0},          {"2", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(core::ParseFrequencyEntry(c.typed), c.hertz) << c.typed;
+}
+
+TEST_F(KodningTest, EscInAFrequencyEntryLeavesTheChannelAsItWas) {
+  // The entry offers the other direction's frequency when its own is not in the band; Esc must
+  // not code it, nor recode the channel's own.
+  const std::string erased(16, 'F');
+  const struct {
+    const char* name;
+    std::string rx, tx;
+  } channels[] = {
+      {"erased", erased, erased},
+      {"TX only", erased, "0102060B00080700"},
+      {"RX only", "01020B0900080700", erased},
+      {"both", "01020B0900080700", "0102060B00080700"},
+  };
+  for (const auto& c : channels) {
+    SCOPED_TRACE(c.name);
+    testing_support::ResetAll();
+    image(4, 3);
+    const uint16_t at = core::ChannelAddress(5, core::RX);
+    prom::WRITE_DEC(at, c.rx + c.tx, 32);
+    prom::state().Saved = true;
+    keys("Enter Esc Down Enter Esc Esc");  // Frekvens TX, Esc; Frekvens RX, Esc; leave
+    EXPECT_FALSE(run([] { core::ChannelWindow(5); }));
+    EXPECT_TRUE(seen("Frekvens kanal 05"));
+    EXPECT_EQ(cells(at, 32), c.rx + c.tx);
+    EXPECT_TRUE(prom::state().Saved);
+  }
+  // A value typed and ended with Enter still codes; the other half stays.
+  keys("Down Enter");
+  text("1460250");
+  keys("Enter Esc");
+  EXPECT_FALSE(run([] { core::ChannelWindow(5); }));
+  EXPECT_EQ(cells(core::ChannelAddress(5, core::RX), 16), "02020B0900080700");
+  EXPECT_EQ(cells(core::ChannelAddress(5, core::TX), 16), "0102060B00080700");
+  EXPECT_FALSE(prom::state().Saved);
 }
 
 TEST_F(KodningTest, F2NeedsAPreviousChannelWithASpacing) {

@@ -1,7 +1,9 @@
 #include "core/radio.h"
 
 #include <cmath>
+#include <iomanip>
 #include <string>
+#include <utility>
 
 #include "base/settings.h"
 #include "files/current.h"
@@ -250,6 +252,10 @@ TEST_F(RadioTest, EncodeAndDecodeWorkedExamples) {
       {"bank 1", 4, 1, 5, TX, 146.0125, 3, 0x0848, "0102060B00080700", 146.0125},
       {"bank 1 RX, last channel", 4, 1, 99, RX, 146.0125, 3, 0x0E20, "01020B0900080700", 146.0125},
       {"rest of 64 steps", 4, 0, 2, TX, 146.39999, 3, 0x0018, "0004060B00080700", 146.4},
+      // Both fell a step short in binary arithmetic: the half step went down, and 64 × 56 steps
+      // came out as N 55 with A 64.
+      {"half step at 25 kHz", 4, 0, 5, TX, 146.0125, 1, 0x0048, "01010B05000C0300", 146.025},
+      {"64 x N steps exactly", 1, 0, 1, RX, 68.0, 1, 0x0000, "00000803000C0300", 68.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -283,24 +289,45 @@ TEST_F(RadioTest, DecodeOfAnErasedRecord) {
   }
 }
 
-TEST_F(RadioTest, EveryGridFrequencyOfEveryTypeCodesBackToItself) {
-  // Whole bands at every spacing, both directions: Encode then Decode must give the same channel.
+// N and A as the record's cells hold them.
+std::pair<int, int> Counts(int channel, Direction d) {
+  const std::string t = READ_DEC(core::ChannelAddress(channel, d), 16);
+  return {prom::HTOD(std::string{'0', t[9], t[7], t[5]}), prom::HTOD(std::string{'0', '0', t[3], t[1]})};
+}
+
+TEST_F(RadioTest, EveryFrequencyCodesToItsNearestStep) {
+  // Every band at every spacing, both directions. Every step where N turns over (64 × N), where
+  // binary arithmetic lands a step short: on it and half a step either side (halves go up). A
+  // sample of all steps: the same, and a hertz either side of the upper half.
+  constexpr int64_t kOffset = 21'600'000;
   for (int type = 1; type <= 10; ++type) {
     core::radio().CurrentRadioType = static_cast<uint8_t>(type);
     const core::RadioType& t = core::radio().RadioTypeTable[static_cast<std::size_t>(type)];
+    const int64_t low = std::llround(t.BandLow * 1e6), high = std::llround(t.BandHigh * 1e6);
     for (uint8_t code = 1; code <= 5; ++code) {
-      const double step = core::kSpacingTable[code].Spacing / 1000;
-      const long first = std::lround(std::ceil(t.BandLow / step));
-      const long last = std::lround(std::floor(t.BandHigh / step));
-      for (long k = first; k <= last; k += 53) {
-        const double f = static_cast<double>(k) * step;
-        for (Direction d : {TX, RX}) {
-          core::Encode(1, d, f, code);
-          const double back = core::Decode(1, d);
-          if (std::fabs(back - f) > 1e-6) {
-            ADD_FAILURE() << "type " << type << " code " << int(code) << " dir " << int(d) << " f " << f
-                          << " decoded " << back << " record " << READ_DEC(core::ChannelAddress(1, d), 16);
-            return;
+      const int64_t step = std::llround(core::kSpacingTable[code].Spacing * 1000);
+      ASSERT_EQ(kOffset % step, 0) << "the receiver offset is a whole number of steps";
+      for (Direction d : {TX, RX}) {
+        const int64_t shift = d == TX ? 0 : (t.RxSynthAbove == 1 ? kOffset : -kOffset) / step;
+        for (int64_t k = (low + step - 1) / step; k * step <= high; ++k) {
+          const bool turn = (k + shift) % 64 == 0, sample = k % 211 == 0;
+          if (!turn && !sample) continue;
+          const struct {
+            int64_t off, steps;  // hertz above step k, the step it must code to
+          } probes[] = {{0, k}, {step / 2, k + 1}, {-step / 2, k}, {step / 2 - 1, k}, {step / 2 + 1, k + 1}};
+          for (int i = 0; i < (sample ? 5 : 3); ++i) {
+            const auto& p = probes[i];
+            const double f = static_cast<double>(k * step + p.off) / 1e6;
+            core::Encode(1, d, f, code);
+            const auto [n, a] = Counts(1, d);
+            const int64_t decoded = std::llround(core::Decode(1, d) * 1e6);
+            if (64 * n + a != p.steps + shift || a > (p.off == 0 ? 63 : 64) ||
+                decoded != p.steps * step) {
+              ADD_FAILURE() << "type " << type << " code " << int(code) << " dir " << int(d) << " f "
+                            << std::setprecision(12) << f << ": N " << n << " A " << a << ", decoded "
+                            << decoded << " Hz, record " << READ_DEC(core::ChannelAddress(1, d), 16);
+              return;
+            }
           }
         }
       }
