@@ -20,8 +20,11 @@ namespace detail {
 int WaitChild(pid_t pid) {
   int status = 0;
   // A printer command that does not end must not hold the program when it is asked to stop.
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR || StopSignal()) return kDeviceWriteFault;
+  for (;;) {
+    pid_t got = waitpid(pid, &status, StopSignal() ? WNOHANG : 0);
+    if (got == pid) break;
+    if (got == 0 || errno != EINTR || StopSignal()) return kDeviceWriteFault;
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : kDeviceWriteFault;
 }
 

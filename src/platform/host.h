@@ -43,8 +43,9 @@ class Host {
 struct State {
   Screen screen;
   Host* host = nullptr;
-  std::vector<std::string> args;  // command-line arguments, program name excluded
-  // Environment seen by the program; tests fill it, the real program copies the process's.
+  std::vector<std::string> args;  // command-line arguments in code page 437, program name excluded
+  // Environment seen by the program; tests fill it, the real program takes the process's
+  // through TakeProcessContext (folder names then in code page 437).
   std::map<std::string, std::string> env;
   std::optional<Date> fixedDate;  // tests set the clock here
 };

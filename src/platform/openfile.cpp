@@ -40,6 +40,9 @@ int DeviceWriteCode(int err) {
 
 // Writes everything; a write that makes no progress counts as a full disk.
 int WriteAll(OpenRecord& r, const char* p, std::size_t n) {
+  // A device may block for good; once a stop is asked for, nothing more is sent to it. Files
+  // never block, so a trace file still gets its last lines on the way out.
+  if (r.kind != OpenRecord::kFile && StopSignal() && n > 0) return kDeviceWriteFault;
   while (n > 0) {
     ssize_t w = write(r.fd, p, n);
     if (w < 0) {
@@ -51,8 +54,8 @@ int WriteAll(OpenRecord& r, const char* p, std::size_t n) {
     if (w == 0) return kDiskWriteError;
     p += w;
     n -= static_cast<std::size_t>(w);
-    // A signal cuts a blocked write short; the next one would block again.
-    if (n > 0 && StopSignal()) return r.kind == OpenRecord::kFile ? kDiskWriteError : kDeviceWriteFault;
+    // A signal cuts a blocked device write short; the next one would block again.
+    if (n > 0 && r.kind != OpenRecord::kFile && StopSignal()) return kDeviceWriteFault;
   }
   return 0;
 }
