@@ -2,7 +2,8 @@
 # A save that cannot complete (a full file system, or a file size limit where mounting one is
 # not allowed) and each way the program may end while its error window shows: Enter, SIGINT,
 # SIGTERM, SIGHUP, SIGQUIT, kill -9. Every time the old file is unchanged byte for byte and no
-# temporary file lies beside it, while the window shows and after the end.
+# temporary file lies beside it, while the window shows and after the end. Last, a save name
+# DOS cannot hold is refused.
 source "$(dirname "$0")/lib.sh"
 REAL_BIN=$R40_BIN
 DISK=""
@@ -107,4 +108,36 @@ run_case() {
 for c in "full Enter" "full INT" "full TERM" "full HUP" "full KILL" "limit Enter" "limit QUIT"; do
   run_case $c
 done
+
+# A name the name entry lets through but DOS cannot hold is refused, and nothing is created.
+unmount
+next_run
+unset VELK_C
+R40_BIN=$REAL_BIN
+make_big "$WORK/BIG.R40"
+start_r40 BIG.R40
+wait_for "Welcome to R40"
+keys Enter
+wait_for "HUVUDMENY"
+keys f
+wait_for "Filmeny"
+keys s
+wait_for "Filnamn: BIG"
+keys f
+wait_for "Skriv in en text, max 8 tecken"
+type_text 'a*b'
+keys Enter
+wait_for "Filnamn: A*B"
+keys o
+wait_for "Skriv in valfri filkommentar"
+keys Enter
+wait_for "Felorsak: Not a valid DOS file name"
+screen | grep -qF "Filen C:\\A*B.R40 kan inte behandlas" || fail "the window names the file"
+keys Enter
+wait_gone "FELMEDDELANDE"
+keys M-x
+sleep 0.3
+screen | grep -qF "SÄKER" && keys j
+expect_exit 0
+[ "$(ls -A "$WORK" | grep -v -x -e BIG.R40 -e run.sh -e exit-code)" = "" ] || fail "created: $(ls -A "$WORK")"
 exit 0
