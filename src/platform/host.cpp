@@ -97,7 +97,7 @@ StartProblems TakeProcessContext(const std::vector<std::string>& args, char** en
 
 std::optional<Date> EpochDate(std::string_view value) {
   std::size_t i = value.size() > 0 && value[0] == '-' ? 1 : 0;
-  // 18 digits cannot overflow; years beyond 9999 are far below that.
+  // Up to 18 digits cannot overflow, and the year 9999 ends well before that.
   if (i == value.size() || value.size() - i > 18) return std::nullopt;
   long long n = 0;
   for (; i < value.size(); ++i) {

@@ -99,10 +99,6 @@ int TakeReadError(OpenRecord& r) {
   return r.readError;
 }
 
-}  // namespace
-
-namespace {
-
 // Where the file system allows, the new contents of a Replace have no name until they are
 // complete, so no end of the program (not even kill -9) leaves a partial file behind.
 int OpenUnnamed(const std::string& dir) {
