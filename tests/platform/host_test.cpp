@@ -56,17 +56,17 @@ TEST(ProcessContext, HostNamesBecomeCodePage437) {
   std::string velk = "VELK=/etc/r\xC3\xA4ttelser";
   std::string lpt = "VELK_LPT1=|lp -d kontor-\xC3\xB6st";
   std::string sde = "SOURCE_DATE_EPOCH=1798000000";
-  std::string other = "HOME=/root/\xC3\xB6";
+  std::string other = "HOME=/home/\xC3\xB6";
   char* envp[] = {velkC.data(), velk.data(), lpt.data(), sde.data(), other.data(), nullptr};
-  StartProblems p = TakeProcessContext({"/root/prom/\xC3\xA5\xC3\xA4\xC3\xB6.R40"}, envp);
+  StartProblems p = TakeProcessContext({"/home/tekniker/prom/\xC3\xA5\xC3\xA4\xC3\xB6.R40"}, envp);
   EXPECT_EQ(p.error, "");
   EXPECT_TRUE(p.warnings.empty());
-  EXPECT_EQ(state().args, (std::vector<std::string>{"/root/prom/\x86\x84\x94.R40"}));
+  EXPECT_EQ(state().args, (std::vector<std::string>{"/home/tekniker/prom/\x86\x84\x94.R40"}));
   EXPECT_EQ(GetEnv("VELK_C"), "/srv/prom/Mappen f\x94r \x86r 1996");
   EXPECT_EQ(GetEnv("VELK"), "/etc/r\x84ttelser");
   // Only the host reads device targets and other variables: they stay as they came.
   EXPECT_EQ(GetEnv("VELK_LPT1"), "|lp -d kontor-\xC3\xB6st");
-  EXPECT_EQ(GetEnv("HOME"), "/root/\xC3\xB6");
+  EXPECT_EQ(GetEnv("HOME"), "/home/\xC3\xB6");
   EXPECT_EQ(GetEnv("SOURCE_DATE_EPOCH"), "1798000000");
   // The drive's host folder is the name the host gave.
   EXPECT_EQ(DriveFolder('C'), "/srv/prom/Mappen f\xC3\xB6r \xC3\xA5r 1996");
