@@ -30,8 +30,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "r40: standard input and output must be a terminal\n");
     return 2;
   }
-  platform::LoadProcessEnvironment(environ);
-  platform::state().args = args;
+  const platform::StartProblems problems = platform::TakeProcessContext(args, environ);
+  for (const auto& w : problems.warnings) std::fprintf(stderr, "r40: warning: %s\n", w.c_str());
+  if (!problems.error.empty()) {
+    std::fprintf(stderr, "r40: %s\n", problems.error.c_str());
+    return 2;
+  }
   platform::TerminalHost term;
   if (!term.ok()) {
     std::fprintf(stderr, "r40: %s\n", term.error().c_str());
@@ -39,7 +43,7 @@ int main(int argc, char** argv) {
   }
   platform::InstallSignalHandlers();
   platform::SetHost(&term);
-  program::RunProgram(args);
+  program::RunProgram(platform::state().args);
   term.restore();
   return 0;
 }

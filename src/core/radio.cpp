@@ -9,6 +9,7 @@
 #include "prom/prom.h"
 #include "ui/format.h"
 #include "ui/menu.h"
+#include "ui/message.h"
 #include "ui/window.h"
 
 namespace core {
@@ -114,6 +115,11 @@ bool InBand(double frequency) {
 void SelectRadioType() {
   RadioState& r = radio();
   auto& u = ui::state();
+  if (!Holds(kRadioTypeCell, 2)) {  // a smaller PROM (a header said so) has no type cell
+    ui::MessageBox("PROM too small for the channel layout",
+                   "The radio type cell 07FF lies beyond the last address " + prom::state().PromEndText, 30, 13);
+    return;
+  }
   uint8_t choice = r.CurrentRadioType;
   for (;;) {
     ui::ClearLines(3);

@@ -19,8 +19,12 @@ namespace detail {
 
 int WaitChild(pid_t pid) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return kDeviceWriteFault;
+  // A printer command that does not end must not hold the program when it is asked to stop.
+  for (;;) {
+    pid_t got = waitpid(pid, &status, StopSignal() ? WNOHANG : 0);
+    if (got == pid) break;
+    if (got == 0 || errno != EINTR || StopSignal()) return kDeviceWriteFault;
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : kDeviceWriteFault;
 }
 
@@ -44,6 +48,7 @@ int SpawnPipe(const std::string& command, OpenRecord& rec) {
   sigset_t def;
   sigemptyset(&def);
   sigaddset(&def, SIGPIPE);
+  sigaddset(&def, SIGXFSZ);
   posix_spawnattr_setsigdefault(&at, &def);
   posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSIGDEF);
   std::string sh = "sh", dashC = "-c", cmd = command;
@@ -57,7 +62,8 @@ int SpawnPipe(const std::string& command, OpenRecord& rec) {
     close(fds[1]);
     return kDriveNotReady;
   }
-  // A command that stops reading must give a write error, not end the program.
+  // A command that stops reading must give a write error, not end the program (the terminal
+  // host ignores SIGPIPE already; a program without it still must not die here).
   signal(SIGPIPE, SIG_IGN);
   rec.fd = fds[1];
   rec.pid = pid;

@@ -30,6 +30,7 @@ enum IoCode : int {
   kFileNotOpen = 103,
   kNotOpenForInput = 104,
   kNotOpenForOutput = 105,
+  kInvalidName = 123,  // a new file's name that is no DOS name, so no list would show it
   kWriteProtected = 150,
   kUnknownUnit = 151,
   kDriveNotReady = 152,
@@ -99,6 +100,8 @@ enum class Mode {
   Replace,  // written beside the target; CloseFile swaps it in, AbortFile drops it
 };
 
+// Writing modes refuse an existing file without its owner's write bit (also for root) with 5,
+// and a new file whose name is no 8.3 DOS name (or begins with ".") with 123.
 int OpenFile(File& f, std::string_view path, Mode mode);
 // Output device by name ("NUL", "LPT1".."LPT3", "COM1", "COM2"; trailing blanks and ':' allowed).
 // 151 for another name, 152 for a device without a target.
@@ -118,6 +121,9 @@ int WriteLine(File f, std::string_view line);  // line + CR LF
 int CloseFile(File& f);
 // Closes without completing: a Replace leaves the old file untouched and removes the new one.
 void AbortFile(File& f);
+// AbortFile for every open file; the orderly stop calls it, so an end by a signal leaves no
+// half-written replacement behind.
+void AbortOpenFiles();
 int OpenFileCount();
 
 // ---- directory, drive and file information ----

@@ -27,7 +27,9 @@ struct OpenRecord {
   bool readErrorGiven = false;
   std::string wbuf;
   int writeError = 0;  // the first failure; the file stays failed
-  std::string temp;    // Replace: the new contents until CloseFile
+  bool replace = false;  // Replace: the new contents go to target only at CloseFile
+  bool unnamed = false;  // the new contents have no name yet (O_TMPFILE)
+  std::string temp;      // else their temporary name beside the target
   std::string target;
   pid_t pid = -1;
 };
@@ -36,6 +38,7 @@ struct OpenRecord {
 struct Table {
   std::map<int, OpenRecord> files;
   int nextId = 1;
+  bool unnamedTemps = true;  // false makes Replace use a named temporary (tests of that path)
 };
 Table& table();
 OpenRecord* Find(File f);

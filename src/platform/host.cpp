@@ -1,8 +1,11 @@
 #include "platform/host.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+
+#include "platform/text.h"
 
 namespace platform {
 
@@ -39,26 +42,83 @@ std::optional<std::string> GetEnv(const std::string& name) {
   return it->second;
 }
 
-void LoadProcessEnvironment(char** envp) {
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+// Variables whose values name folders, and so are names in the program.
+bool NamesFolder(std::string_view name) {
+  if (name == "VELK") return true;
+  return name.size() == 6 && name.substr(0, 5) == "VELK_" && name[5] >= 'A' && name[5] <= 'S';
+}
+
+}  // namespace
+
+int StopSignal() { return g_stop; }
+void RequestStop(int sig) { g_stop = sig; }
+
+StartProblems TakeProcessContext(const std::vector<std::string>& args, char** envp) {
+  StartProblems out;
+  State& s = state();
+  s.env.clear();
+  s.args.clear();
+  auto unfit = [&](const std::string& what) {
+    if (out.error.empty()) out.error = what + ": the name holds characters that code page 437 cannot hold";
+  };
   for (char** e = envp; e && *e; ++e) {
     const char* eq = std::strchr(*e, '=');
-    if (eq) state().env[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
+    if (!eq) continue;
+    std::string name(*e, static_cast<std::size_t>(eq - *e)), value(eq + 1);
+    if (NamesFolder(name)) {
+      auto cp = HostToCp437(value);
+      if (!cp) {
+        unfit(name + "=" + value);
+        continue;
+      }
+      value = *cp;
+    }
+    if (name == "SOURCE_DATE_EPOCH" && !EpochDate(value)) {
+      if (!value.empty())
+        out.warnings.push_back("SOURCE_DATE_EPOCH=" + value + " is not a date; the system clock is used");
+      continue;
+    }
+    s.env[name] = value;
   }
+  for (const auto& a : args) {
+    auto cp = HostToCp437(a);
+    if (!cp) {
+      unfit("\"" + a + "\"");
+      continue;
+    }
+    s.args.push_back(*cp);
+  }
+  return out;
+}
+
+std::optional<Date> EpochDate(std::string_view value) {
+  std::size_t i = value.size() > 0 && value[0] == '-' ? 1 : 0;
+  // Up to 18 digits cannot overflow, and the year 9999 ends well before that.
+  if (i == value.size() || value.size() - i > 18) return std::nullopt;
+  long long n = 0;
+  for (; i < value.size(); ++i) {
+    if (value[i] < '0' || value[i] > '9') return std::nullopt;
+    n = n * 10 + (value[i] - '0');
+  }
+  if (value[0] == '-') n = -n;
+  const auto t = static_cast<std::time_t>(n);
+  std::tm tm{};
+  if (!gmtime_r(&t, &tm)) return std::nullopt;
+  const long year = tm.tm_year + 1900L;
+  if (year < 1 || year > 9999) return std::nullopt;
+  return Date{static_cast<int>(year), tm.tm_mon + 1, tm.tm_mday};
 }
 
 Date Today() {
   if (state().fixedDate) return *state().fixedDate;
+  if (auto sde = GetEnv("SOURCE_DATE_EPOCH"))
+    if (auto d = EpochDate(*sde)) return *d;
   std::time_t t = std::time(nullptr);
   std::tm tm{};
-  if (auto sde = GetEnv("SOURCE_DATE_EPOCH")) {
-    char* end = nullptr;
-    long long v = std::strtoll(sde->c_str(), &end, 10);
-    if (end && *end == '\0' && !sde->empty()) {
-      t = static_cast<std::time_t>(v);
-      gmtime_r(&t, &tm);
-      return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
-    }
-  }
   localtime_r(&t, &tm);
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -42,8 +43,9 @@ class Host {
 struct State {
   Screen screen;
   Host* host = nullptr;
-  std::vector<std::string> args;  // command-line arguments, program name excluded
-  // Environment seen by the program; tests fill it, the real program copies the process's.
+  std::vector<std::string> args;  // command-line arguments in code page 437, program name excluded
+  // Environment seen by the program; tests fill it, the real program takes the process's
+  // through TakeProcessContext (folder names then in code page 437).
   std::map<std::string, std::string> env;
   std::optional<Date> fixedDate;  // tests set the clock here
 };
@@ -60,9 +62,28 @@ void Delay(int ms);
 [[noreturn]] void Terminate(int code);
 
 std::optional<std::string> GetEnv(const std::string& name);
-// Today, from SOURCE_DATE_EPOCH when set, else the system clock (local time).
+// Today, from SOURCE_DATE_EPOCH when it holds a date, else the system clock (local time).
 Date Today();
-void LoadProcessEnvironment(char** envp);
+// The date (UTC) of a SOURCE_DATE_EPOCH value: decimal seconds, optionally negative, giving a
+// year from 1 to 9999; nothing otherwise.
+std::optional<Date> EpochDate(std::string_view value);
+
+// What start-up found wrong in the command line and the environment, as one-line messages.
+struct StartProblems {
+  std::string error;                  // the program cannot start (exit code 2)
+  std::vector<std::string> warnings;  // ignored values
+};
+// Takes over the command line (program name excluded) and the environment. Arguments and the
+// values of VELK and VELK_A .. VELK_S are host (UTF-8) names and become code page 437; one that
+// code page 437 cannot hold is an error. Device targets (VELK_LPT1 ..) stay host text: only the
+// host reads them. A SOURCE_DATE_EPOCH that gives no date is dropped with a warning.
+StartProblems TakeProcessContext(const std::vector<std::string>& args, char** envp);
+
+// The signal that asked the program to stop (SIGINT, SIGTERM, SIGHUP, ...), 0 while none came.
+// Waits and retry loops look at it; the terminal host then ends the run with 128 + the signal.
+int StopSignal();
+// Async-signal-safe: the signal handlers call it; 0 clears the request (tests).
+void RequestStop(int sig);
 
 // Thrown only by the headless host: the scripted run has ended (orderly stop or no more keys).
 struct HarnessStop {

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/files.h"
 #include "platform/files_detail.h"
+#include "platform/host.h"
 
 // Open files: buffered line and byte I/O, and the written-beside replace of a file.
 namespace platform {
@@ -38,16 +40,22 @@ int DeviceWriteCode(int err) {
 
 // Writes everything; a write that makes no progress counts as a full disk.
 int WriteAll(OpenRecord& r, const char* p, std::size_t n) {
+  // A device may block for good; once a stop is asked for, nothing more is sent to it. Files
+  // never block, so a trace file still gets its last lines on the way out.
+  if (r.kind != OpenRecord::kFile && StopSignal() && n > 0) return kDeviceWriteFault;
   while (n > 0) {
     ssize_t w = write(r.fd, p, n);
     if (w < 0) {
-      if (errno == EINTR) continue;
+      // A blocked printer or serial port gives way when the program is asked to stop.
+      if (errno == EINTR && !StopSignal()) continue;
       int err = errno;
       return r.kind == OpenRecord::kFile ? ErrnoToIoCode(err, IoOp::Write) : DeviceWriteCode(err);
     }
     if (w == 0) return kDiskWriteError;
     p += w;
     n -= static_cast<std::size_t>(w);
+    // A signal cuts a blocked device write short; the next one would block again.
+    if (n > 0 && r.kind != OpenRecord::kFile && StopSignal()) return kDeviceWriteFault;
   }
   return 0;
 }
@@ -75,7 +83,7 @@ void Fill(OpenRecord& r) {
   r.rpos = 0;
   ssize_t n;
   do n = read(r.fd, r.rbuf.data(), r.rbuf.size());
-  while (n < 0 && errno == EINTR);
+  while (n < 0 && errno == EINTR && !StopSignal());
   if (n < 0) {
     r.readError = r.kind == OpenRecord::kFile ? ErrnoToIoCode(errno, IoOp::Read) : kDeviceReadFault;
     r.rbuf.clear();
@@ -91,6 +99,57 @@ int TakeReadError(OpenRecord& r) {
   return r.readError;
 }
 
+// Where the file system allows, the new contents of a Replace have no name until they are
+// complete, so no end of the program (not even kill -9) leaves a partial file behind.
+int OpenUnnamed(const std::string& dir) {
+  if (!table().unnamedTemps || access("/proc/self/fd", X_OK) != 0) return -1;
+  return open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A fresh name beside the target for a temporary, ".NAME.XXXXXX".
+std::string TempName(const std::string& target, unsigned salt) {
+  static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  auto seed = static_cast<unsigned long long>(
+      std::chrono::steady_clock::now().time_since_epoch().count());
+  seed ^= (static_cast<unsigned long long>(getpid()) << 20) ^ (salt * 0x9E3779B97F4A7C15ull);
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) {
+    suffix += digits[seed % 36];
+    seed = seed / 36 * 6364136223846793005ull + 1442695040888963407ull;
+  }
+  return Join(Parent(target), "." + BaseName(target) + "." + suffix);
+}
+
+// Gives the complete unnamed file its place: linked straight to a missing target, else linked
+// to a fresh temporary name that is then renamed over the target.
+int NameUnnamed(OpenRecord& r) {
+  const std::string proc = ProcPath(r.fd);
+  if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, r.target.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno != EEXIST) return ErrnoToIoCode(errno, IoOp::Write);
+  for (unsigned k = 0; k < 100; ++k) {
+    std::string temp = TempName(r.target, k);
+    if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      return ErrnoToIoCode(errno, IoOp::Write);
+    }
+    if (rename(temp.c_str(), r.target.c_str()) != 0) {
+      int code = ErrnoToIoCode(errno, IoOp::Write);
+      unlink(temp.c_str());
+      return code;
+    }
+    return 0;
+  }
+  return kDiskWriteError;
+}
+
+// A name the program can list again: a DOS 8.3 name that does not begin with a dot.
+bool CreatableName(const std::string& hostName) {
+  auto cp = HostNameToCp437(hostName);
+  return cp && !cp->empty() && (*cp)[0] != '.' && Fits83(*cp);
+}
+
 }  // namespace
 
 int OpenFile(File& f, std::string_view path, Mode mode) {
@@ -103,6 +162,11 @@ int OpenFile(File& f, std::string_view path, Mode mode) {
   struct stat st {};
   bool have = stat(r.host.c_str(), &st) == 0;
   if (have && S_ISDIR(st.st_mode)) return Set(kAccessDenied);
+  if (mode != Mode::Read) {
+    // Mode bits, not access(): root may write anything, but a read-only file stays read-only.
+    if (have && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return Set(kAccessDenied);
+    if (!r.exists && !CreatableName(BaseName(r.host))) return Set(kInvalidName);
+  }
 
   OpenRecord rec;
   if (mode == Mode::Replace && (!have || S_ISREG(st.st_mode))) {
@@ -116,21 +180,26 @@ int OpenFile(File& f, std::string_view path, Mode mode) {
         std::free(real);
       }
     }
-    std::string tmpl = Join(Parent(rec.target), "." + BaseName(rec.target) + ".XXXXXX");
-    int fd = mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0) return Set(OpenCode(errno, rec.target));
+    int fd = OpenUnnamed(Parent(rec.target));
+    if (fd >= 0) {
+      rec.unnamed = true;
+    } else {
+      std::string tmpl = Join(Parent(rec.target), "." + BaseName(rec.target) + ".XXXXXX");
+      fd = mkostemp(tmpl.data(), O_CLOEXEC);
+      if (fd < 0) return Set(OpenCode(errno, rec.target));
+      rec.temp = tmpl;
+      mode_t mask = umask(0);
+      umask(mask);
+      fchmod(fd, 0666 & ~mask);
+    }
     if (have) {
       fchmod(fd, st.st_mode & 07777);
       if (geteuid() == 0 && fchown(fd, st.st_uid, st.st_gid) != 0) {
         // keeping root's ownership is acceptable
       }
-    } else {
-      mode_t mask = umask(0);
-      umask(mask);
-      fchmod(fd, 0666 & ~mask);
     }
     rec.fd = fd;
-    rec.temp = tmpl;
+    rec.replace = true;
     rec.output = true;
     return Register(f, std::move(rec));
   }
@@ -262,7 +331,9 @@ int CloseFile(File& f) {
   OpenRecord r = std::move(it->second);
   table().files.erase(it);
   int code = r.output ? Flush(r) : 0;
-  if (!code && !r.temp.empty() && fsync(r.fd) != 0) code = ErrnoToIoCode(errno, IoOp::Write);
+  if (!code && r.replace && fsync(r.fd) != 0) code = ErrnoToIoCode(errno, IoOp::Write);
+  // The unnamed file is named while its descriptor is still open.
+  if (!code && r.unnamed) code = NameUnnamed(r);
   if (r.fd >= 0 && close(r.fd) != 0 && !code && r.output)
     code = r.kind == OpenRecord::kFile ? ErrnoToIoCode(errno, IoOp::Write) : DeviceWriteCode(errno);
   if (r.pid > 0) {
@@ -275,12 +346,13 @@ int CloseFile(File& f) {
     } else if (rename(r.temp.c_str(), r.target.c_str()) != 0) {
       code = ErrnoToIoCode(errno, IoOp::Write);
       unlink(r.temp.c_str());
-    } else {
-      int dfd = open(Parent(r.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-      }
+    }
+  }
+  if (!code && r.replace) {
+    int dfd = open(Parent(r.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      fsync(dfd);
+      close(dfd);
     }
   }
   return Set(code);
@@ -292,10 +364,17 @@ void AbortFile(File& f) {
   if (it == table().files.end()) return;
   OpenRecord r = std::move(it->second);
   table().files.erase(it);
-  if (r.temp.empty() && r.output) Flush(r);  // a plain file keeps what was written
-  if (r.fd >= 0) close(r.fd);
+  if (!r.replace && r.output) Flush(r);  // a plain file keeps what was written
+  if (r.fd >= 0) close(r.fd);  // an unnamed replacement vanishes with its descriptor
   if (r.pid > 0) WaitChild(r.pid);
   if (!r.temp.empty()) unlink(r.temp.c_str());
+}
+
+void AbortOpenFiles() {
+  while (!table().files.empty()) {
+    File f{table().files.begin()->first};
+    AbortFile(f);
+  }
 }
 
 int OpenFileCount() { return static_cast<int>(table().files.size()); }

@@ -48,19 +48,7 @@ std::string BaseName(const std::string& p) {
   return pos == std::string::npos ? p : p.substr(pos + 1);
 }
 
-// A host (UTF-8) name in code page 437, or nothing when a character has no printable form.
-std::optional<std::string> HostNameToCp437(std::string_view utf8) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    char32_t cp = DecodeUtf8(utf8, i);
-    if (cp < 0x20 || cp == 0xFFFD) return std::nullopt;
-    auto b = Cp437FromUnicode(cp);
-    if (!b || *b < 0x20) return std::nullopt;
-    out += static_cast<char>(*b);
-  }
-  return out;
-}
+std::optional<std::string> HostNameToCp437(std::string_view utf8) { return HostToCp437(utf8); }
 
 namespace {
 
@@ -293,7 +281,8 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 std::optional<std::string> DriveFolder(char letter) {
   char l = DosUpper(letter);
   if (l < 'A' || l >= 'A' + kDriveCount) return std::nullopt;
-  if (auto v = GetEnv(std::string("VELK_") + l); v && !v->empty()) return *v;
+  // The environment's values are code page 437 in the program; the folder is a host name.
+  if (auto v = GetEnv(std::string("VELK_") + l); v && !v->empty()) return Cp437ToUtf8(*v);
   if (l == 'C') {
     char buf[PATH_MAX];
     if (getcwd(buf, sizeof buf)) return std::string(buf);

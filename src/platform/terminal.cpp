@@ -4,6 +4,8 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+#include <poll.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,15 +14,34 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace platform {
 
 namespace {
 
-volatile sig_atomic_t g_signal = 0;
+void OnSignal(int sig) { RequestStop(sig); }
 
-void OnSignal(int sig) { g_signal = sig; }
+// True when the terminal behind fd has gone: its other end closed (a hang-up without SIGHUP,
+// when the terminal was not the controlling one) or the descriptor is no longer valid.
+bool InputGone(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, 0) < 0) return false;
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// Whether terminfo gives the terminal cursor addressing, which a full screen needs. Looked up
+// before curses starts, so a refused terminal gets no output at all.
+bool CanAddressCursor(const char* term, int fd, bool& known) {
+  int err = 0;
+  known = setupterm(term, fd, &err) == OK;
+  if (!known) return false;
+  const char* cup = tigetstr("cup");
+  bool ok = cup != nullptr && cup != reinterpret_cast<char*>(-1) && tigetflag("hc") != 1;
+  del_curterm(cur_term);
+  return ok;
+}
 
 // Scan codes of the letter keys, for Ctrl-letter and Alt-letter.
 constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
@@ -101,16 +122,29 @@ void InstallSignalHandlers() {
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a pending read returns so the flag is seen
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
+  sa.sa_flags = 0;  // no SA_RESTART: a pending read or write returns so the flag is seen
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM})
+    sigaction(sig, &sa, nullptr);
+  // A printer command that stops reading, or a file size limit, must fail the write instead.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 TerminalHost::TerminalHost(FILE* out, FILE* in, const char* term) {
   setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
-  SCREEN* s = newterm(term, out ? out : stdout, in ? in : stdin);
+  FILE* o = out ? out : stdout;
+  FILE* i = in ? in : stdin;
+  inFd_ = fileno(i);
+  bool known = false;
+  if (!CanAddressCursor(term, fileno(o), known)) {
+    const char* name = term ? term : std::getenv("TERM");
+    error_ = known ? "the terminal (TERM=" + std::string(name ? name : "") +
+                         ") cannot place the cursor; a full-screen terminal is needed"
+                   : "cannot start the terminal (TERM unknown?)";
+    return;
+  }
+  SCREEN* s = newterm(term, o, i);
   if (!s) {
     error_ = "cannot start the terminal (TERM unknown?)";
     return;
@@ -233,13 +267,18 @@ void TerminalHost::handleResize() {
 }
 
 void TerminalHost::checkSignals() {
-  if (g_signal) terminate(128 + g_signal);
+  if (int sig = StopSignal()) terminate(128 + sig);
 }
 
 std::optional<Key> TerminalHost::readOne(int waitMs) {
   timeout(waitMs);
   wint_t ch = 0;
   int st = get_wch(&ch);
+  // A terminal that has gone gives ERR at once, again and again: that is a hang-up.
+  if (st == ERR && InputGone(inFd_)) {
+    RequestStop(SIGHUP);
+    checkSignals();
+  }
   if (st == KEY_CODE_YES && ch == KEY_RESIZE) {
     handleResize();
     return std::nullopt;
@@ -304,6 +343,7 @@ int64_t TerminalHost::nowMs() {
 int TerminalHost::smallFontRows() { return LINES >= 43 ? std::min(LINES, kMaxRows) : kRows; }
 
 void TerminalHost::terminate(int code) {
+  AbortOpenFiles();  // no half-written file stays beside its target
   restore();
   std::fflush(stdout);
   std::exit(code);

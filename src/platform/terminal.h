@@ -28,12 +28,15 @@ std::string TerminalLibraryText();
 // True when both standard input and output are terminals.
 bool StdioIsTerminal();
 
-// Installs SIGINT/SIGTERM/SIGHUP handlers that only set a flag; the key loop acts on it.
+// Installs handlers that only note the stop request (StopSignal) for SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM; the key loop acts on it. SIGPIPE and SIGXFSZ are
+// ignored, so a closed printer pipe or a file size limit fails the write instead.
 void InstallSignalHandlers();
 
 class TerminalHost : public Host {
  public:
-  // out/in default to stdout/stdin; term to $TERM. ok() is false when the terminal can't start.
+  // out/in default to stdout/stdin; term to $TERM. ok() is false when the terminal can't start
+  // or cannot place the cursor (TERM=dumb); error() says which.
   TerminalHost(FILE* out = nullptr, FILE* in = nullptr, const char* term = nullptr);
   ~TerminalHost() override;
   bool ok() const { return screen_ != nullptr; }
@@ -45,6 +48,7 @@ class TerminalHost : public Host {
   void delay(int ms) override;
   int64_t nowMs() override;
   int smallFontRows() override;
+  // Drops open files (a half-written replacement is removed), restores the terminal, exits.
   [[noreturn]] void terminate(int code) override;
 
   void restore();  // leaves curses mode; safe to call twice
@@ -57,6 +61,7 @@ class TerminalHost : public Host {
   int pairFor(uint8_t attr, unsigned& extra) const;
 
   void* screen_ = nullptr;  // SCREEN*
+  int inFd_ = -1;
   bool active_ = false;
   bool manyColours_ = false;
   std::deque<Key> pending_;

@@ -31,4 +31,19 @@ std::string Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
+std::optional<std::string> HostToCp437(std::string_view utf8) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t cp = DecodeUtf8(utf8, i);
+    if (cp < 0x20 || cp == 0xFFFD) return std::nullopt;
+    auto b = Cp437FromUnicode(cp);
+    if (!b || *b < 0x20) return std::nullopt;
+    out += static_cast<char>(*b);
+  }
+  // Overlong and other malformed sequences decode to something, but would not come back.
+  if (Cp437ToUtf8(out) != utf8) return std::nullopt;
+  return out;
+}
+
 }  // namespace platform

@@ -9,7 +9,6 @@
 
 namespace platform {
 
-
 // Unicode code point of every code page 437 byte (0x00 shown as a blank).
 constexpr char32_t kCp437Table[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
@@ -88,6 +87,9 @@ constexpr std::string_view operator""_cp() {
 std::string Cp437ToUtf8(std::string_view cp437);
 // UTF-8 to code page 437; characters without a code page 437 form become '?'.
 std::string Utf8ToCp437(std::string_view utf8);
+// A host (UTF-8) name in code page 437, exactly: nothing when it holds invalid UTF-8, a control
+// character or a character without a printable code page 437 form. Cp437ToUtf8 gives it back.
+std::optional<std::string> HostToCp437(std::string_view utf8);
 
 // A text field with a maximum length: every assignment cuts a longer value.
 template <std::size_t N>

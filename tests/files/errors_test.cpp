@@ -56,6 +56,7 @@ TEST_F(FileErrors, CauseTexts) {
       {2, "File not found"},          {3, "Path not found"},
       {4, "Too many open files"},     {5, "File acess denied"},
       {101, "Disk write error (disk full)"}, {106, "Invalid numeric format"},
+      {123, "Not a valid DOS file name"},
       {150, "Disk is write protected"}, {152, "Drive not ready"},
       {161, "Device read fault"},     {255, "You pressed [Esc] key"},
       {12, " 12"},                    {7, "  7"},
@@ -188,6 +189,22 @@ TEST_F(FileErrors, FailedCloseReportsAndKeepsTheOldFile) {
   EXPECT_FALSE(platform::IsOpen(f));
   EXPECT_EQ(ioState().LastIoError, 101);
   EXPECT_NE(shownDump().find("Felorsak: Disk write error (disk full)"), std::string::npos);
+}
+
+TEST_F(FileErrors, ANameNoListWouldShowIsRefused) {
+  // The name entry lets * ? : \ and a second dot through; the file would never show in a list.
+  for (const char* path : {"C:\\A*B.R40", "C:\\WHAT?.R40", "C:\\A.B.R40"}) {
+    SCOPED_TRACE(path);
+    keys("Enter");
+    platform::File f;
+    bool opened = true;
+    run([&] { opened = files::OpenTextFile(files::kOpenReplace, f, path); });
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(ioState().LastIoError, 123);
+    EXPECT_NE(shownDump().find("Felorsak: Not a valid DOS file name"), std::string::npos);
+    EXPECT_NE(shownDump().find(std::string("Filen ") + path + " kan inte behandlas"), std::string::npos);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(root));
 }
 
 TEST_F(FileErrors, ConfirmOverwrite) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -14,13 +15,25 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files_detail.h"
 #include "platform/host.h"
+#include "platform/terminal.h"
 #include "platform/text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;
+
+// Runs body in a child process and gives its exit code (-signal when a signal ended it).
+template <class Body>
+int InChild(Body body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -34,6 +47,7 @@ class FilesTest : public ::testing::Test {
   void SetUp() override {
     platform::state() = {};
     fileState() = {};
+    detail::table().unnamedTemps = true;
     std::string tmpl = (fs::temp_directory_path() / "r40files.XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     root = tmpl;
@@ -44,6 +58,7 @@ class FilesTest : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_EQ(OpenFileCount(), 0) << "a test left a file open";
+    detail::table().unnamedTemps = true;
     std::error_code ec;
     fs::permissions(root, fs::perms::all, fs::perm_options::add, ec);
     fs::remove_all(root, ec);
@@ -226,18 +241,60 @@ TEST_F(FilesTest, HostErrorsGiveTableCodes) {
 }
 
 TEST_F(FilesTest, PermissionBitsRefuseWriting) {
-  if (geteuid() == 0) GTEST_SKIP() << "root is not held back by permission bits";
+  // A file without its owner's write bit is read-only, as the lists show it, for root as well.
   put("c/ro.r40", "OLD");
   chmod((root / "c/ro.r40").c_str(), 0444);
-  fs::create_directories(root / "c" / "rodir");
-  chmod((root / "c/rodir").c_str(), 0555);
   expectOpenFails({
       {"C:\\RO.R40", Mode::Write, kAccessDenied},
       {"C:\\RO.R40", Mode::Replace, kAccessDenied},
+      {"C:\\RO.R40", Mode::Append, kAccessDenied},
+  });
+  EXPECT_EQ(get("c/ro.r40"), "OLD");
+  File f;
+  ASSERT_EQ(OpenFile(f, "C:\\RO.R40", Mode::Read), 0);
+  EXPECT_EQ(CloseFile(f), 0);
+  chmod((root / "c/ro.r40").c_str(), 0644);
+  ASSERT_EQ(OpenFile(f, "C:\\RO.R40", Mode::Replace), 0);
+  EXPECT_EQ(CloseFile(f), 0);
+
+  // A folder that refuses new files holds back only other users; the kernel decides.
+  if (geteuid() == 0) return;
+  fs::create_directories(root / "c" / "rodir");
+  chmod((root / "c/rodir").c_str(), 0555);
+  expectOpenFails({
       {"C:\\RODIR\\NEW.R40", Mode::Write, kAccessDenied},
       {"C:\\RODIR\\NEW.R40", Mode::Replace, kAccessDenied},
   });
-  EXPECT_EQ(get("c/ro.r40"), "OLD");
+}
+
+TEST_F(FilesTest, NewNamesMustBeDosNames) {
+  put("c/odd name.txt", "OLD");
+  const char* bad[] = {"C:\\A*B.R40", "C:\\A?.R40",   "C:\\A<B.R40",      "C:\\A>B.R40",
+                       "C:\\A|B.R40", "C:\\A\"B.R40", "C:\\A:B.R40",      "C:\\A.B.R40",
+                       "C:\\BASE12.",  "C:\\.R40",     "C:\\TOOLONGNAME.R40", "C:\\A B.R40",
+                       "C:\\A+B.R40", "C:\\A,B.R40",   "C:\\BASE.LONG"};
+  for (const char* path : bad)
+    for (Mode mode : {Mode::Write, Mode::Replace, Mode::Append}) {
+      SCOPED_TRACE(path);
+      File f;
+      EXPECT_EQ(OpenFile(f, path, mode), kInvalidName);
+      EXPECT_FALSE(IsOpen(f));
+    }
+  EXPECT_EQ(namesIn("c"), (std::vector<std::string>{"odd name.txt", "prom"}));
+  // Reading a missing one is the usual "not found"; an existing odd name can still be written.
+  File f;
+  EXPECT_EQ(OpenFile(f, "C:\\A*B.R40", Mode::Read), kFileNotFound);
+  ASSERT_EQ(OpenFile(f, "C:\\ODD NAME.TXT", Mode::Replace), 0);
+  ASSERT_EQ(WriteLine(f, "NEW"), 0);
+  EXPECT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(get("c/odd name.txt"), "NEW\r\n");
+  // DOS names with Swedish letters and the characters DOS allows are fine.
+  for (const std::string& name : {std::string("C:\\\x8F\x8E\x99.R40"), std::string("C:\\#$%&-_.TXT")}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(OpenFile(f, name, Mode::Write), 0);
+    EXPECT_EQ(CloseFile(f), 0);
+  }
+  EXPECT_TRUE(fs::exists(root / "c" / "ÅÄÖ.R40"));
 }
 
 // Kernel files and folders that refuse writing and creating even to root.
@@ -354,64 +411,126 @@ TEST_F(FilesTest, BytesAndAppend) {
 }
 
 TEST_F(FilesTest, ReplaceKeepsTheOldFileUntilTheNewOneIsComplete) {
+  // The new contents lie beside the old file: unnamed where the file system allows, else under
+  // a temporary name.
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    fs::remove_all(root / "c");
+    fs::create_directories(root / "c" / "prom" / "sub");
+    detail::table().unnamedTemps = unnamed;
+    put("c/prom/base12.r40", "OLD\r\n");
+    chmod((root / "c/prom/base12.r40").c_str(), 0640);
+    File f;
+    ASSERT_EQ(OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace), 0);
+    ASSERT_EQ(WriteLine(f, "NEW"), 0);
+    EXPECT_EQ(get("c/prom/base12.r40"), "OLD\r\n");
+    EXPECT_EQ(namesIn("c/prom").size(), unnamed ? 2u : 3u);
+    AbortFile(f);
+    EXPECT_FALSE(IsOpen(f));
+    EXPECT_EQ(get("c/prom/base12.r40"), "OLD\r\n");
+    EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
+
+    // Completed: the existing name (found regardless of case) and its permissions stay.
+    ASSERT_EQ(OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace), 0);
+    ASSERT_EQ(WriteLine(f, "NEW"), 0);
+    ASSERT_EQ(CloseFile(f), 0);
+    EXPECT_EQ(get("c/prom/base12.r40"), "NEW\r\n");
+    EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
+    EXPECT_EQ(fs::status(root / "c/prom/base12.r40").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // Through a link the linked file is replaced and the link stays.
+    fs::create_symlink(root / "c/prom/base12.r40", root / "c/link.r40");
+    ASSERT_EQ(OpenFile(f, "C:\\LINK.R40", Mode::Replace), 0);
+    ASSERT_EQ(WriteLine(f, "LINKED"), 0);
+    ASSERT_EQ(CloseFile(f), 0);
+    EXPECT_TRUE(fs::is_symlink(root / "c/link.r40"));
+    EXPECT_EQ(get("c/prom/base12.r40"), "LINKED\r\n");
+
+    // A new file that is dropped leaves nothing behind; a completed one gets the umask's mode.
+    ASSERT_EQ(OpenFile(f, "C:\\PROM\\NEW.R40", Mode::Replace), 0);
+    ASSERT_EQ(WriteLine(f, "NEW"), 0);
+    AbortFile(f);
+    EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
+    mode_t mask = umask(022);
+    ASSERT_EQ(OpenFile(f, "C:\\PROM\\NEW.R40", Mode::Replace), 0);
+    ASSERT_EQ(WriteLine(f, "NEW"), 0);
+    ASSERT_EQ(CloseFile(f), 0);
+    umask(mask);
+    EXPECT_EQ(get("c/prom/NEW.R40"), "NEW\r\n");
+    EXPECT_EQ(fs::status(root / "c/prom/NEW.R40").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+    EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"NEW.R40", "base12.r40", "sub"}));
+  }
+}
+
+TEST_F(FilesTest, TheOrderlyStopDropsHalfWrittenFiles) {
   put("c/prom/base12.r40", "OLD\r\n");
-  chmod((root / "c/prom/base12.r40").c_str(), 0640);
-  File f;
-  ASSERT_EQ(OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace), 0);
-  ASSERT_EQ(WriteLine(f, "NEW"), 0);
+  put("c/prom/other.r40", "OTHER\r\n");
+  File named, unnamed, log;
+  detail::table().unnamedTemps = false;
+  ASSERT_EQ(OpenFile(named, "C:\\PROM\\BASE12.R40", Mode::Replace), 0);
+  detail::table().unnamedTemps = true;
+  ASSERT_EQ(OpenFile(unnamed, "C:\\PROM\\OTHER.R40", Mode::Replace), 0);
+  ASSERT_EQ(OpenFile(log, "C:\\PROM\\HISTORY.LOG", Mode::Append), 0);
+  for (File f : {named, unnamed, log}) ASSERT_EQ(WriteLine(f, std::string(70000, 'N')), 0);
+  ASSERT_EQ(namesIn("c/prom").size(), 5u);  // the named temporary is there
+  AbortOpenFiles();
+  EXPECT_EQ(OpenFileCount(), 0);
   EXPECT_EQ(get("c/prom/base12.r40"), "OLD\r\n");
-  EXPECT_EQ(namesIn("c/prom").size(), 3u);  // the new contents lie beside it
-  AbortFile(f);
-  EXPECT_FALSE(IsOpen(f));
+  EXPECT_EQ(get("c/prom/other.r40"), "OTHER\r\n");
+  EXPECT_EQ(get("c/prom/HISTORY.LOG"), std::string(70000, 'N') + "\r\n");  // kept as written
+  EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"HISTORY.LOG", "base12.r40", "other.r40", "sub"}));
+}
+
+TEST_F(FilesTest, KillNineDuringAReplaceLeavesNothing) {
+  put("c/prom/base12.r40", "OLD\r\n");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    File f;
+    if (OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace) != 0) _exit(1);
+    WriteLine(f, std::string(200000, 'N'));  // beyond the buffer: on disk already
+    (void)!write(ready[1], "r", 1);
+    pause();
+    _exit(2);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(get("c/prom/base12.r40"), "OLD\r\n");
-  EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
-
-  // Completed: the existing name (found regardless of case) and its permissions stay.
-  ASSERT_EQ(OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace), 0);
-  ASSERT_EQ(WriteLine(f, "NEW"), 0);
-  ASSERT_EQ(CloseFile(f), 0);
-  EXPECT_EQ(get("c/prom/base12.r40"), "NEW\r\n");
-  EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
-  EXPECT_EQ(fs::status(root / "c/prom/base12.r40").permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-
-  // Through a link the linked file is replaced and the link stays.
-  fs::create_symlink(root / "c/prom/base12.r40", root / "c/link.r40");
-  ASSERT_EQ(OpenFile(f, "C:\\LINK.R40", Mode::Replace), 0);
-  ASSERT_EQ(WriteLine(f, "LINKED"), 0);
-  ASSERT_EQ(CloseFile(f), 0);
-  EXPECT_TRUE(fs::is_symlink(root / "c/link.r40"));
-  EXPECT_EQ(get("c/prom/base12.r40"), "LINKED\r\n");
-
-  // A new file that is dropped leaves nothing behind.
-  ASSERT_EQ(OpenFile(f, "C:\\PROM\\NEW.R40", Mode::Replace), 0);
-  ASSERT_EQ(WriteLine(f, "NEW"), 0);
-  AbortFile(f);
   EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
 }
 
 TEST_F(FilesTest, ReplaceThatFailsToWriteLeavesTheOldFile) {
+  // A file size limit makes the writes fail for root as well (as a full disk would). The
+  // program's own signal set-up keeps SIGXFSZ from ending it; a child process keeps the limit.
   put("c/prom/base12.r40", "OLD\r\n");
-  // A file size limit makes the writes fail for root as well (as a full disk would).
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  File f;
-  int open = OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace);
-  int firstError = 0;
-  for (int i = 0; i < 5000 && !firstError; ++i) firstError = WriteLine(f, std::string(70, 'F'));
-  int closed = CloseFile(f);
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
-
-  EXPECT_EQ(open, 0);
-  EXPECT_EQ(firstError, kDiskWriteError);
-  EXPECT_EQ(closed, kDiskWriteError);  // the failure is reported again and nothing is swapped in
-  EXPECT_EQ(get("c/prom/base12.r40"), "OLD\r\n");
-  EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    detail::table().unnamedTemps = unnamed;
+    int code = InChild([] {
+      InstallSignalHandlers();
+      rlimit small{4096, 4096};
+      if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 90;
+      File f;
+      if (OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace) != 0) return 91;
+      int firstError = 0;
+      for (int i = 0; i < 5000 && !firstError; ++i) firstError = WriteLine(f, std::string(70, 'F'));
+      int closed = CloseFile(f);  // the failure is reported again and nothing is swapped in
+      return firstError == closed ? firstError : 92;
+    });
+    EXPECT_EQ(code, kDiskWriteError);
+    EXPECT_EQ(get("c/prom/base12.r40"), "OLD\r\n");
+    EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
+  }
 }
 
 TEST(Wildcards, DosEightThreeRules) {
@@ -525,7 +644,7 @@ TEST_F(FilesTest, DirectorySearchGivesEightThreeNamesWithAttributes) {
 
 TEST_F(FilesTest, DriveLabelAndFreeSpace) {
   fs::create_directories(root / "Mappen_för_prom");
-  env("VELK_G", (root / "Mappen_för_prom").string());
+  env("VELK_G", *HostToCp437((root / "Mappen_för_prom").string()));  // as start-up converts it
   env("VELK_R", "/");
   struct Case {
     char drive;
