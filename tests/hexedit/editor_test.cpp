@@ -257,4 +257,15 @@ TEST_F(HexEditTest, MainMenuOpensTheEditorAndReadsTheRadioTypeBack) {
   EXPECT_EQ(core::radio().DefaultSpacing, 3);
 }
 
+TEST_F(HexEditTest, F1ShowsTheKeysWithTheBlockAndDestination) {
+  image("1FFF", 2);
+  keys("Down Right F1");
+  edit();
+  for (const char* line : {"F2    = GoTo", "Tab   = Toggle Hex/ASCII-mode",
+                           "Enter = Toggle start/end of block (0000 - 1FFF)", "Del   = Erase block (fill with FF)",
+                           "Ins   = Copy block to cursor position (0011)", "F10   = Menu", "Esc   = Exit"})
+    EXPECT_TRUE(seen(line)) << line;
+  EXPECT_TRUE(seen("Hjälp"));
+}
+
 }  // namespace
