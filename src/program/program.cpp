@@ -7,6 +7,7 @@
 #include "files/current.h"
 #include "files/filemenu.h"
 #include "files/promfile.h"
+#include "hexedit/hexedit.h"
 #include "platform/screen.h"
 #include "prom/prom.h"
 #include "setup/normal.h"
@@ -123,8 +124,11 @@ void MainMenu() {
             break;
         }
         break;
-      // The printouts, hex editor and settings screens are dispatched here as their modules
-      // are added.
+      case 4:
+        hexedit::HexEditor();
+        core::ReadTypeAndSpacing();
+        break;
+      // The printouts and settings screens are dispatched here as their modules are added.
       case 6:
         if (files::SaveWarning() == files::kWarnGoBack) {
           st.MainMenuChoice = 2;

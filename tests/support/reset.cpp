@@ -5,6 +5,7 @@
 #include "files/comments.h"
 #include "files/current.h"
 #include "files/errors.h"
+#include "hexedit/hexedit.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "program/program.h"
@@ -27,6 +28,7 @@ void ResetAll() {
   files::state() = {};
   files::ioState() = {};
   files::commentsState() = {};
+  hexedit::state() = {};
 }
 
 }  // namespace testing_support
