@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "program/program.h"
+#include "setup/setup.h"
 #include "prom/prom.h"
 #include "ui/state.h"
 
@@ -21,6 +22,7 @@ void ResetAll() {
   platform::fileState() = {};
   ui::state() = {};
   setup::state() = {};
+  setup::runtime() = {};
   prom::state() = {};
   core::radio() = {};
   program::state() = {};
