@@ -308,7 +308,7 @@ void DeviceWindow() {
     u.ItemValues[3 + i] = target ? platform::Utf8ToCp437(*target) : "(ingen, ej inställd)"_cp;
   }
   u.ScreenLines[9] = "Ändras med miljövariablerna VELK_LPT1 ... VELK_COM2"_cp;
-  u.ScreenLines[10] = "före start: en sökväg till en enhet eller fil, eller";
+  u.ScreenLines[10] = "före start: en sökväg till en enhet eller fil, eller"_cp;
   u.ScreenLines[11] = "|kommando som tar emot utskriften (t.ex. |lp -d verk).";
   ui::TextWindow(0, 0, 0, 11, 17);
   ui::WaitKey(0);

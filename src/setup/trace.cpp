@@ -62,10 +62,12 @@ bool OpenTraceFile() {
   if (!files::ConfirmOverwrite(path)) return false;
   // Written in place, so the lines written so far are in the file whatever happens later.
   if (!files::OpenTextFile(files::kOpenWrite, rt.traceOutput, path)) return false;
-  platform::WriteLine(rt.traceOutput, kTraceFileHeader);
-  platform::FlushFile(rt.traceOutput);
-  if (files::CheckIo(path)) {
+  int code = platform::WriteLine(rt.traceOutput, kTraceFileHeader);
+  if (!code) code = platform::FlushFile(rt.traceOutput);
+  platform::IoResult();
+  if (code) {
     files::AbortTextFile(rt.traceOutput);
+    Report(code, path);
     return false;
   }
   rt.openDest = 7;
