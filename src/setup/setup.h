@@ -11,10 +11,11 @@
 
 namespace setup {
 
-// What the settings menu opens in other modules; the program fills these in at start-up.
-// Unset, the item does nothing.
+// What the settings menu opens in other modules. printSettingsMenu is item 2
+// "Utskriftsinställningar": the printer settings menu of the print module, pointed at it once that
+// menu exists. Unset, the item does nothing.
 struct Hooks {
-  std::function<void()> printSettingsMenu;  // item 2 "Utskriftsinställningar"
+  std::function<void()> printSettingsMenu;
 };
 
 struct Runtime {
@@ -46,7 +47,9 @@ void SignaturePrompt();
 // The "Trace destination" item: pick a destination, close the old output, open the new one.
 // A device or file that cannot be opened is reported and leaves the destination at NUL.
 void ChooseTraceDest();
-// After a configuration was read: previous is the destination in force before it.
+// After a configuration was read: previous is the destination in force before it. The output
+// that is open is what gets closed when the destination read differs, so a read that stopped
+// half-way cannot leave an output open behind another destination.
 void StartTrace(uint8_t previous);
 void StopTrace();
 // Shutdown: the trace file is closed, a failure reported under "TRACE FILE".
