@@ -116,6 +116,9 @@ int ReadLine(File f, std::string& line);
 int ReadBytes(File f, void* buf, std::size_t n, std::size_t& got);
 int WriteBytes(File f, std::string_view bytes);
 int WriteLine(File f, std::string_view line);  // line + CR LF
+// Hands what a file holds in its buffer to the host now (a trace file is read while it grows);
+// a write error shows here instead of at the close.
+int FlushFile(File f);
 // Flushes and closes; for Replace the new contents replace the target only when all went well.
 // The handle is released whatever the result.
 int CloseFile(File& f);

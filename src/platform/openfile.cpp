@@ -324,6 +324,13 @@ int WriteLine(File f, std::string_view line) {
   return WriteBytes(f, s);
 }
 
+int FlushFile(File f) {
+  OpenRecord* r = Find(f);
+  if (!r) return Set(kFileNotOpen);
+  if (!r->output) return Set(kNotOpenForOutput);
+  return Set(Flush(*r));
+}
+
 int CloseFile(File& f) {
   auto it = table().files.find(f.id);
   f = {};

@@ -11,6 +11,7 @@
 #include "platform/screen.h"
 #include "prom/prom.h"
 #include "setup/normal.h"
+#include "setup/setup.h"
 #include "ui/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"
@@ -67,8 +68,7 @@ void InitModules() {
   ui::RegisterModule("FileMenu", "2000-08-06");
   ui::RegisterModule("Print", "2000-04-24");
   ui::RegisterModule("Hex_Edit", "1993-12-04");
-  for (auto& e : setup::settings().FileHistory) e = "";
-  ui::RegisterModule("SetUp", "2000-04-24");
+  setup::InitSetUp();
 }
 
 void EvaluateCommandLine(const std::vector<std::string>& args) {
@@ -81,8 +81,11 @@ void EvaluateCommandLine(const std::vector<std::string>& args) {
   if (args.empty()) {
     if (!s.AutostartFile.empty())
       st.StartFile = s.AutostartFile.str();
-    else if (s.SaveFileHistory)
-      st.StartFile = s.DefaultFolder + ui::TrimText(s.FileHistory[1].str().substr(0, 14));
+    else if (s.SaveFileHistory) {
+      // An empty history names no file, not the bare folder.
+      const std::string recent = ui::TrimText(s.FileHistory[1].str().substr(0, 14));
+      if (!recent.empty()) st.StartFile = s.DefaultFolder + recent;
+    }
     return;
   }
   if (args[0].size() == 3)
@@ -135,6 +138,9 @@ void MainMenu() {
           break;
         }
         return;
+      case 5:
+        setup::SettingsMenu();
+        break;
       default:
         break;
     }
@@ -142,7 +148,14 @@ void MainMenu() {
 }
 
 void Shutdown() {
-  // Closing the trace file and saving the file history join here with their modules.
+  auto& s = setup::settings();
+  if (s.TraceDest == 7) setup::CloseTraceFile();
+  if (s.SaveFileHistory) {
+    // Read again without its history, so settings left unsaved stay unsaved and the history
+    // gathered in this run is what is stored.
+    setup::ReadConfig(false);
+    setup::WriteConfig(false);
+  }
   ui::FatalError("", "", 0);
 }
 
@@ -153,6 +166,8 @@ void RunProgram(const std::vector<std::string>& args) {
   platform::SetSmallFont(false);
   setup::settings().FileFilter = "*." + files::state().FileExtension;
   state().StartFile = "";
+  setup::ReadConfig(true);
+  if (ui::TrimText(setup::settings().Signature).size() < 3) setup::SignaturePrompt();
   EvaluateCommandLine(args);
   if (files::OpenStartFile(state().StartFile)) core::ReadTypeAndSpacing();
   ui::DrawDesktop();

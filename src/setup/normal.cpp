@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "prom/prom.h"
+#include "setup/setup.h"
 #include "ui/format.h"
 #include "ui/window.h"
 
@@ -26,9 +27,8 @@ void NormalSettings() {
   s.PrintDest = 1;
   s.PrintDest1 = 1;
   s.PrintDest2 = 7;
-  // An open trace output is closed by the trace module before this once it exists.
-  s.TraceDest = 0;
-  s.TraceOn = false;
+  // An open trace output is closed first, so its last lines reach it.
+  StopTrace();
   s.PrinterType = 2;
   s.Printer1 = 2;
   s.Printer2 = 0;

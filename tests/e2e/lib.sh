@@ -7,6 +7,15 @@ WORK=$(mktemp -d)
 EXIT_FILE="$WORK/exit-code"
 export LANG=C.UTF-8
 
+# The setup folder (VELK) holds a signed configuration, so a run goes straight to the welcome
+# screen; remove "$SETUP/R40.CFG" before start_r40 for a first start. It is hidden in $WORK.
+make_setup() {
+  SETUP="$WORK/.setup"
+  mkdir -p "$SETUP"
+  printf 'O:01  Egen signatur:         TEKNIKER\r\n' > "$SETUP/R40.CFG"
+}
+make_setup
+
 cleanup() {
   tmux -L "$SOCK" kill-server >/dev/null 2>&1 || true
   rm -rf "$WORK"
@@ -25,8 +34,9 @@ start_r40() {
   {
     echo '#!/usr/bin/env bash'
     echo "cd '$WORK'"
-    printf 'TERM=tmux-256color LANG=C.UTF-8 SOURCE_DATE_EPOCH=1798000000 %q' "$R40_BIN"
-    printf ' %q' "$@"
+    printf 'TERM=tmux-256color LANG=C.UTF-8 SOURCE_DATE_EPOCH=1798000000 VELK=%q %q' "$SETUP" "$R40_BIN"
+    # Without arguments printf would still write one empty argument.
+    [ $# -eq 0 ] || printf ' %q' "$@"
     echo
     echo "echo \$? > '$EXIT_FILE'"
     echo 'sleep 30'
@@ -41,6 +51,7 @@ next_run() {
   SOCK="r40e2e-$$-$RANDOM"
   WORK=$(mktemp -d)
   EXIT_FILE="$WORK/exit-code"
+  make_setup
 }
 
 screen() { tmux -L "$SOCK" capture-pane -p -t t 2>/dev/null; }

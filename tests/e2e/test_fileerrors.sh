@@ -78,7 +78,7 @@ expect_exit 0
 
 f="$WORK/OTHER.R40"
 head -1 "$f" | cmp -s - <(printf '#1,RT1,1FFF,FF,2,A,001,1.63,,,,,S\r\n') || fail "header line"
-sed -n 2p "$f" | cmp -s - <(printf '#2,2026-12-23,,Kund \x8fke \x99str\x94m, G\x84vle\r\n') ||
+sed -n 2p "$f" | cmp -s - <(printf '#2,2026-12-23,TEKNIKER,Kund \x8fke \x99str\x94m, G\x84vle\r\n') ||
   fail "comment line: $(sed -n 2p "$f" | od -c | head -3)"
 [ "$(grep -c '^S1' "$f")" = 256 ] || fail "one record per 32 cells"
 [ "$(tail -1 "$f")" = $'S9030000FC\r' ] || fail "trailer"

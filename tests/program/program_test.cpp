@@ -4,14 +4,21 @@
 #include "core/radio.h"
 #include "files/current.h"
 #include "prom/prom.h"
+#include "files/temp_drive.h"
 #include "support/harness.h"
 #include "ui/state.h"
 
 namespace {
 
-using testing_support::ScreenTest;
-
-class ProgramTest : public ScreenTest {};
+// A signed configuration in the setup folder, so a start goes straight to the welcome screen.
+class ProgramTest : public testing_support::TempDriveTest {
+ protected:
+  void SetUp() override {
+    TempDriveTest::SetUp();
+    platform::state().env["VELK"] = root.string();
+    put("R40.CFG", "O:01  Egen signatur:         TEKNIKER\r\n");
+  }
+};
 
 TEST_F(ProgramTest, CommandLineChoosesStartFileOrExtension) {
   struct {

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "program/program.h"
+#include "setup/setup.h"
 #include "prom/prom.h"
 #include "ui/state.h"
 
@@ -22,6 +23,7 @@ void ResetAll() {
   platform::fileState() = {};
   ui::state() = {};
   setup::state() = {};
+  setup::runtime() = {};
   prom::state() = {};
   core::radio() = {};
   program::state() = {};

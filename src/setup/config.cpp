@@ -1,0 +1,201 @@
+#include "setup/config.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "base/version.h"
+#include "ui/format.h"
+
+namespace setup {
+
+namespace {
+
+using Getter = std::string (*)(const Settings&, int number);
+using Setter = void (*)(Settings&, int number, std::string_view value);
+
+enum class Scope { Both, OwnOnly };
+
+struct Entry {
+  char group;
+  int number;
+  std::string_view label;
+  Scope scope;
+  bool blankAfter;
+  Getter get;
+  Setter set;  // nullptr: written, never read
+};
+
+template <std::size_t N>
+std::string Name(const char* const (&names)[N], uint8_t index) {
+  return index < N ? names[index] : "";
+}
+
+// The index whose name equals the value exactly; anything else leaves the field as it was.
+template <std::size_t N>
+void SetByName(uint8_t& field, const char* const (&names)[N], std::string_view value) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (value == names[i]) field = static_cast<uint8_t>(i);
+}
+
+std::string YesNo(bool v) { return v ? "Yes" : "No "; }
+bool IsYes(std::string_view v) { return v.substr(0, 3) == "Yes"; }
+
+// A decimal number with blanks around it; anything else, or a number beyond 8 bits, gives 0
+// (so the asterisks of a value that was too wide read back as 0).
+uint8_t ReadNumber(std::string_view v) {
+  const std::string t = ui::TrimText(v);
+  if (t.empty() || t.size() > 3) return 0;
+  int n = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n <= 255 ? static_cast<uint8_t>(n) : 0;
+}
+
+#define GET(expr) []([[maybe_unused]] const Settings& s, int) -> std::string { return expr; }
+#define SET(stmt) [](Settings& s, int, std::string_view v) { stmt; }
+
+const std::string kFrame = "\xDA\xC4\xBF\xB3 \xB3\xC3\xC4\xB4\xC0\xC4\xD9";
+
+// In the order they are written; F:06 and S:04 are not used.
+const Entry kEntries[] = {
+    {'V', 1, "Version", Scope::Both, true, GET(std::string(core::kProgramVersion)), nullptr},
+    {'P', 1, "Print dest", Scope::Both, false, GET(Name(kDestNames, s.PrintDest)),
+     SET(SetByName(s.PrintDest, kDestNames, v))},
+    {'P', 2, "LM", Scope::Both, false, GET(ui::FormatNumber("##", s.LeftMargin)),
+     SET(s.LeftMargin = ReadNumber(v))},
+    {'P', 3, "Language", Scope::Both, false, GET(Name(kLanguageNames, s.PrintLanguage)),
+     SET(s.PrintLanguage = v == "English" ? 1 : 0)},
+    {'P', 4, "Printer", Scope::Both, false, GET(Name(kPrinterTypeNames, s.PrinterType)),
+     SET(SetByName(s.PrinterType, kPrinterTypeNames, v))},
+    {'P', 5, "Charset", Scope::Both, false, GET(Name(kCharsetNames, s.Charset)),
+     SET(SetByName(s.Charset, kCharsetNames, v))},
+    {'P', 6, "Set", Scope::Both, false, GET(s.SetupString.str()), SET(s.SetupString = v)},
+    {'P', 7, "ReSet", Scope::Both, false, GET(s.ResetString.str()), SET(s.ResetString = v)},
+    {'P', 8, "PageLen", Scope::Both, false, GET(ui::FormatNumber("###", s.PageLength)),
+     SET(s.PageLength = ReadNumber(v))},
+    {'P', 9, "Printer1", Scope::Both, false, GET(Name(kPrinterTypeNames, s.Printer1)),
+     SET(SetByName(s.Printer1, kPrinterTypeNames, v))},
+    {'P', 10, "Printer2", Scope::Both, false, GET(Name(kPrinterTypeNames, s.Printer2)),
+     SET(SetByName(s.Printer2, kPrinterTypeNames, v))},
+    {'P', 11, "Print dest1", Scope::Both, false, GET(Name(kDestNames, s.PrintDest1)),
+     SET(SetByName(s.PrintDest1, kDestNames, v))},
+    {'P', 12, "Print dest2", Scope::Both, true, GET(Name(kDestNames, s.PrintDest2)),
+     SET(SetByName(s.PrintDest2, kDestNames, v))},
+    {'R', 7, "Long chsum", Scope::Both, true, GET(YesNo(s.LongChecksum)), SET(s.LongChecksum = IsYes(v))},
+    {'F', 1, "Autostart filnamn", Scope::OwnOnly, false, GET(s.AutostartFile.str()),
+     SET(s.AutostartFile = v)},
+    {'F', 2, "Standardmapp", Scope::Both, false, GET(s.DefaultFolder.str()), SET(s.DefaultFolder = v)},
+    {'F', 3, "Spara filhistorik", Scope::Both, false, GET(YesNo(s.SaveFileHistory)),
+     SET(s.SaveFileHistory = IsYes(v))},
+    {'F', 4, "Utskriftsmapp", Scope::Both, false, GET(s.PrintFolder.str()), SET(s.PrintFolder = v)},
+    {'F', 5, "Filfilter", Scope::OwnOnly, false, GET(s.FileFilter.str()), SET(s.FileFilter = v)},
+    {'F', 7, "Visa extra kommentarer", Scope::Both, false, GET(YesNo(s.ShowExtraComments)),
+     SET(s.ShowExtraComments = IsYes(v))},
+    {'F', 8, "Loggfilnamn", Scope::Both, false, GET(s.LogFileName.str()), SET(s.LogFileName = v)},
+    {'F', 9, "Exportmapp", Scope::Both, false, GET(s.ExportFolder.str()), SET(s.ExportFolder = v)},
+    {'F', 10, "Tracemapp", Scope::Both, false, GET(s.TraceFolder.str()), SET(s.TraceFolder = v)},
+    {'F', 11, "Tempmapp", Scope::Both, false, GET(s.TempFolder.str()), SET(s.TempFolder = v)},
+    {'F', 12, "Importmapp", Scope::Both, false, GET(s.ImportFolder.str()), SET(s.ImportFolder = v)},
+    {'F', 13, "Komprimera filer", Scope::Both, true, GET(YesNo(s.CompressFiles)),
+     SET(s.CompressFiles = IsYes(v))},
+    // An empty background character would leave no background: the old one stays.
+    {'S', 1, "Back_Ch", Scope::Both, false, GET(std::string(1, static_cast<char>(s.BackChar))),
+     SET(if (!v.empty()) s.BackChar = static_cast<uint8_t>(v[0]))},
+    {'S', 2, "Sound", Scope::Both, false, GET(YesNo(s.Sound)), SET(s.Sound = IsYes(v))},
+    {'S', 3, "Relief", Scope::Both, false, GET(YesNo(s.Relief)), SET(s.Relief = IsYes(v))},
+    {'S', 5, "Frame", Scope::Both, true, GET(kFrame), nullptr},
+    {'Q', 1, "File history", Scope::OwnOnly, false, nullptr, nullptr},
+    {'Q', 2, "File history", Scope::OwnOnly, false, nullptr, nullptr},
+    {'Q', 3, "File history", Scope::OwnOnly, false, nullptr, nullptr},
+    {'Q', 4, "File history", Scope::OwnOnly, false, nullptr, nullptr},
+    {'Q', 5, "File history", Scope::OwnOnly, false, nullptr, nullptr},
+    {'Q', 6, "File history", Scope::OwnOnly, false, nullptr, nullptr},
+    {'Q', 7, "File history", Scope::OwnOnly, false, nullptr, nullptr},
+    {'Q', 8, "File history", Scope::OwnOnly, false, nullptr, nullptr},
+    {'Q', 9, "File history", Scope::OwnOnly, true, nullptr, nullptr},
+    {'O', 1, "Egen signatur", Scope::Both, true, GET(s.Signature.str()), SET(s.Signature = v)},
+    {'T', 1, "Trace destination", Scope::Both, false, GET(Name(kDestNames, s.TraceDest)),
+     SET(SetByName(s.TraceDest, kDestNames, v))},
+    {'T', 2, "Trace prefix string", Scope::Both, false, GET(s.TracePrefix.str()),
+     SET(s.TracePrefix = v)},
+    {'I', 1, "Printout", Scope::OwnOnly, false, GET(YesNo(s.PromInfoPrintout)),
+     SET(s.PromInfoPrintout = IsYes(v))},
+    {'I', 2, "Z-position", Scope::OwnOnly, false, GET(s.ZPosition.str()), SET(s.ZPosition = v)},
+    {'I', 3, "PROM type", Scope::OwnOnly, false, GET(s.PromType.str()), SET(s.PromType = v)},
+    {'I', 4, "Part no", Scope::OwnOnly, false, GET(s.PartNo.str()), SET(s.PartNo = v)},
+};
+
+#undef GET
+#undef SET
+
+std::string History(const Settings& s, int number) {
+  return s.FileHistory[static_cast<std::size_t>(number)].str();
+}
+
+}  // namespace
+
+std::string EntryLine(char group, int number, std::string_view label, std::string_view value) {
+  std::string line(1, group);
+  line += ':';
+  line += ui::FormatNumber("@@", number);
+  line += "  ";
+  line += ui::PadRight(std::string(label.substr(0, std::min<std::size_t>(label.size(), 20))) + ":", 23);
+  line += value.substr(0, std::min(value.size(), kMaxValue));
+  return line;
+}
+
+std::vector<std::string> ConfigLines(const Settings& s, bool common, std::string_view programName,
+                                     std::string_view date) {
+  std::vector<std::string> lines = {
+      "Morrenlund",
+      "Config file for " + std::string(programName) + "-Program",
+      std::string(date),
+      "",
+  };
+  for (const Entry& e : kEntries) {
+    if (common && e.scope == Scope::OwnOnly) continue;
+    // A trace file is never named again at the next start: tracing then starts off.
+    if (e.group == 'T' && e.number == 1 && s.TraceDest == 7) continue;
+    if (e.group == 'I' && e.number == 1) lines.emplace_back();
+    const std::string value = e.group == 'Q' ? History(s, e.number) : e.get(s, e.number);
+    lines.push_back(EntryLine(e.group, e.number, e.label, value));
+    if (e.blankAfter) lines.emplace_back();
+  }
+  return lines;
+}
+
+LineResult ApplyConfigLine(std::string_view line, bool readHistory, Settings& s,
+                           ui::ColourTable& colours) {
+  if (line.size() <= 4 || line[1] != ':') return LineResult::Skipped;
+  const std::string digits = ui::TrimText(line.substr(2, 2));
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return LineResult::Stop;
+  int number = 0;
+  for (char c : digits) number = number * 10 + (c - '0');
+  std::string_view value;
+  if (line.size() >= kValueColumn)
+    value = line.substr(kValueColumn - 1, std::min(line.size() - (kValueColumn - 1), kMaxValue));
+  const char group = line[0];
+
+  if (group == 'C') {
+    if (number < 1 || number > 20) return LineResult::Skipped;
+    colours[static_cast<std::size_t>(number)] = ReadNumber(value);
+    return LineResult::Taken;
+  }
+  if (group == 'Q') {
+    if (!readHistory || number < 1 || number > 9) return LineResult::Skipped;
+    s.FileHistory[static_cast<std::size_t>(number)] = value;
+    return LineResult::Taken;
+  }
+  for (const Entry& e : kEntries) {
+    if (e.group != group || e.number != number) continue;
+    if (!e.set) return LineResult::Skipped;
+    e.set(s, number, value);
+    return LineResult::Taken;
+  }
+  return LineResult::Skipped;
+}
+
+}  // namespace setup

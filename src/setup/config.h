@@ -1,0 +1,37 @@
+// The configuration file's entry lines, without files or screens: the lines written for the
+// settings, and what one read line does to them.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/settings.h"
+#include "ui/state.h"
+
+namespace setup {
+
+// Values are read from this column (counted from 1) on, and written cut to this length.
+inline constexpr std::size_t kValueColumn = 30;
+inline constexpr std::size_t kMaxValue = 80;
+
+// "P:01  Print dest:           LPT1": group, number, label cut to 20 with its colon padded to
+// column 29, value cut to 80.
+std::string EntryLine(char group, int number, std::string_view label, std::string_view value);
+
+// Every line of the own file (common false) or of the common file VELK.CFG, without line ends.
+std::vector<std::string> ConfigLines(const Settings& s, bool common, std::string_view programName,
+                                     std::string_view date);
+
+enum class LineResult {
+  Skipped,  // not an entry, or an entry that nothing reads
+  Taken,
+  Stop,  // an entry whose number is not a number: reading ends here
+};
+
+// Applies one line of a configuration file. Colour entries go to colours; Q entries only with
+// readHistory. A value is taken as long as it was written (up to 80 characters), then cut to its
+// field.
+LineResult ApplyConfigLine(std::string_view line, bool readHistory, Settings& s,
+                           ui::ColourTable& colours);
+
+}  // namespace setup

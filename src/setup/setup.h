@@ -1,0 +1,71 @@
+// Settings: the settings menus, the signature prompt, the trace destinations and the
+// configuration files R40.CFG and VELK.CFG in the SetupFolder.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace setup {
+
+// What the settings menu opens in other modules. printSettingsMenu is item 2
+// "Utskriftsinställningar": the printer settings menu of the print module, pointed at it once that
+// menu exists. Unset, the item does nothing.
+struct Hooks {
+  std::function<void()> printSettingsMenu;
+};
+
+struct Runtime {
+  // The open trace output and the destination it belongs to (0: none open).
+  platform::File traceOutput;
+  uint8_t openDest = 0;
+  // The trace file's name and extension, kept between uses of the name entry.
+  platform::Text<8> TraceFileName = "TRACE";
+  platform::Text<3> TraceFileExtension = "TXT";
+  Hooks hooks;
+};
+Runtime& runtime();
+
+// The module's start-up: empties the file history, takes over the output side of the cell
+// writes' trace, and registers the module.
+void InitSetUp();
+
+// ---- menus ----
+void SettingsMenu();
+void FoldersMenu();
+void PromInfoMenu();
+void RefDocMenu(std::string_view title);
+// Where LPT1..COM2 lead on this machine and how to change it.
+void DeviceWindow();
+// Asks until a signature of at least 3 characters is given, then writes the own file.
+void SignaturePrompt();
+
+// ---- trace ----
+// The "Trace destination" item: pick a destination, close the old output, open the new one.
+// A device or file that cannot be opened is reported and leaves the destination at NUL.
+void ChooseTraceDest();
+// After a configuration was read: previous is the destination in force before it. The output
+// that is open is what gets closed when the destination read differs, so a read that stopped
+// half-way cannot leave an output open behind another destination.
+void StartTrace(uint8_t previous);
+void StopTrace();
+// Shutdown: the trace file is closed, a failure reported under "TRACE FILE".
+void CloseTraceFile();
+// The output side of a traced cell write: writes the line to a device or the trace file, then
+// checks the output. False (after the file error window) drops the write.
+bool TraceWrite(std::string_view line);
+
+// ---- configuration files ----
+// SetupFolder + ProgramName + ".CFG", or SetupFolder + "VELK.CFG".
+std::string ConfigPath(bool common);
+// Reads the own file, else the common one; neither there: nothing changes, nothing is said.
+// readHistory false keeps the file history in memory.
+void ReadConfig(bool readHistory);
+// Writes the common file (true) or the own file. The old file is replaced only by a complete new
+// one; false after a failure, which the file error window has shown.
+bool WriteConfig(bool common);
+
+}  // namespace setup

@@ -1,0 +1,256 @@
+#include "setup/config.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/settings.h"
+#include "core/radio.h"
+#include "files/current.h"
+#include "program/program.h"
+#include "setup/normal.h"
+#include "setup/setup.h"
+#include "setup/setup_fixture.h"
+#include "ui/state.h"
+
+namespace {
+
+using testing_support::SetupTest;
+
+std::string Expected(const std::string& name) {
+  std::ifstream in(std::string(R40_GOLDEN_DIR) + "/../setup/expected/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// Every stored field away from its start-up value, texts at their full length.
+setup::Settings Changed() {
+  setup::Settings s;
+  s.PrintDest = 5;
+  s.LeftMargin = 99;
+  s.PrintLanguage = 1;
+  s.PrinterType = 1;
+  s.Charset = 2;
+  s.SetupString = "\\027E\\027(s1p" + std::string(25, 'S');
+  s.ResetString = std::string(38, 'R');
+  s.PageLength = 255;
+  s.Printer1 = 0;
+  s.Printer2 = 1;
+  s.PrintDest1 = 3;
+  s.PrintDest2 = 6;
+  s.LongChecksum = true;
+  const std::string deep = std::string(75, 'A') + "\\";
+  s.AutostartFile = "D:\\" + std::string(72, 'B') + ".R40";
+  s.DefaultFolder = "D:\\" + deep;
+  s.SaveFileHistory = true;
+  s.PrintFolder = "E:\\" + deep;
+  s.FileFilter = "*.ABC";
+  s.ShowExtraComments = false;
+  s.LogFileName = "F:\\" + std::string(68, 'L') + "\\LOG.TXT";
+  s.ExportFolder = "G:\\" + deep;
+  s.TraceFolder = "H:\\" + deep;
+  s.TempFolder = "I:\\" + deep;
+  s.ImportFolder = "J:\\" + deep;
+  s.CompressFiles = true;
+  s.BackChar = 0xB0;
+  s.Sound = true;
+  s.Relief = false;
+  for (int i = 1; i <= 9; ++i)
+    s.FileHistory[static_cast<std::size_t>(i)] =
+        "FILE" + std::to_string(i) + ".R40     " + std::string(46, static_cast<char>('a' + i));
+  s.Signature = "Kalle Anka \x86\x84\x94 ABC";
+  s.TraceDest = 6;  // CON: tracing comes on, nothing is opened
+  s.TracePrefix = "TRACE PREFIX 16!";
+  s.PromInfoPrintout = false;
+  s.ZPosition = "Z123";
+  s.PromType = "27C512-120 CERDI";
+  s.PartNo = "123 456 789 012 34";
+  return s;
+}
+
+std::vector<std::string> Written(const setup::Settings& s, bool common) {
+  return setup::ConfigLines(s, common, "R40", "22 December 2026");
+}
+
+TEST_F(SetupTest, StartUpValuesGiveTheExpectedFiles) {
+  program::InitModules();
+  setup::NormalSettings();
+  core::InitRadioTypes();
+  setup::settings().FileFilter = "*." + files::state().FileExtension;
+  ASSERT_TRUE(setup::WriteConfig(false));
+  ASSERT_TRUE(setup::WriteConfig(true));
+  EXPECT_EQ(cfg("R40.CFG"), Expected("R40.CFG"));
+  EXPECT_EQ(cfg("VELK.CFG"), Expected("VELK.CFG"));
+  // Written beside and swapped in: nothing else is left in the folder.
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(root / "SETUP")) ++files;
+  EXPECT_EQ(files, 2);
+}
+
+TEST_F(SetupTest, EveryFieldRoundTripsThroughTheOwnFile) {
+  const setup::Settings want = Changed();
+  setup::settings() = want;
+  ASSERT_TRUE(setup::WriteConfig(false));
+  setup::settings() = {};
+  setup::ReadConfig(true);
+  const auto& s = setup::settings();
+  // Every stored field is in the lines, so equal lines mean equal fields.
+  EXPECT_EQ(Written(s, false), Written(want, false));
+  // Longer than 56 characters, read back whole.
+  EXPECT_EQ(s.DefaultFolder.size(), 79u);
+  EXPECT_EQ(s.FileHistory[9].size(), 60u);
+  EXPECT_EQ(s.DriveLetter, 'D');
+  EXPECT_TRUE(s.TraceOn);
+}
+
+TEST_F(SetupTest, TheCommonFileLeavesTheProgramsOwnEntriesAlone) {
+  const setup::Settings want = Changed();
+  setup::settings() = want;
+  ASSERT_TRUE(setup::WriteConfig(true));
+  setup::settings() = {};
+  setup::ReadConfig(true);  // no R40.CFG: VELK.CFG is read
+  const auto& s = setup::settings();
+  const setup::Settings start;
+  EXPECT_EQ(s.AutostartFile.str(), start.AutostartFile.str());
+  EXPECT_EQ(s.FileFilter.str(), start.FileFilter.str());
+  EXPECT_EQ(s.FileHistory[1].str(), "");
+  EXPECT_EQ(s.PromInfoPrintout, start.PromInfoPrintout);
+  EXPECT_EQ(s.ZPosition.str(), start.ZPosition.str());
+  EXPECT_EQ(s.PromType.str(), start.PromType.str());
+  EXPECT_EQ(s.PartNo.str(), start.PartNo.str());
+  // Everything else came back.
+  setup::Settings merged = want;
+  merged.AutostartFile = start.AutostartFile.str();
+  merged.FileFilter = start.FileFilter.str();
+  merged.FileHistory = start.FileHistory;
+  merged.PromInfoPrintout = start.PromInfoPrintout;
+  merged.ZPosition = start.ZPosition.str();
+  merged.PromType = start.PromType.str();
+  merged.PartNo = start.PartNo.str();
+  EXPECT_EQ(Written(s, false), Written(merged, false));
+}
+
+TEST_F(SetupTest, TraceFileDestinationIsNotStored) {
+  setup::Settings s;
+  s.TraceDest = 7;
+  for (bool common : {false, true})
+    for (const auto& line : Written(s, common)) EXPECT_NE(line.rfind("T:01", 0), 0u) << line;
+}
+
+TEST_F(SetupTest, HandWrittenFile) {
+  const std::string folder60 = "D:\\" + std::string(56, 'M') + "\\";
+  ASSERT_EQ(folder60.size(), 60u);
+  struct {
+    const char* what;
+    bool brokenEntry;
+  } cases[] = {{"read to the end", false}, {"stops at a non-number entry", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setup::settings() = {};
+    ui::state().Colours = ui::kColourSets[2];
+    std::string text = Lines({
+        "Handskriven",
+        "",
+        "F:02  Standardmapp:          D:\\FIRST\\",
+        "P:08  PageLen:               70",
+        "F:02  Standardmapp:          " + folder60,
+        "P:01  Print dest:            NUL",  // its blank lost in an editor: no match
+        "S:03  Relief:                yes",
+        "F:07  Visa extra kommentar:  No",
+        "P:02  LM:                    **",
+        "P:04  Printer:               Epson",
+        "P:03  Language:              English",
+        "S:01  Back_Ch:",
+        "C:05  Colour:                78",
+        "Q:02  File history:          TEST.R40      Provfil",
+        "p:05  lower-case group:      7-bit ASCII",
+        "A:",
+    });
+    if (c.brokenEntry) text += Lines({"X:1a  Broken:                whatever"});
+    text += Lines({"O:01  Egen signatur:         LAST"});
+    putCfg("R40.CFG", text);
+
+    setup::ReadConfig(true);
+    const auto& s = setup::settings();
+    EXPECT_EQ(s.DefaultFolder.str(), folder60);
+    EXPECT_EQ(s.PageLength, 70);
+    EXPECT_EQ(s.PrintDest, 1);
+    EXPECT_FALSE(s.Relief);
+    EXPECT_FALSE(s.ShowExtraComments);
+    EXPECT_EQ(s.LeftMargin, 0);
+    EXPECT_EQ(s.PrinterType, 2);
+    EXPECT_EQ(s.PrintLanguage, 1);
+    EXPECT_EQ(s.BackChar, 0xB1);
+    EXPECT_EQ(s.Charset, 0);
+    EXPECT_EQ(ui::state().Colours[5], 78);
+    EXPECT_EQ(s.FileHistory[2].str(), "TEST.R40      Provfil");
+    // Entries after the broken one are not read, and the closing steps are not run.
+    EXPECT_EQ(s.Signature.str(), c.brokenEntry ? "" : "LAST");
+    EXPECT_EQ(s.DriveLetter, c.brokenEntry ? 'C' : 'D');
+  }
+  EXPECT_FALSE(seen("FELMEDDELANDE"));
+  EXPECT_EQ(platform::OpenFileCount(), 0);
+}
+
+TEST_F(SetupTest, OwnFileFirstThenTheCommonOneThenNothing) {
+  const std::string own = Lines({"O:01  Egen signatur:         OWN"});
+  const std::string common = Lines({"O:01  Egen signatur:         COMMON", "T:02  Trace prefix string:   P"});
+  putCfg("VELK.CFG", common);
+  putCfg("r40.cfg", own);  // found whatever its case
+  setup::ReadConfig(true);
+  EXPECT_EQ(setup::settings().Signature.str(), "OWN");
+  EXPECT_EQ(setup::settings().TracePrefix.str(), "");
+
+  std::filesystem::remove(root / "SETUP" / "r40.cfg");
+  setup::ReadConfig(true);
+  EXPECT_EQ(setup::settings().Signature.str(), "COMMON");
+  EXPECT_EQ(setup::settings().TracePrefix.str(), "P");
+
+  std::filesystem::remove(root / "SETUP" / "VELK.CFG");
+  setup::settings().Signature = "KEPT";
+  setup::ReadConfig(true);
+  EXPECT_EQ(setup::settings().Signature.str(), "KEPT");
+  EXPECT_FALSE(seen("FELMEDDELANDE"));
+}
+
+TEST_F(SetupTest, HistoryIsReadOnlyWhenAsked) {
+  putCfg("R40.CFG", Lines({"Q:01  File history:          FROMFILE.R40", "O:01  Egen signatur:         SIG"}));
+  setup::settings().FileHistory[1] = "INMEMORY.R40";
+  setup::ReadConfig(false);
+  EXPECT_EQ(setup::settings().FileHistory[1].str(), "INMEMORY.R40");
+  EXPECT_EQ(setup::settings().Signature.str(), "SIG");
+  setup::ReadConfig(true);
+  EXPECT_EQ(setup::settings().FileHistory[1].str(), "FROMFILE.R40");
+}
+
+TEST_F(SetupTest, IoErrorsAreToldAndTheProgramGoesOn) {
+  // Missing setup folder: the write is refused with the file error window.
+  platform::state().env["VELK"] = "C:\\MISSING";
+  keys("Enter");
+  bool ok = true;
+  EXPECT_FALSE(run([&] { ok = setup::WriteConfig(false); }));
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(seen("Felorsak: Path not found"));
+  EXPECT_TRUE(seen("C:\\MISSING\\R40.CFG"));
+
+  // A read that fails half-way (the process's memory map reads as an I/O error at offset 0).
+  platform::state().env["VELK"] = "C:\\SETUP";
+  ASSERT_EQ(symlink("/proc/self/mem", (root / "SETUP" / "R40.CFG").c_str()), 0);
+  putCfg("VELK.CFG", Lines({"O:01  Egen signatur:         COMMON"}));
+  keys("Enter");
+  EXPECT_FALSE(run([] { setup::ReadConfig(true); }));
+  EXPECT_TRUE(seen("Felorsak: Disk read error"));
+  EXPECT_EQ(setup::settings().Signature.str(), "");
+  EXPECT_EQ(host.pending(), 0u);
+}
+
+}  // namespace

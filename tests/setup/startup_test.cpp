@@ -1,0 +1,98 @@
+// Start-up and shutdown as far as the configuration, the signature and the file history go.
+#include <filesystem>
+#include <string>
+
+#include "base/settings.h"
+#include "files/current.h"
+#include "program/program.h"
+#include "setup/setup_fixture.h"
+
+namespace {
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+class StartUpTest : public testing_support::SetupTest {
+ protected:
+  // A new process on the same folders.
+  void restart() {
+    testing_support::ResetAll();
+    platform::state().env["VELK_C"] = root.string();
+    platform::state().env["VELK"] = "C:\\SETUP";
+  }
+  bool shownSince(std::size_t frame, const std::string& text) const {
+    const auto& f = host.frames();
+    for (std::size_t i = frame; i < f.size(); ++i)
+      if (f[i].find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(StartUpTest, FirstStartAsksForTheSignatureAndTheNextGoesStraightOn) {
+  text("Bo ");
+  keys("Enter");
+  text("Kalle");
+  keys("Enter");
+  keys("Enter a");  // the welcome screen, Avsluta
+  EXPECT_TRUE(run([] { program::RunProgram({}); }));
+  EXPECT_EQ(stopCode, 0);
+  EXPECT_TRUE(seen("To personalize your copy of the R40 program, enter"));
+  EXPECT_NE(cfg("R40.CFG").find("O:01  Egen signatur:         Kalle\r\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(root / "SETUP" / "VELK.CFG"));
+
+  restart();
+  const std::size_t from = host.frames().size();
+  keys("Enter a");
+  EXPECT_TRUE(run([] { program::RunProgram({}); }));
+  EXPECT_FALSE(shownSince(from, "To personalize"));
+  EXPECT_EQ(setup::settings().Signature.str(), "Kalle");
+}
+
+TEST_F(StartUpTest, HistoryStartFileAndTheHistoryStoredAtShutdown) {
+  std::filesystem::copy_file(std::string(R40_GOLDEN_DIR) + "/../e2e/fixtures/BASE12.R40", root / "BASE12.R40");
+  putCfg("R40.CFG", Lines({"F:03  Spara filhistorik:     Yes", "O:01  Egen signatur:         SIG",
+                           "Q:01  File history:          BASE12.R40    Bas 12"}));
+  keys("Enter");  // the welcome screen
+  keys("i a");    // Inställningar, Trace prefix string: changed but not saved
+  text("XX");
+  keys("Enter Esc");
+  keys("a");  // Avsluta
+  EXPECT_TRUE(run([] { program::RunProgram({}); }));
+  EXPECT_EQ(files::state().CurrentName.str(), "BASE12");
+
+  const std::string saved = cfg("R40.CFG");
+  EXPECT_NE(saved.find("Q:01  File history:          BASE12.R40    Bas 12 G\x94teborg, kanalplan 1\r\n"),
+            std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("Q:02  File history:          \r\n"), std::string::npos);
+  EXPECT_NE(saved.find("T:02  Trace prefix string:   \r\n"), std::string::npos);
+  EXPECT_NE(saved.find("O:01  Egen signatur:         SIG\r\n"), std::string::npos);
+
+  // With the history off, shutdown leaves the file alone; an empty history names no start file.
+  restart();
+  putCfg("R40.CFG", Lines({"O:01  Egen signatur:         SIG"}));
+  keys("Enter a");
+  EXPECT_TRUE(run([] { program::RunProgram({}); }));
+  EXPECT_EQ(cfg("R40.CFG"), Lines({"O:01  Egen signatur:         SIG"}));
+  restart();
+  putCfg("R40.CFG", Lines({"F:03  Spara filhistorik:     Yes", "O:01  Egen signatur:         SIG"}));
+  const std::size_t from = host.frames().size();
+  keys("Enter a");
+  EXPECT_TRUE(run([] { program::RunProgram({}); }));
+  EXPECT_FALSE(shownSince(from, "Can't find"));
+}
+
+TEST_F(StartUpTest, TraceFileIsClosedAtShutdown) {
+  putCfg("R40.CFG", Lines({"O:01  Egen signatur:         SIG"}));
+  keys("Enter");                  // the welcome screen
+  keys("i t Up Enter Enter Esc");  // Inställningar, Trace destination FILE, OK, leave
+  keys("a");
+  EXPECT_TRUE(run([] { program::RunProgram({}); }));
+  EXPECT_EQ(get("TRACE.TXT"), Lines({"TA:QNBTEST;"}));
+  EXPECT_EQ(platform::OpenFileCount(), 0);
+}
+
+}  // namespace
