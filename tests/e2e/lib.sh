@@ -34,7 +34,7 @@ start_r40() {
   {
     echo '#!/usr/bin/env bash'
     echo "cd '$WORK'"
-    printf 'TERM=tmux-256color LANG=C.UTF-8 SOURCE_DATE_EPOCH=1798000000 VELK=%q %q' "$SETUP" "$R40_BIN"
+    printf 'TERM=tmux-256color LANG=C.UTF-8 SOURCE_DATE_EPOCH=1798000000 VELK=%q %q' "${VELK:-$SETUP}" "$R40_BIN"
     # Without arguments printf would still write one empty argument.
     [ $# -eq 0 ] || printf ' %q' "$@"
     echo

@@ -139,5 +139,5 @@ keys M-x
 sleep 0.3
 screen | grep -qF "SÄKER" && keys j
 expect_exit 0
-[ "$(ls -A "$WORK" | grep -v -x -e BIG.R40 -e run.sh -e exit-code)" = "" ] || fail "created: $(ls -A "$WORK")"
+[ "$(ls -A "$WORK" | grep -v -x -e BIG.R40 -e run.sh -e exit-code -e .setup)" = "" ] || fail "created: $(ls -A "$WORK")"
 exit 0

@@ -21,6 +21,7 @@ expect_exit 0
 # --- a drive folder and the setup folder named with å ä ö ---
 next_run
 mkdir "$WORK/Mappen för åäö" "$WORK/inställningar"
+cp "$SETUP/R40.CFG" "$WORK/inställningar/"
 cp "$HERE/fixtures/BASE12.R40" "$WORK/Mappen för åäö/BASE12.R40"
 export VELK_C="$WORK/Mappen för åäö" VELK="$WORK/inställningar"
 # The date comes from the clock when SOURCE_DATE_EPOCH is no date; the warning goes to stderr.

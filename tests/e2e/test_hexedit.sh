@@ -95,7 +95,7 @@ expect_exit 0
 expected="$WORK/expected"
 {
   printf '#1,RT1,00FF,FF,1,A,001,1.63,,,,,S\r\n'
-  printf '#2,2026-12-23,,Hex e2e\r\n'
+  printf '#2,2026-12-23,TEKNIKER,Hex e2e\r\n'
   for a in $(seq 0 32 224); do
     printf 'S123%04X' "$a"
     for i in $(seq 1 32); do printf '0F'; done
