@@ -5,6 +5,8 @@
 #include "files/comments.h"
 #include "files/current.h"
 #include "files/errors.h"
+#include "files/filelist.h"
+#include "files/importexport.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "program/program.h"
@@ -27,6 +29,8 @@ void ResetAll() {
   files::state() = {};
   files::ioState() = {};
   files::commentsState() = {};
+  files::pickerState() = {};
+  files::exportState() = {};
 }
 
 }  // namespace testing_support
