@@ -488,6 +488,9 @@ bool CommentList(std::string_view searchText) {
       ++matched;
       items.emplace_back(name, std::move(comment));
     }
+    // The note and an earlier list go again: the list stands on the screen the search began on.
+    ui::ScreenRestore();
+    ui::ScreenSave();
     if (stopped) break;
     if (items.empty()) {
       ui::MessageBox("Inga filer med denna text", text, 20, 17);
@@ -498,7 +501,9 @@ bool CommentList(std::string_view searchText) {
     for (std::size_t i = 0; i < items.size(); ++i)
       u.ScreenLines[i + 1] = ui::PadRight(items[i].first, 13) + items[i].second;
     int count = static_cast<int>(items.size());
-    if (count == kCommentPage) u.ScreenLines[static_cast<std::size_t>(++count)] = "Visa fler filer...";
+    // Only when files are left to search: with none, the item would lead to "nothing found".
+    if (count == kCommentPage && next < names.size())
+      u.ScreenLines[static_cast<std::size_t>(++count)] = "Visa fler filer...";
     uint8_t choice = static_cast<uint8_t>(count);
     ui::MenuSelect(1, 2, 0, 0, 0, count, choice);
     if (u.LastKey == ui::KeyEsc) break;
