@@ -439,10 +439,10 @@ void DeleteListedFile(std::string_view folder, std::string_view name) {
   ReadFolder(dir, mask);
   for (int i = p.FirstFile; i <= p.LastIndex; ++i)
     if (std::find(marked.begin(), marked.end(), Entry(i).Name.str()) != marked.end()) Entry(i).Marked = true;
-  p.CursorCol = col;
-  p.CursorRow = row;
   p.ListPage = std::min(p.ListPage, std::max(0, (p.LastIndex - 1) / kPageEntries));
   ShowFileList(dir, mask, p.ListPage);
+  p.CursorCol = col;
+  p.CursorRow = row;
 }
 
 bool CommentList(std::string_view searchText) {

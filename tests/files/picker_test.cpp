@@ -9,7 +9,9 @@
 #include "base/settings.h"
 #include "files/current.h"
 #include "files/filemenu.h"
+#include "files/promfile.h"
 #include "files/temp_drive.h"
+#include "program/program.h"
 #include "prom/prom.h"
 #include "ui/state.h"
 
@@ -141,10 +143,11 @@ TEST_F(Picker, EnterChoosesAFileAndTheCursorStartsOnTheCurrentFile) {
   EXPECT_EQ(files::state().CurrentName.str(), "F1001");
 
   files::state().CurrentName = "f1007";  // the list finds it whatever its case
-  keys("Esc");
+  keys("F1 Enter Esc");  // F1 shows the picker's keys
   EXPECT_EQ(pick(), files::kPickNothing);
   EXPECT_EQ(shownAttr(3, 10), ui::state().Colours[5]) << "the bar on entry 8, row 8";
   EXPECT_NE(shownAttr(3, 4), ui::state().Colours[5]);
+  EXPECT_TRUE(seen("Enter = Load selected file"));
 
   // The file menu's "Hämta" loads the file chosen.
   files::state().CurrentName = "NONAME";
@@ -364,6 +367,15 @@ TEST_F(Picker, FileInformation) {
   run([] { files::FileInfoWindow("C:\\GONE.R40"); });
   EXPECT_NE(shownDump().find("Sökväg/Filnamn  "), std::string::npos);
   EXPECT_EQ(shownDump().find("Filens storlek:"), std::string::npos);
+}
+
+TEST_F(Picker, EverySaveReadsTheDiskLabelAgain) {
+  program::InitModules();  // wires the save's hook to the picker
+  files::pickerState().DiskLabel = "";
+  prom::state().Saved = true;
+  files::SavePromFile("C:\\X.MOT", 0, prom::state().PromEnd, false, false);
+  EXPECT_TRUE(std::filesystem::exists(root / "X.MOT"));
+  EXPECT_EQ(files::pickerState().DiskLabel.str(), "PROMDISK");
 }
 
 TEST_F(Picker, ImportPickerChoosesOnlyBinaryFiles) {
