@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -38,6 +39,10 @@ struct Fixture {
     }
     setup::settings().DefaultFolder = "C:\\";
     setup::settings().FileFilter = "*.";
+  }
+  ~Fixture() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
   }
 };
 
