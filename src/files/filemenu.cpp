@@ -5,7 +5,10 @@
 #include "base/settings.h"
 #include "files/comments.h"
 #include "files/current.h"
+#include "files/errors.h"
+#include "files/importexport.h"
 #include "files/nameentry.h"
+#include "files/picker.h"
 #include "files/promfile.h"
 #include "prom/prom.h"
 #include "ui/format.h"
@@ -50,6 +53,30 @@ int RecentCount() {
   return n;
 }
 
+// "Hämta": the picker until a file is chosen or the user leaves it, then the load. A file that
+// is gone when the load begins is reported and the picker shown again, with the current file's
+// names as they were.
+bool LoadChosenFile() {
+  State& f = state();
+  for (;;) {
+    const State before = f;
+    int r;
+    do r = FilePicker(false);
+    while (r != kPickFile && r != kPickNothing);
+    if (r != kPickFile) return false;
+    platform::DirEntry info;
+    const int code = platform::GetFileInfo(f.CurrentPath, info);
+    platform::IoResult();
+    if (code == 0) return LoadPromFile(f.CurrentPath, true);
+    const std::string path = f.CurrentPath.str();
+    f.CurrentName = before.CurrentName;
+    f.FileExtension = before.FileExtension;
+    f.CurrentPath = before.CurrentPath;
+    ioState().LastIoError = static_cast<uint8_t>(code);
+    ReportFileError(path);
+  }
+}
+
 void EditFilter() {
   auto& s = setup::settings();
   const auto& f = state();
@@ -64,6 +91,7 @@ int RunFileMenu() {
   auto& ui = ui::state();
   auto& s = setup::settings();
   int result = kMenuNothing;
+  bool imported = false;  // an import replaced cells: the main menu reads the radio type again
   uint8_t choice = prom::state().Saved ? 1 : 3;
   while (result == kMenuNothing) {
     ui::ClearLines(3);
@@ -95,9 +123,11 @@ int RunFileMenu() {
     if (ui.LastKey != ui::KeyEnter) continue;
 
     switch (choice) {
-      case 1:
-        // Loading goes through the file picker, which is not built yet.
+      case 1: {
+        int w = SaveWarning();
+        if ((w == kWarnSaved || w == kWarnDiscard) && LoadChosenFile()) result = kMenuLoaded;
         break;
+      }
       case 2: {
         int w = SaveWarning();
         if (w != kWarnSaved && w != kWarnDiscard) break;
@@ -111,8 +141,11 @@ int RunFileMenu() {
         SaveCurrent();
         result = kMenuSaved;
         break;
-      case 4:  // export and import are not built yet
-      case 6:  // nor the text search
+      case 4:
+        if (ImportExportMenu()) imported = true;
+        break;
+      case 6:
+        if (TextSearch()) result = kMenuLoaded;
         break;
       case 5:
         EditFilter();
@@ -132,6 +165,7 @@ int RunFileMenu() {
         break;
     }
   }
+  if (result == kMenuNothing && imported) result = kMenuLoaded;
   return result;
 }
 

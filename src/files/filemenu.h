@@ -5,7 +5,7 @@ namespace files {
 
 enum FileMenuResult : int {
   kMenuNothing = 0,   // nothing for the main menu to do
-  kMenuLoaded = 1,    // a file was loaded: read the radio type back from the image
+  kMenuLoaded = 1,    // a file was loaded or imported: read the radio type back from the image
   kMenuNewImage = 2,  // a new image is wanted (no autostart file set)
   kMenuSaved = 3,     // a save was run
 };

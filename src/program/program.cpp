@@ -6,6 +6,7 @@
 #include "core/welcome.h"
 #include "files/current.h"
 #include "files/filemenu.h"
+#include "files/picker.h"
 #include "files/promfile.h"
 #include "hexedit/hexedit.h"
 #include "platform/screen.h"
@@ -41,6 +42,7 @@ void WireHooks() {
   h.fileComment = [] { return files::state().FileComment.str(); };
   h.saved = [] { return prom::state().Saved; };
   h.traceLine = [] { return prom::state().TraceLine.str(); };
+  files::state().hooks.readDiskLabel = [] { files::ReadDiskLabel(); };
 }
 
 // An edited image gets its identification block and checksum before anything else sees it.

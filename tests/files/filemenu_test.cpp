@@ -51,8 +51,8 @@ class FileMenu : public TempDriveTest {
 };
 
 TEST_F(FileMenu, OpensOnLoadWhenSavedAndOnSaveWhenNot) {
-  // Saved: Enter takes "Hämta", which returns to the menu; Esc leaves it.
-  keys("Enter Esc");
+  // Saved: Enter takes "Hämta", whose picker Esc leaves for the menu; Esc leaves that too.
+  keys("Enter Esc Esc");
   EXPECT_EQ(menu(), files::kMenuNothing);
   std::string shown = shownDump();
   for (const char* item : {"Hämta", "Nytt", "Spara", "Export/Import", "Filter: *.R40", "Textsökning",

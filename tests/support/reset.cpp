@@ -5,6 +5,8 @@
 #include "files/comments.h"
 #include "files/current.h"
 #include "files/errors.h"
+#include "files/filelist.h"
+#include "files/importexport.h"
 #include "hexedit/hexedit.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -30,6 +32,8 @@ void ResetAll() {
   files::state() = {};
   files::ioState() = {};
   files::commentsState() = {};
+  files::exportState() = {};
+  files::pickerState() = {};
   hexedit::state() = {};
 }
 

@@ -1,0 +1,223 @@
+#include "files/filelist.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ui/format.h"
+
+namespace files {
+
+PickerState& pickerState() {
+  static PickerState s;
+  return s;
+}
+
+std::vector<std::string> MarkedFiles() {
+  const PickerState& p = pickerState();
+  std::vector<std::string> out;
+  const std::string folder = ui::EnsureBackslash(p.ListFolder);
+  for (int i = p.FirstFile; i <= p.LastIndex; ++i) {
+    const FileEntry& e = p.FileList[static_cast<std::size_t>(i)];
+    if (e.Kind == kEntryFile && e.Marked) out.push_back(folder + e.Name);
+  }
+  return out;
+}
+
+bool IsListedFolder(const platform::DirEntry& e) {
+  using namespace platform;
+  const uint8_t a = e.attr & ~kAttrArchive;
+  return a == kAttrDirectory && !e.name.empty() && e.name[0] != '.';
+}
+
+bool IsListedFile(const platform::DirEntry& e) {
+  using namespace platform;
+  return (e.attr & (kAttrHidden | kAttrSystem | kAttrDirectory | kAttrVolume)) == 0;
+}
+
+void BuildFileList(PickerState& p, bool atRoot, const std::vector<platform::DirEntry>& folders,
+                   const std::vector<platform::DirEntry>& files) {
+  for (auto& e : p.FileList) e = FileEntry{};
+  p.Overflow = false;
+  p.AtRoot = atRoot;
+  int used = 0;
+  auto add = [&](std::string_view name, uint8_t kind, const platform::DirEntry* from) {
+    if (used >= kMaxEntries) {
+      p.Overflow = true;
+      return;
+    }
+    FileEntry& e = p.FileList[static_cast<std::size_t>(++used)];
+    e.Name = name;
+    e.Kind = kind;
+    if (from) {
+      e.Size = from->size;
+      e.Time = from->time;
+    }
+  };
+  add("Drives", kEntryDrives, nullptr);
+  if (!atRoot) add("", kEntryParent, nullptr);
+  for (const auto& d : folders)
+    if (IsListedFolder(d)) add(d.name, kEntryFolder, &d);
+  p.FirstFile = used + 1;
+  for (const auto& f : files)
+    if (IsListedFile(f)) add(f.name, kEntryFile, &f);
+  p.LastIndex = used;
+  p.FileCount = p.LastIndex - p.FirstFile + 1;
+}
+
+bool NameBefore(std::string_view a, std::string_view b) {
+  const std::string ua = platform::DosUpper(a), ub = platform::DosUpper(b);
+  if (ua != ub) return ua < ub;
+  return a < b;
+}
+
+void SortEntries(PickerState& p) {
+  if (p.FileCount < 2) return;
+  auto first = p.FileList.begin() + p.FirstFile, last = p.FileList.begin() + p.LastIndex + 1;
+  // Keys made once: the upper-case form is what most comparisons decide on.
+  std::vector<std::pair<std::string, FileEntry>> keyed;
+  keyed.reserve(static_cast<std::size_t>(last - first));
+  for (auto it = first; it != last; ++it) keyed.emplace_back(platform::DosUpper(it->Name), std::move(*it));
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return a.second.Name.str() < b.second.Name.str();
+  });
+  for (auto& k : keyed) *first++ = std::move(k.second);
+}
+
+Layout LayoutFor(int lastIndex) {
+  if (lastIndex < 40) return {2, 37};
+  if (lastIndex < 100) return {5, 13};
+  return {7, 8};
+}
+
+int CellColumn(const Layout& layout, int c) { return 3 + (layout.width + 3) * (c - 1); }
+
+Page PageOf(int page, int lastIndex) {
+  Page pg;
+  pg.first = page * kPageEntries + 1;
+  pg.count = std::clamp(lastIndex - pg.first + 1, 0, kPageEntries);
+  pg.more = pg.first + kPageEntries - 1 < lastIndex;
+  return pg;
+}
+
+std::string CellText(const FileEntry& e, const Layout& layout) {
+  std::string text;
+  switch (e.Kind) {
+    case kEntryDrives:
+      text = "Drives";
+      break;
+    case kEntryParent:
+      text = "\x18 ..";
+      break;
+    case kEntryFolder:
+      text = "\x19 " + e.Name;
+      break;
+    case kEntryFile: {
+      const std::string_view name = e.Name;
+      const std::size_t dot = name.find('.');
+      const std::string base = ui::PadRight(name.substr(0, dot), 8);
+      const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+      if (layout.columns == 2) {
+        char date[16];
+        std::snprintf(date, sizeof date, "-%02d-%02d", e.Time.month % 100, e.Time.day % 100);
+        text = " " + base + ui::PadRight(ext, 4) + ui::PadLeft(std::to_string(e.Size), 9) +
+               ui::PadLeft(std::to_string(e.Time.year), 8) + date;
+      } else {
+        text = base + std::string(ext);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (text.size() > static_cast<std::size_t>(layout.width)) text.resize(static_cast<std::size_t>(layout.width));
+  return ui::PadRight(text, 8);
+}
+
+std::string ParentFolder(std::string_view folder) {
+  if (folder.size() <= 3) return std::string(folder);
+  std::string s(folder);
+  if (s.back() == '\\' || s.back() == '/') s.pop_back();
+  while (!s.empty() && s.back() != '\\' && s.back() != '/' && s.back() != ':') s.pop_back();
+  return s;
+}
+
+std::string LabelText(std::string_view label) {
+  std::string s(label);
+  if (s.size() > 8 && s[8] == '.') s.erase(8, 1);
+  return s;
+}
+
+namespace {
+std::string_view BaseOf(std::string_view path) {
+  const std::size_t at = path.find_last_of("\\/:");
+  return at == std::string_view::npos ? path : path.substr(at + 1);
+}
+}  // namespace
+
+std::string NamePart(std::string_view path) {
+  const std::string_view base = BaseOf(path);
+  return std::string(base.substr(0, base.rfind('.')));
+}
+
+std::string ExtensionPart(std::string_view path) {
+  const std::string_view base = BaseOf(path);
+  const std::size_t dot = base.rfind('.');
+  return dot == std::string_view::npos ? std::string() : std::string(base.substr(dot + 1));
+}
+
+char FolderDrive(std::string_view folder) {
+  if (folder.size() >= 2 && folder[1] == ':') {
+    const char d = platform::DosUpper(folder[0]);
+    if (d >= 'A' && d < 'A' + platform::kDriveCount) return d;
+  }
+  return platform::CurrentDrive();
+}
+
+std::vector<std::string> SplitHeadLines(std::string_view bytes, int count) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (static_cast<int>(lines.size()) < count && at < bytes.size()) {
+    std::size_t end = bytes.find('\n', at);
+    std::string_view line = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = line.find(',', at);
+    fields.push_back(line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
+    if (comma == std::string_view::npos) return fields;
+    at = comma + 1;
+  }
+}
+
+CommentEntry ParseCommentLine(std::string_view line) {
+  CommentEntry e;
+  const std::string_view rest = line.substr(std::min<std::size_t>(3, line.size()));
+  const std::size_t c1 = rest.find(',');
+  e.Date = rest.substr(0, c1);
+  if (c1 == std::string_view::npos) return e;
+  const std::size_t c2 = rest.find(',', c1 + 1);
+  e.Name = rest.substr(c1 + 1, c2 == std::string_view::npos ? std::string_view::npos : c2 - c1 - 1);
+  if (c2 != std::string_view::npos) e.Comment = rest.substr(c2 + 1);
+  return e;
+}
+
+std::string SearchComment(std::string_view secondLine) {
+  if (secondLine.empty() || secondLine[0] != '#') return {};
+  return ParseCommentLine(secondLine).Comment.str().substr(0, 57);
+}
+
+bool CommentMatches(std::string_view comment, std::string_view text) {
+  if (text.empty()) return true;
+  return ui::UpperText(comment).find(ui::UpperText(text)) != std::string::npos;
+}
+
+}  // namespace files

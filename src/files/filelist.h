@@ -1,0 +1,120 @@
+// The file picker's list without the screen: entries built from a directory search, sorted,
+// laid out in columns and pages; the marks kept for batch printing; the small text rules of the
+// picker, the drive list and the comment search.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/currentfile.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace files {
+
+using platform::Text;
+
+enum EntryKind : uint8_t {
+  kEntryDrives = 0,
+  kEntryParent = 1,
+  kEntryFolder = 2,
+  kEntryFile = 3,
+  kEntryEmpty = 5,
+};
+
+struct FileEntry {
+  Text<12> Name;  // as the directory spells it; "Drives" for the drives entry
+  uint8_t Kind = kEntryEmpty;
+  bool Marked = false;  // marked for batch printing
+  int64_t Size = 0;     // files: size and modification time from the directory entry
+  platform::DateTime Time;
+};
+
+constexpr int kMaxEntries = 1024;
+constexpr int kPageEntries = 139;  // the 140th cell is "More ►►" or the leave cell
+constexpr int kGridRows = 20;
+
+struct PickerState {
+  std::vector<FileEntry> FileList = std::vector<FileEntry>(kMaxEntries + 1);  // 1..1024
+  int LastIndex = 0;
+  int FirstFile = 1;
+  int FileCount = 0;
+  int ListPage = 0;
+  bool MorePages = false;
+  bool AtRoot = true;
+  bool Overflow = false;  // the folder held more entries than the list takes
+  // Cursor memory: column from 1, row 1..20.
+  int CursorCol = 1;
+  int CursorRow = 2;
+  // Folder and mask the list was last read for.
+  Text<79> ListFolder;
+  Text<12> ListMask;
+  Text<16> DiskLabel;
+  Text<16> SearchText;
+  // Drive list texts of A: and B:, replaced by their labels while such a drive is in use.
+  std::array<Text<16>, 2> FloppyTexts = {Text<16>("A: Floppy drive"), Text<16>("B: Floppy drive")};
+};
+PickerState& pickerState();
+
+// The files marked in the last list (folder + name), in list order. ReadFolder clears the
+// marks, so they hold until the picker reads a folder again; batch printing takes them from here.
+std::vector<std::string> MarkedFiles();
+
+// What a directory entry becomes in the list.
+bool IsListedFolder(const platform::DirEntry& e);  // plain folder, not hidden
+bool IsListedFile(const platform::DirEntry& e);    // normal file: not hidden, system or a folder
+
+// Fills the list: the drives entry, the parent entry unless atRoot, the folders, the files, at
+// most kMaxEntries in all (Overflow tells when some were left out). Clears every mark. The
+// files are not sorted here (SortEntries).
+void BuildFileList(PickerState& p, bool atRoot, const std::vector<platform::DirEntry>& folders,
+                   const std::vector<platform::DirEntry>& files);
+// Sorts the file entries FirstFile..LastIndex by name, ignoring case (the host's names may mix
+// it), then by character codes.
+void SortEntries(PickerState& p);
+// Name order of the list: DOS upper case first, then the bytes as they stand.
+bool NameBefore(std::string_view a, std::string_view b);
+
+struct Layout {
+  int columns = 2;
+  int width = 37;
+};
+Layout LayoutFor(int lastIndex);
+// Screen column of grid column c (from 1).
+int CellColumn(const Layout& layout, int c);
+
+struct Page {
+  int first = 1;  // first entry index on the page
+  int count = 0;  // entries on the page
+  bool more = false;
+};
+Page PageOf(int page, int lastIndex);
+
+// The cell text of an entry in a layout, cut to the column width, at least 8 characters.
+std::string CellText(const FileEntry& e, const Layout& layout);
+
+// C:\A\B\ -> C:\A\; a drive's root stays as it is.
+std::string ParentFolder(std::string_view folder);
+// A volume label as lists show it: the dot after the eighth character removed.
+std::string LabelText(std::string_view label);
+// Name and extension parts of a file name or path ("C:\P\BASE12.R40" -> "BASE12", "R40").
+std::string NamePart(std::string_view path);
+std::string ExtensionPart(std::string_view path);
+// The drive letter a folder lies on; the current drive when it names none.
+char FolderDrive(std::string_view folder);
+
+// The first lines of a text, without their line ends; at most count.
+std::vector<std::string> SplitHeadLines(std::string_view bytes, int count);
+// The fields of a line split at its commas.
+std::vector<std::string_view> SplitFields(std::string_view line);
+// A "#2,date,name,comment" line read as the loader reads it: the comment keeps further commas.
+CommentEntry ParseCommentLine(std::string_view line);
+// The comment the search shows for a file: its second line's Comment, first 57 characters,
+// when that line begins with "#"; else empty.
+std::string SearchComment(std::string_view secondLine);
+// True when text is empty or its upper-case form occurs in the upper-case comment.
+bool CommentMatches(std::string_view comment, std::string_view text);
+
+}  // namespace files

@@ -1,0 +1,29 @@
+// Export and import for programmer equipment: the image as Motorola S1 records without a header,
+// and as a binary file of one byte per cell.
+#pragma once
+#include "platform/text.h"
+
+namespace files {
+
+struct ExportState {
+  platform::Text<3> SRecordExtension = "MOT";
+  platform::Text<3> BinaryExtension = "BIN";
+  platform::Text<79> BinaryExportPath;
+  platform::Text<79> BinaryImportPath;
+};
+ExportState& exportState();
+
+// The "Import/Export" menu: one action per call. True when an import replaced cells of the
+// image (the caller then reads the radio type back from it).
+bool ImportExportMenu();
+// S1 records of every cell and the trailer, written as a save without header: asks before
+// replacing a file; afterwards the export is the current path and the image counts as saved.
+void ExportSRecords();
+// One byte per cell of an 8-bit image. The file is written beside an existing one (after the
+// user agreed to replace it) and swapped in only when complete.
+void ExportBinary();
+// Reads a binary file into the cells from 0 on; bytes beyond the image are left out and
+// counted. A 4-bit image takes the low digit of each byte. True when the file was read.
+bool ImportBinary();
+
+}  // namespace files

@@ -1,0 +1,537 @@
+#include "files/picker.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/settings.h"
+#include "files/errors.h"
+#include "files/filemenu.h"
+#include "files/promfile.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "ui/format.h"
+#include "ui/input.h"
+#include "ui/menu.h"
+#include "ui/message.h"
+#include "ui/state.h"
+#include "ui/window.h"
+
+namespace files {
+
+namespace {
+
+constexpr int kGridLeft = 1;      // screen column of the grid's left border
+constexpr int kGridTop = 1;       // the grid's top border is on the row below
+constexpr int kFirstBodyRow = 3;  // grid rows 1..20 are screen rows 3..22
+constexpr int kDiskRow = 24;
+constexpr int kMaxPath = 79;
+constexpr int kMoreCell = kPageEntries + 1;
+constexpr int kFewFiles = 18;        // fewer files open with the comment list
+constexpr int kCommentPage = 17;     // files found per round of the comment list
+constexpr std::size_t kHeadBytes = 4096;  // enough for a header and eight comment lines
+constexpr char kBar = '\xB3';
+
+constexpr std::string_view kPickerHelp[6] = {
+    "F1    = Show this window",
+    "F2    = List files with comments",
+    "Ins   = Show information about selected file",
+    "Del   = Delete selected file",
+    "Enter = Load selected file",
+    "Esc   = Quit current window",
+};
+
+uint8_t Slot(int n) { return ui::state().Colours[static_cast<std::size_t>(n)]; }
+
+std::string_view LeaveText() { return setup::settings().ScreenLanguage == 1 ? "Quit" : "Lämna"_cp; }
+
+FileEntry& Entry(int index) { return pickerState().FileList[static_cast<std::size_t>(index)]; }
+
+void SetUpGrid(const Layout& layout) {
+  auto& u = ui::state();
+  u.GridLastCol = static_cast<uint8_t>(layout.columns + 1);  // grid columns count from 2
+  for (int c = 1; c <= layout.columns; ++c) {
+    u.GridColX[static_cast<std::size_t>(c + 1)] = static_cast<uint8_t>(CellColumn(layout, c) - kGridLeft);
+    u.GridColWidth[static_cast<std::size_t>(c + 1)] = static_cast<uint8_t>(layout.width);
+  }
+  // The column template: a bar two places left of each cell, where the mark column begins.
+  std::string tmpl(platform::kColumns, ' ');
+  tmpl.front() = tmpl.back() = kBar;
+  for (int c = 1; c < layout.columns; ++c) tmpl[static_cast<std::size_t>((layout.width + 3) * c)] = kBar;
+  ui::ClearLines(1);
+  u.ScreenLines[2] = tmpl;
+}
+
+void TooLong(std::string_view path) { ui::MessageBox("Path too long", path.substr(0, 60), 20, 13); }
+
+// Reads at most count lines from the start of a file. 0, or the code that was reported (255
+// when the user pressed Esc).
+int ReadHead(std::string_view path, int count, std::vector<std::string>& lines) {
+  lines.clear();
+  platform::File f;
+  if (!OpenTextFile(kOpenRead, f, path)) return ioState().LastIoError;
+  std::string buf(kHeadBytes, '\0');
+  std::size_t got = 0;
+  platform::ReadBytes(f, buf.data(), buf.size(), got);
+  if (CheckIo(path)) {
+    AbortTextFile(f);
+    return ioState().LastIoError;
+  }
+  if (!CloseTextFile(f, path)) return ioState().LastIoError;
+  buf.resize(got);
+  lines = SplitHeadLines(buf, count);
+  return 0;
+}
+
+void ReportCode(int code, std::string_view path) {
+  ioState().LastIoError = static_cast<uint8_t>(code);
+  ReportFileError(path);
+}
+
+// The grid cell the cursor memory names, in the grid's own column numbering.
+int CursorCell(const PickerState& p) { return kGridRows * (p.CursorCol - 1) + p.CursorRow; }
+
+// Moves the cell cursor; the key that ended it is in LastKey, the cell in the cursor memory.
+void RunCursor(bool help) {
+  auto& u = ui::state();
+  PickerState& p = pickerState();
+  const Layout layout = LayoutFor(p.LastIndex);
+  ui::ClearLines(0);
+  if (help) {
+    for (int k = 0; k < 6; ++k) u.HelpLines[static_cast<std::size_t>(k + 1)] = kPickerHelp[k];
+    u.HelpMode = 3;  // F1 opens the help window while the key is read
+  }
+  u.GridCol = static_cast<uint8_t>(p.CursorCol + 1);
+  int row = p.CursorRow;
+  ui::GridCursor(kGridLeft, kFirstBodyRow - 1, kGridRows, layout.columns + 1, row);
+  p.CursorCol = u.GridCol - 1;
+  p.CursorRow = row;
+}
+
+void NextPage() {
+  PickerState& p = pickerState();
+  ++p.ListPage;
+  ShowFileList(p.ListFolder, p.ListMask, p.ListPage);
+}
+
+void SetChosenFile() {
+  State& f = state();
+  f.CurrentName = platform::DosUpper(NamePart(f.CurrentPath));
+  f.FileExtension = platform::DosUpper(ExtensionPart(f.CurrentPath));
+  ui::TopLine();
+}
+
+}  // namespace
+
+void SortFiles() {
+  ui::StatusLine("Sorting...");
+  SortEntries(pickerState());
+}
+
+void ReadFolder(std::string_view folder, std::string_view mask) {
+  PickerState& p = pickerState();
+  p.CursorCol = 1;
+  p.CursorRow = 2;
+  ui::MessageBox("Reading files...", "", 0, 17);
+  const std::string dir = ui::EnsureBackslash(folder);
+  std::vector<platform::DirEntry> folders, found;
+  int code = platform::FindFiles(dir + "*.*", folders);
+  if (code == 0) code = platform::FindFiles(dir + std::string(mask) + state().FileExtension.str(), found);
+  platform::IoResult();
+  // The host keeps no useful directory order: folders come by name, as the files do.
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const auto& a, const auto& b) { return NameBefore(a.name, b.name); });
+  BuildFileList(p, folder.size() <= 3, folders, found);
+  if (p.FileCount > 1) SortFiles();
+  if (code != 0) ReportCode(code, folder);
+}
+
+void ShowFileList(std::string_view folder, std::string_view mask, int page) {
+  PickerState& p = pickerState();
+  const Layout layout = LayoutFor(p.LastIndex);
+  SetUpGrid(layout);
+  int row = kGridRows;
+  ui::DrawGrid(kGridLeft, kGridTop, 1, kGridRows, true, row);
+
+  const Page pg = PageOf(page, p.LastIndex);
+  p.MorePages = pg.more;
+  const std::string current = platform::DosUpper(state().CurrentName);
+  for (int i = 0; i < pg.count; ++i) {
+    const int col = i / kGridRows + 1, r = i % kGridRows + 1;
+    const FileEntry& e = Entry(pg.first + i);
+    const int x = CellColumn(layout, col), y = kFirstBodyRow + r - 1;
+    platform::WriteText(x, y, CellText(e, layout), Slot(e.Kind == kEntryFolder ? 2 : 1));
+    if (e.Kind == kEntryFile && e.Marked) platform::WriteText(x - 1, y, "\xFB", Slot(2));
+    if ((e.Kind == kEntryFolder || e.Kind == kEntryFile) && platform::DosUpper(NamePart(e.Name)) == current) {
+      p.CursorCol = col;
+      p.CursorRow = r;
+    }
+  }
+  const std::string leave = pg.more ? std::string("More \x10\x10") : std::string(LeaveText());
+  platform::WriteText(CellColumn(layout, layout.columns), kFirstBodyRow + kGridRows - 1,
+                      ui::PadRight(leave, layout.width), Slot(2));
+  if (pg.more || page > 0) platform::WriteText(77, 2, "[" + std::to_string(page + 1) + "]", Slot(3));
+
+  ReadDiskLabel(folder);
+  std::string where = std::string("Sökväg: "_cp) + std::string(folder) + std::string(mask);
+  if (where.size() > 61) where = where.substr(where.size() - 61);  // the end names the folder
+  platform::WriteText(1, kDiskRow, ui::FitText(" Disk: " + p.DiskLabel, 18) + ui::PadLeft(where, 61) + " ",
+                      Slot(2));
+}
+
+void RefreshFileList(std::string_view folder, std::string_view mask) {
+  PickerState& p = pickerState();
+  const std::string dir(folder), m(mask);  // folder may be a view of a setting the list changes
+  p.ListFolder = dir;
+  p.ListMask = m;
+  ReadFolder(dir, m);
+  ShowFileList(dir, m, p.ListPage);
+}
+
+int FilePicker(bool markMode) {
+  auto& u = ui::state();
+  auto& s = setup::settings();
+  PickerState& p = pickerState();
+  State& f = state();
+  p.ListPage = 0;
+  p.MorePages = false;
+  RefreshFileList(s.DefaultFolder, s.FileFilter);
+  if (p.Overflow) ui::MessageBox("För många filer"_cp, " Använd filter i filmenyn!"_cp, 20, 13);
+
+  bool chosen = p.FileCount >= 1 && p.FileCount < kFewFiles && CommentList("");
+  while (!chosen) {
+    RunCursor(true);
+    const uint8_t key = u.LastKey;
+    if (key == ui::KeyEsc) return kPickNothing;
+    if (key == ui::KeyF2) {
+      chosen = CommentList("");
+      continue;
+    }
+    const int cell = CursorCell(p);
+    const int index = p.ListPage * kPageEntries + cell;
+    if (key == ui::KeyEnter && p.MorePages && cell == kMoreCell) {
+      NextPage();
+      continue;
+    }
+    if (index > p.LastIndex) {
+      if (key == ui::KeyEnter) return kPickNothing;  // an empty cell or the leave cell
+      continue;
+    }
+    FileEntry& e = Entry(index);
+    const std::string folder = ui::EnsureBackslash(s.DefaultFolder);
+    if (key == ui::KeyEnter) {
+      if (markMode && e.Kind == kEntryFile) {
+        e.Marked = !e.Marked;
+        const Layout layout = LayoutFor(p.LastIndex);
+        platform::WriteText(CellColumn(layout, p.CursorCol) - 1, kFirstBodyRow + p.CursorRow - 1,
+                            e.Marked ? "\xFB" : " ", Slot(2));
+        int col = p.CursorCol + 1, row = p.CursorRow;
+        ui::GridStep(col, row, kGridRows);
+        p.CursorCol = col - 1;
+        p.CursorRow = row;
+        continue;
+      }
+      switch (e.Kind) {
+        case kEntryDrives:
+          DriveList(s.DefaultFolder);
+          return kPickDrives;
+        case kEntryParent:
+          if (!p.AtRoot) s.DefaultFolder = ParentFolder(s.DefaultFolder);
+          return kPickParent;
+        case kEntryFolder: {
+          const std::string next = folder + e.Name + "\\";
+          if (next.size() > kMaxPath)
+            TooLong(next);
+          else
+            s.DefaultFolder = next;
+          return kPickFolder;
+        }
+        default: {
+          const std::string path = folder + platform::DosUpper(e.Name);
+          if (path.size() > kMaxPath) {
+            TooLong(path);
+            continue;
+          }
+          f.CurrentPath = path;
+          chosen = true;
+          continue;
+        }
+      }
+    }
+    if (e.Kind != kEntryFile) continue;
+    if (key == ui::KeyIns)
+      FileInfoWindow(folder + e.Name);
+    else if (key == ui::KeyDel)
+      DeleteListedFile(folder, e.Name);
+  }
+  SetChosenFile();
+  return kPickFile;
+}
+
+std::string ImportPicker(platform::Text<79>& folder, std::string_view mask, bool& leave) {
+  auto& u = ui::state();
+  PickerState& p = pickerState();
+  leave = false;
+  p.ListPage = 0;
+  p.MorePages = false;
+  RefreshFileList(folder, mask);
+  if (p.Overflow) ui::MessageBox("För många filer"_cp, "alla kan inte visas", 20, 13);
+  for (;;) {
+    RunCursor(false);
+    const uint8_t key = u.LastKey;
+    if (key == ui::KeyEsc) {
+      leave = true;
+      return {};
+    }
+    const int cell = CursorCell(p);
+    const int index = p.ListPage * kPageEntries + cell;
+    if (key == ui::KeyEnter && p.MorePages && cell == kMoreCell) {
+      NextPage();
+      continue;
+    }
+    if (index > p.LastIndex) {
+      if (key != ui::KeyEnter) continue;
+      leave = true;  // the leave cell leaves, as Esc does
+      return {};
+    }
+    const FileEntry& e = Entry(index);
+    const std::string dir = ui::EnsureBackslash(folder);
+    if (key == ui::KeyDel && e.Kind == kEntryFile) {
+      DeleteListedFile(dir, e.Name);
+      continue;
+    }
+    if (key != ui::KeyEnter) continue;
+    switch (e.Kind) {
+      case kEntryDrives:
+        DriveList(folder);
+        return {};
+      case kEntryParent:
+        if (!p.AtRoot) folder = ParentFolder(folder);
+        return {};
+      case kEntryFolder: {
+        const std::string next = dir + e.Name + "\\";
+        if (next.size() > kMaxPath)
+          TooLong(next);
+        else
+          folder = next;
+        return {};
+      }
+      default: {
+        const std::string path = dir + platform::DosUpper(e.Name);
+        if (path.size() > kMaxPath) {
+          TooLong(path);
+          continue;
+        }
+        return path;
+      }
+    }
+  }
+}
+
+void DriveList(platform::Text<79>& folder) {
+  auto& u = ui::state();
+  PickerState& p = pickerState();
+  ui::ClearLines(3);
+  u.ScreenLines[0] = "";
+  std::vector<char> letters = {'A', 'B'};
+  u.ScreenLines[1] = p.FloppyTexts[0].str();
+  u.ScreenLines[2] = p.FloppyTexts[1].str();
+  for (char d = 'C'; d < 'A' + platform::kDriveCount; ++d) {
+    if (!platform::DriveReady(d)) continue;
+    std::string label;
+    const int code = platform::VolumeLabel(d, label);
+    platform::IoResult();
+    letters.push_back(d);
+    u.ScreenLines[letters.size()] =
+        std::string(1, d) + ": " + (code == 0 && !label.empty() ? LabelText(label) : std::string("(No label)"));
+  }
+  const uint8_t choice = ui::PickList(2, 0, 0, 0, 0, 1, static_cast<int>(letters.size()));
+  if (u.LastKey != ui::KeyEnter || choice < 1 || choice > letters.size()) return;
+  const char d = letters[choice - 1];
+  setup::settings().DriveLetter = d;
+  State& f = state();
+  if (!f.FileId.empty()) {
+    std::string id = f.FileId.str();
+    id[0] = d;
+    f.FileId = id;
+  }
+  folder = std::string(1, d) + ":\\";
+}
+
+void ReadDiskLabel(std::string_view folder) {
+  PickerState& p = pickerState();
+  const char d = FolderDrive(folder.empty() ? std::string_view(setup::settings().DefaultFolder) : folder);
+  std::string label;
+  const int code = platform::VolumeLabel(d, label);
+  platform::IoResult();
+  p.DiskLabel = code == 0 && !label.empty() ? LabelText(label) : std::string("No label");
+  if (d == 'A' || d == 'B') p.FloppyTexts[static_cast<std::size_t>(d - 'A')] = std::string(1, d) + ": " + p.DiskLabel;
+}
+
+void FileInfoWindow(std::string_view path) {
+  auto& u = ui::state();
+  PickerState& p = pickerState();
+  ui::ScreenSave();
+  ui::ClearLines(3);
+  u.ScreenLines[0] = "Disk- och filinformation";
+  constexpr std::string_view kLabels[10] = {
+      "Sökväg/Filnamn"_cp, "Filformat",      "Promstorlek",    "Promrevision",   "Filrevision",
+      "VELK revision",     "Fildatum & tid", "Filens storlek", "Kvar på disken"_cp, "Filer i mappen",
+  };
+  for (int k = 0; k < 10; ++k) u.ScreenLines[static_cast<std::size_t>(k + 1)] = kLabels[k];
+
+  platform::DirEntry info;
+  const bool exists =
+      platform::GetFileInfo(path, info) == 0 && (info.attr & platform::kAttrDirectory) == 0;
+  platform::IoResult();
+  std::vector<std::string> lines;
+  if (exists) {
+    u.ItemValues[1] = path;
+    char when[40];
+    const platform::DateTime& t = info.time;
+    std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d.%02d.%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    u.ItemValues[7] = when;
+    u.ItemValues[8] = std::to_string(info.size) + " Bytes";
+    ReadHead(path, 9, lines);
+    if (!lines.empty() && lines[0].rfind("#1", 0) == 0) {
+      const std::vector<std::string_view> fields = SplitFields(lines[0]);
+      auto field = [&](std::size_t k) { return std::string(k <= fields.size() ? fields[k - 1] : std::string_view()); };
+      u.ItemValues[2] = field(2);
+      u.ItemValues[3] = (field(5) == "2" ? "8 * " : "4 * ") + field(3) + " (Default = " + field(4) + ")";
+      u.ItemValues[4] = field(6);
+      u.ItemValues[5] = field(7);
+      u.ItemValues[6] = field(8);
+    }
+  }
+  int64_t free = 0;
+  if (platform::DiskFree(FolderDrive(path), free) == 0) u.ItemValues[9] = std::to_string(free / 1024) + " kBytes";
+  platform::IoResult();
+  u.ItemValues[10] = std::to_string(p.FileCount);
+  int rows = 10;
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    if (lines[k].rfind("#2", 0) != 0) continue;
+    const CommentEntry c = ParseCommentLine(lines[k]);
+    ++rows;
+    u.ScreenLines[static_cast<std::size_t>(rows)] = (c.Date + "/" + c.Name).substr(0, 14);
+    u.ItemValues[static_cast<std::size_t>(rows)] = c.Comment.str();
+  }
+  ui::TextWindow(0, 0, 0, rows, 17);
+  ui::WaitKey(0);
+  ui::ScreenRestore();
+}
+
+void DeleteListedFile(std::string_view folder, std::string_view name) {
+  if (!ui::ConfirmBox("RADERA fil " + std::string(name))) return;
+  PickerState& p = pickerState();
+  const std::string dir(folder), mask = p.ListMask.str();
+  const std::string path = ui::EnsureBackslash(dir) + std::string(name);
+  const int code = platform::DeleteFile(path);
+  platform::IoResult();
+  if (code != 0) ReportCode(code, path);
+
+  // The list is read again; the other files keep their marks and the cursor stays on its cell.
+  std::vector<std::string> marked;
+  for (int i = p.FirstFile; i <= p.LastIndex; ++i)
+    if (Entry(i).Marked) marked.push_back(Entry(i).Name.str());
+  const int col = p.CursorCol, row = p.CursorRow;
+  ReadFolder(dir, mask);
+  for (int i = p.FirstFile; i <= p.LastIndex; ++i)
+    if (std::find(marked.begin(), marked.end(), Entry(i).Name.str()) != marked.end()) Entry(i).Marked = true;
+  p.ListPage = std::min(p.ListPage, std::max(0, (p.LastIndex - 1) / kPageEntries));
+  ShowFileList(dir, mask, p.ListPage);
+  p.CursorCol = col;
+  p.CursorRow = row;
+}
+
+bool CommentList(std::string_view searchText) {
+  auto& u = ui::state();
+  auto& s = setup::settings();
+  const std::string folder = ui::EnsureBackslash(s.DefaultFolder);
+  const std::string text(searchText);
+  std::vector<platform::DirEntry> found;
+  const int code = platform::FindFiles(folder + s.FileFilter + state().FileExtension, found);
+  platform::IoResult();
+  if (code != 0) {
+    ReportCode(code, folder);
+    return false;
+  }
+  std::vector<std::string> names;
+  for (const auto& e : found)
+    if (IsListedFile(e)) names.push_back(e.name);
+  std::stable_sort(names.begin(), names.end(), NameBefore);
+
+  ui::ScreenSave();
+  bool chosen = false;
+  std::size_t next = 0;
+  int opened = 0, matched = 0;
+  std::vector<std::string> lines;
+  for (;;) {
+    std::vector<std::pair<std::string, std::string>> items;
+    bool stopped = false;
+    while (next < names.size() && items.size() < kCommentPage) {
+      const std::string& name = names[next++];
+      ++opened;
+      ui::MessageBox(" Reading files... ",
+                     "Search: " + ui::PadLeft(std::to_string(opened), 5) + "   Found: " +
+                         ui::PadLeft(std::to_string(matched), 5),
+                     0, 17);
+      const int read = ReadHead(folder + name, 2, lines);
+      if (read == kIoEsc) {
+        stopped = true;
+        break;
+      }
+      if (read != 0) continue;  // reported; the search goes on
+      std::string comment = lines.size() >= 2 ? SearchComment(lines[1]) : std::string();
+      if (!CommentMatches(comment, text)) continue;
+      ++matched;
+      items.emplace_back(name, std::move(comment));
+    }
+    // The note and an earlier list go again: the list stands on the screen the search began on.
+    ui::ScreenRestore();
+    ui::ScreenSave();
+    if (stopped) break;
+    if (items.empty()) {
+      ui::MessageBox("Inga filer med denna text", text, 20, 17);
+      break;
+    }
+    ui::ClearLines(3);
+    u.ScreenLines[0] = s.DefaultFolder.str() + s.FileFilter.str();
+    for (std::size_t i = 0; i < items.size(); ++i)
+      u.ScreenLines[i + 1] = ui::PadRight(items[i].first, 13) + items[i].second;
+    int count = static_cast<int>(items.size());
+    // Only when files are left to search: with none, the item would lead to "nothing found".
+    if (count == kCommentPage && next < names.size())
+      u.ScreenLines[static_cast<std::size_t>(++count)] = "Visa fler filer...";
+    uint8_t choice = static_cast<uint8_t>(count);
+    ui::MenuSelect(1, 2, 0, 0, 0, count, choice);
+    if (u.LastKey == ui::KeyEsc) break;
+    if (u.LastKey == ui::KeyEnter && choice >= 1 && choice <= items.size()) {
+      state().CurrentPath = folder + platform::DosUpper(items[choice - 1].first);
+      chosen = true;
+      break;
+    }
+    // Enter on "Visa fler filer...", or Ins, Del, F2 or F3 anywhere: the next files.
+  }
+  ui::ScreenRestore();
+  return chosen;
+}
+
+bool TextSearch() {
+  PickerState& p = pickerState();
+  State& f = state();
+  p.SearchText = ui::EditValue(0, 0, 16, ui::KindAny, p.SearchText, "Text att söka efter"_cp);
+  if (ui::state().LastKey == ui::KeyEsc) return false;
+  const std::string before = f.CurrentPath.str();
+  if (!CommentList(p.SearchText)) return false;
+  // The load replaces the image: unsaved changes are offered for saving first, under the
+  // current file's own path.
+  const std::string chosen = f.CurrentPath.str();
+  f.CurrentPath = before;
+  const int w = SaveWarning();
+  if (w != kWarnSaved && w != kWarnDiscard) return false;
+  return LoadPromFile(chosen, true);
+}
+
+}  // namespace files

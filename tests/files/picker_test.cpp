@@ -1,0 +1,426 @@
+#include "files/picker.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <string>
+
+#include "base/settings.h"
+#include "files/current.h"
+#include "files/filemenu.h"
+#include "files/promfile.h"
+#include "files/temp_drive.h"
+#include "program/program.h"
+#include "prom/prom.h"
+#include "ui/state.h"
+
+namespace {
+
+using testing_support::TempDriveTest;
+
+class Picker : public TempDriveTest {
+ protected:
+  void SetUp() override {
+    TempDriveTest::SetUp();
+    // A drive folder of a fixed name, so that the label on the bottom line is always the same.
+    top = root;
+    root = top / "promdisk";
+    std::filesystem::create_directory(root);
+    platform::state().env["VELK_C"] = root.string();
+    prom::MAKE_PROM("1FFF", 2, "FF", true);
+    prom::state().Saved = true;
+    files::ResetToNoname();
+    setup::settings().LogFileName = "";
+    setup::settings().Signature = "Kalle";
+  }
+  // A PROM file with one comment and cells 0..3 = value 2 3 4 (value 1: 01 02 03 04), dated
+  // noon of 2026-03-04: the same day in every time zone within 11 hours of UTC.
+  void promFile(const std::string& rel, const std::string& comment, int value = 1) {
+    char data[16];
+    std::snprintf(data, sizeof data, "%02X020304", value);
+    const unsigned sum = 7 + value + 2 + 3 + 4;
+    char check[4];
+    std::snprintf(check, sizeof check, "%02X", ~sum & 0xFF);
+    put(rel, "#1,RT1,1FFF,FF,2,A,001,1.63,,,,,S\r\n#2,2026-01-02,Kalle," + comment + "\r\nS1070000" + data + check +
+                 "\r\nS9030000FC\r\n");
+    stamp(rel);
+  }
+  void stamp(const std::string& rel) {
+    std::tm tm{};
+    tm.tm_year = 126;
+    tm.tm_mon = 2;
+    tm.tm_mday = 4;
+    tm.tm_hour = 12;
+    const timespec t = {timegm(&tm), 0};
+    const timespec times[2] = {t, t};
+    utimensat(AT_FDCWD, (root / rel).c_str(), times, 0);
+  }
+  // Files F1001.R40 .. (1000 + n).R40, comments "Kund 1" ...
+  void many(int n, const std::string& dir = "") {
+    for (int i = 1; i <= n; ++i) promFile(dir + "F" + std::to_string(1000 + i) + ".R40", "Kund " + std::to_string(i));
+  }
+  void TearDown() override {
+    root = top;
+    TempDriveTest::TearDown();
+  }
+  int pick(bool markMode = false) {
+    int r = -1;
+    run([&] { r = files::FilePicker(markMode); });
+    EXPECT_EQ(host.pending(), 0u) << "keys left over";
+    return r;
+  }
+  void refresh(int page = 0) {
+    files::pickerState().ListPage = page;
+    files::RefreshFileList(setup::settings().DefaultFolder, setup::settings().FileFilter);
+  }
+  std::string shownRow(int y) const { return platform::RowUtf8(host.shown(), y); }
+  // n cells from column x of row y, as UTF-8; from the screen last shown when shown is set.
+  std::string cells(int x, int y, int n, bool shown = false) const {
+    const platform::Screen& sc = shown ? host.shown() : platform::screen();
+    std::string cp;
+    for (int i = 0; i < n; ++i) cp += static_cast<char>(sc.cells[y - 1][x - 1 + i].ch);
+    return platform::Cp437ToUtf8(cp);
+  }
+  uint8_t shownAttr(int x, int y) const { return host.shown().cells[y - 1][x - 1].attr; }
+  const files::PickerState& list() const { return files::pickerState(); }
+  std::filesystem::path top;
+};
+
+TEST_F(Picker, ThirtyNineEntriesShowSizesAndDatesFortyDoNot) {
+  many(38);
+  refresh();
+  ASSERT_EQ(list().LastIndex, 39);
+  expectGolden("files_picker_2col");
+
+  many(39);
+  refresh();
+  ASSERT_EQ(list().LastIndex, 40);
+  EXPECT_EQ(dump().find("2026-03-04"), std::string::npos);
+  EXPECT_EQ(cells(1, 3, 37), "│ Drives        │ F1020   .R40  │    ");
+  EXPECT_EQ(cells(17, 22, 17), "│ F1039   .R40  │");
+  EXPECT_EQ(cells(65, 22, 8), "│ Lämna ");
+
+  many(98);
+  refresh();
+  EXPECT_EQ(files::LayoutFor(list().LastIndex).columns, 5);
+  many(99);
+  refresh();
+  EXPECT_EQ(list().LastIndex, 100);
+  EXPECT_EQ(cells(1, 3, 26), "│ Drives   │ F1020    │ F1");  // seven columns of 8
+}
+
+TEST_F(Picker, ThreeHundredEntriesTakeThreePages) {
+  many(299);  // with the drives entry: 300
+  refresh();
+  EXPECT_TRUE(list().MorePages);
+  EXPECT_EQ(cells(69, 22, 8), "More ►► ");
+  EXPECT_EQ(cells(77, 2, 3), "[1]");
+
+  refresh(1);
+  expectGolden("files_picker_page2");  // entries 140..278: F1139 first
+
+  refresh(2);
+  EXPECT_FALSE(list().MorePages);
+  EXPECT_EQ(cells(1, 3, 10), "│ F1278   ");
+  EXPECT_EQ(cells(77, 2, 3), "[3]");
+  EXPECT_NE(row(4).find("F1299"), std::string::npos);
+  EXPECT_NE(row(22).find("Lämna"), std::string::npos);
+
+  // The picker walks the pages with Enter on the more cell; on the last page that cell leaves.
+  keys("End Enter End Enter End Enter");
+  EXPECT_EQ(pick(), files::kPickNothing);
+  EXPECT_TRUE(seen("[2]"));
+  EXPECT_TRUE(seen("[3]"));
+}
+
+TEST_F(Picker, EnterChoosesAFileAndTheCursorStartsOnTheCurrentFile) {
+  many(20);
+  // Not in the folder: the cursor starts on entry 2, the first file of a root.
+  keys("Enter");
+  EXPECT_EQ(pick(), files::kPickFile);
+  EXPECT_EQ(files::state().CurrentPath.str(), "C:\\F1001.R40");
+  EXPECT_EQ(files::state().CurrentName.str(), "F1001");
+
+  files::state().CurrentName = "f1007";  // the list finds it whatever its case
+  keys("F1 Enter Esc");  // F1 shows the picker's keys
+  EXPECT_EQ(pick(), files::kPickNothing);
+  EXPECT_EQ(shownAttr(3, 10), ui::state().Colours[5]) << "the bar on entry 8, row 8";
+  EXPECT_NE(shownAttr(3, 4), ui::state().Colours[5]);
+  EXPECT_TRUE(seen("Enter = Load selected file"));
+
+  // The file menu's "Hämta" loads the file chosen.
+  files::state().CurrentName = "NONAME";
+  keys("Enter Down Enter");
+  int r = -1;
+  run([&] { r = files::RunFileMenu(); });
+  EXPECT_EQ(r, files::kMenuLoaded);
+  EXPECT_EQ(files::state().CurrentPath.str(), "C:\\F1002.R40");
+  EXPECT_EQ(files::state().FileComment.str(), "Kund 2");
+  EXPECT_EQ(prom::READ_DEC(0, 8), "01020304");
+}
+
+TEST_F(Picker, MarksToggleAndAreLostWhenAFolderIsRead) {
+  std::filesystem::create_directory(root / "SUB");
+  many(20);
+  // Entry 2 is the folder; Enter marks a file and moves on, a second Enter unmarks it.
+  keys("Down Enter Enter Up Enter Esc");
+  EXPECT_EQ(pick(true), files::kPickNothing);
+  EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\F1001.R40"}));
+  EXPECT_EQ(cells(1, 5, 8, true), "│√ F1001");
+  EXPECT_EQ(cells(1, 6, 8, true), "│  F1002");
+
+  // Enter on the folder walks into it: the list is read again and the marks are gone.
+  keys("Enter");
+  EXPECT_EQ(pick(true), files::kPickFolder);
+  EXPECT_EQ(setup::settings().DefaultFolder.str(), "C:\\SUB\\");
+  EXPECT_TRUE(files::MarkedFiles().empty());
+
+  // The parent entry leads back; a root has none.
+  keys("Enter");
+  EXPECT_EQ(pick(), files::kPickParent);
+  EXPECT_EQ(setup::settings().DefaultFolder.str(), "C:\\");
+  refresh();
+  EXPECT_TRUE(list().AtRoot);
+  EXPECT_EQ(list().FileList[2].Name.str(), "SUB");
+}
+
+TEST_F(Picker, FewFilesOpenWithTheCommentList) {
+  struct {
+    int files;
+    bool list;
+  } cases[] = {{1, true}, {17, true}, {18, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.files);
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directory(root);
+    many(c.files);
+    if (c.list) {
+      // The list starts on its last item; Enter takes it. (Each pause keeps a key from being
+      // taken by the Esc check of the file reads before it.)
+      pause(1);
+      keys("Enter");
+      EXPECT_EQ(pick(), files::kPickFile);
+      EXPECT_NE(shownDump().find("F" + std::to_string(1000 + c.files) + ".R40    Kund " + std::to_string(c.files)),
+                std::string::npos);
+      EXPECT_EQ(files::state().CurrentPath.str(), "C:\\F" + std::to_string(1000 + c.files) + ".R40");
+    } else {
+      keys("Esc");
+      EXPECT_EQ(pick(), files::kPickNothing);
+      EXPECT_EQ(shownDump().find("Kund"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(Picker, CommentListShowsSeventeenAtATime) {
+  many(20);
+  // F2 in the grid; the 18th item goes on with the next files; Up Enter takes F1019.
+  keys("F2");
+  pause(1);
+  keys("Enter");
+  pause(1);
+  keys("Up Enter");
+  EXPECT_EQ(pick(), files::kPickFile);
+  EXPECT_TRUE(seen("Visa fler filer..."));
+  EXPECT_TRUE(seen("F1017.R40    Kund 17"));
+  EXPECT_NE(shownDump().find("F1020.R40    Kund 20"), std::string::npos);
+  EXPECT_EQ(shownDump().find("F1017.R40"), std::string::npos);
+  EXPECT_EQ(files::state().CurrentPath.str(), "C:\\F1019.R40");
+  EXPECT_TRUE(seen("Search:    20   Found:    19"));
+}
+
+TEST_F(Picker, TextSearchLoadsTheFileWhoseCommentHoldsTheText) {
+  promFile("LUND.R40", "Kund i Lund", 0x11);
+  promFile("MALMO.R40", std::string("Kund i Malmö"_cp), 0x22);
+  promFile("ANNAT.R40", "Annat", 0x33);
+  put("FOREIGN.R40", ":0400000001020304F2\r\n");  // no comment line
+  prom::WRITE_DEC(0, "77", 2);                    // unsaved: the save warning comes first
+  text("malmö");
+  keys("Enter");
+  pause(1);
+  keys("Enter Down Enter");
+  bool loaded = false;
+  run([&] { loaded = files::TextSearch(); });
+  EXPECT_TRUE(loaded);
+  EXPECT_TRUE(seen("Varning!"));
+  EXPECT_EQ(files::state().CurrentName.str(), "MALMO");
+  EXPECT_EQ(prom::READ_DEC(0, 2), "22");
+  EXPECT_EQ(files::pickerState().SearchText.str(), std::string("malmö"_cp));
+
+  // The text is kept for the next search; nothing found gives a note.
+  keys("End");
+  text("x");
+  keys("Enter");
+  run([&] { loaded = files::TextSearch(); });
+  EXPECT_FALSE(loaded);
+  EXPECT_TRUE(seen("Inga filer med denna text"));
+  EXPECT_EQ(host.pending(), 0u);
+
+  // Esc in the entry searches nothing.
+  keys("Esc");
+  run([&] { loaded = files::TextSearch(); });
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(files::state().CurrentName.str(), "MALMO");
+}
+
+TEST_F(Picker, AFileThatCannotBeReadIsReportedAndTheSearchGoesOn) {
+  if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc";
+  promFile("A.R40", "Kund A");
+  promFile("C.R40", "Kund C");
+  // A regular file whose first read fails, whoever runs the test.
+  std::filesystem::create_symlink("/proc/self/mem", root / "B.R40");
+  pause(1);
+  keys("Enter");
+  pause(1);
+  keys("Enter");
+  bool chosen = false;
+  run([&] { chosen = files::CommentList(""); });
+  EXPECT_TRUE(seen("Filen C:\\B.R40 kan inte behandlas"));
+  EXPECT_TRUE(chosen);
+  EXPECT_NE(shownDump().find("C.R40        Kund C"), std::string::npos);
+  EXPECT_EQ(shownDump().find("B.R40"), std::string::npos);
+  EXPECT_EQ(files::state().CurrentPath.str(), "C:\\C.R40");
+}
+
+TEST_F(Picker, DrivesAreListedAndAnUnmappedOneIsReported) {
+  std::filesystem::create_directory(root / "promdisk.d12");
+  platform::state().env["VELK_D"] = (root / "promdisk.d12").string();
+  many(20);
+  keys("Up Enter Down Down Down Enter");
+  EXPECT_EQ(pick(), files::kPickDrives);
+  const std::string shown = shownDump();
+  EXPECT_NE(shown.find("A: Floppy drive"), std::string::npos);
+  EXPECT_NE(shown.find("B: Floppy drive"), std::string::npos);
+  EXPECT_NE(shown.find("C: PROMDISK "), std::string::npos);
+  EXPECT_NE(shown.find("D: PROMDISKD1"), std::string::npos);  // the label's dot after 8 removed
+  EXPECT_EQ(setup::settings().DefaultFolder.str(), "D:\\");
+  EXPECT_EQ(setup::settings().DriveLetter, 'D');
+  EXPECT_EQ(files::state().FileId.str()[0], 'D');
+
+  // A: has no folder: the error window, then a list that still leads to the drives.
+  keys("Up Enter Enter");
+  EXPECT_EQ(pick(), files::kPickDrives);
+  EXPECT_EQ(setup::settings().DefaultFolder.str(), "A:\\");
+  keys("Enter Esc");
+  EXPECT_EQ(pick(), files::kPickNothing);
+  EXPECT_TRUE(seen("Felorsak: Drive not ready"));
+  EXPECT_EQ(list().LastIndex, 1);
+  EXPECT_NE(shownRow(24).find("Disk: No label"), std::string::npos);
+}
+
+TEST_F(Picker, AFolderOfMoreThan1024EntriesIsCutWithAWarning) {
+  for (int i = 0; i < 1030; ++i) put("N" + std::to_string(10000 + i) + ".R40", "");
+  keys("Enter Esc");
+  EXPECT_EQ(pick(), files::kPickNothing);
+  EXPECT_TRUE(seen("För många filer"));
+  EXPECT_TRUE(seen("Använd filter i filmenyn!"));
+  EXPECT_EQ(list().LastIndex, 1024);
+
+  bool leave = false;
+  keys("Enter Esc");
+  run([&] { files::ImportPicker(setup::settings().DefaultFolder, "*.r40", leave); });
+  EXPECT_TRUE(seen("alla kan inte visas"));
+  EXPECT_TRUE(leave);
+}
+
+TEST_F(Picker, DeleteAsksAndKeepsTheOtherMarks) {
+  many(20);
+  // Mark F1002, move back to F1001 and delete it: yes.
+  keys("Down Enter Up Up Del J Esc");
+  EXPECT_EQ(pick(true), files::kPickNothing);
+  EXPECT_TRUE(seen("RADERA fil F1001.R40"));
+  EXPECT_FALSE(std::filesystem::exists(root / "F1001.R40"));
+  EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\F1002.R40"}));
+  EXPECT_EQ(cells(1, 4, 8, true), "│√ F1002");
+
+  // No keeps the file; a file the system refuses to delete is reported.
+  keys("Del N Esc");
+  EXPECT_EQ(pick(), files::kPickNothing);
+  EXPECT_TRUE(std::filesystem::exists(root / "F1002.R40"));
+  chmod((root / "F1002.R40").c_str(), 0444);
+  keys("Del J Enter Esc");
+  EXPECT_EQ(pick(), files::kPickNothing);
+  EXPECT_TRUE(seen("Felorsak: File acess denied"));
+  EXPECT_TRUE(std::filesystem::exists(root / "F1002.R40"));
+}
+
+TEST_F(Picker, FileInformation) {
+  promFile("BASE12.R40", "Kund AB, Lund");
+  put("BASE12.R40", get("BASE12.R40").insert(get("BASE12.R40").find("S1"), "#2,2026-02-03,Olle Nilsson,Byte av kanal 5\r\n"));
+  stamp("BASE12.R40");
+  pause(1);
+  keys("Enter");
+  run([] { files::FileInfoWindow("C:\\BASE12.R40"); });
+  const std::string shown = shownDump();
+  for (const char* line : {"Disk- och filinformation", "Sökväg/Filnamn: C:\\BASE12.R40", "Filformat:      RT1",
+                           "Promstorlek:    8 * 1FFF (Default = FF)", "Promrevision:   A", "Filrevision:    001",
+                           "VELK revision:  1.63", "kBytes", "2026-01-02/Kal: Kund AB, Lund",
+                           "2026-02-03/Oll: Byte av kanal 5"})
+    EXPECT_NE(shown.find(line), std::string::npos) << line;
+  EXPECT_NE(shown.find("Fildatum & tid: 2026-03-04 "), std::string::npos);
+  EXPECT_NE(shown.find("Filens storlek: " + std::to_string(std::filesystem::file_size(root / "BASE12.R40")) + " Bytes"),
+            std::string::npos);
+  EXPECT_EQ(row(10).find("Disk- och"), std::string::npos) << "the screen is restored";
+
+  // A file that is gone: only the free space and the count.
+  keys("Esc");
+  run([] { files::FileInfoWindow("C:\\GONE.R40"); });
+  EXPECT_NE(shownDump().find("Sökväg/Filnamn  "), std::string::npos);
+  EXPECT_EQ(shownDump().find("Filens storlek:"), std::string::npos);
+}
+
+TEST_F(Picker, EverySaveReadsTheDiskLabelAgain) {
+  program::InitModules();  // wires the save's hook to the picker
+  files::pickerState().DiskLabel = "";
+  prom::state().Saved = true;
+  files::SavePromFile("C:\\X.MOT", 0, prom::state().PromEnd, false, false);
+  EXPECT_TRUE(std::filesystem::exists(root / "X.MOT"));
+  EXPECT_EQ(files::pickerState().DiskLabel.str(), "PROMDISK");
+}
+
+TEST_F(Picker, ImportPickerChoosesOnlyBinaryFiles) {
+  std::filesystem::create_directory(root / "BIN");
+  put("DATA.BIN", "x");
+  put("data2.bin", "y");
+  put("OTHER.R40", "z");
+  auto& folder = setup::settings().ImportFolder;
+  bool leave = true;
+  std::string path;
+  // Entries: Drives, BIN, DATA.BIN, data2.bin; the cursor starts on entry 2.
+  keys("Down Down Enter");
+  run([&] { path = files::ImportPicker(folder, "*.bin", leave); });
+  EXPECT_EQ(path, "C:\\DATA2.BIN");
+  EXPECT_FALSE(leave);
+  EXPECT_EQ(list().LastIndex, 4);
+
+  keys("Enter");  // the folder: no path, and not left
+  run([&] { path = files::ImportPicker(folder, "*.bin", leave); });
+  EXPECT_EQ(path, "");
+  EXPECT_FALSE(leave);
+  EXPECT_EQ(folder.str(), "C:\\BIN\\");
+
+  keys("End Enter");  // the leave cell leaves, as Esc does
+  run([&] { path = files::ImportPicker(folder, "*.bin", leave); });
+  EXPECT_EQ(path, "");
+  EXPECT_TRUE(leave);
+}
+
+TEST_F(Picker, AFileGoneBeforeItLoadsIsReportedAndThePickerComesBack) {
+  many(20);
+  // The chosen file disappears as soon as it is chosen (the top line is redrawn then).
+  ui::state().hooks.fileId = [this] {
+    if (files::state().CurrentPath == "C:\\F1001.R40") std::filesystem::remove(root / "F1001.R40");
+    return files::state().FileId.str();
+  };
+  // Hämta, Enter on F1001, Enter in the error window, Esc in the picker shown again, Esc.
+  keys("Enter Enter Enter Esc Esc");
+  int r = -1;
+  run([&] { r = files::RunFileMenu(); });
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(r, files::kMenuNothing);
+  EXPECT_TRUE(seen("Felorsak: File not found"));
+  EXPECT_EQ(files::state().CurrentName.str(), "NONAME");
+  EXPECT_EQ(files::state().CurrentPath.str(), "");
+}
+
+}  // namespace
