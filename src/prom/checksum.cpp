@@ -78,6 +78,9 @@ void WriteIdBlock(uint16_t address, const IdBlockInfo& file) {
   State& s = state();
   const auto& set = setup::settings();
   if (s.Saved || set.TraceOn) return;
+  // A PROM smaller than the layout has no room for the block: leave it out rather than write
+  // beyond the last address.
+  if (!AreaFits(address)) return;
   const uint16_t last = static_cast<uint16_t>(address + kBlockCells - 1);
   if (!FillRange(address, last, s.ErasedText)) return;
 
@@ -102,6 +105,8 @@ void WriteIdBlock(uint16_t address, const IdBlockInfo& file) {
   }
 }
 
+bool AreaFits(uint16_t address) { return uint32_t{address} + kBlockCells - 1 <= state().PromEnd; }
+
 void WriteIdBlock(uint16_t address) {
   const files::State& f = files::state();
   WriteIdBlock(address, IdBlockInfo{f.CurrentName, f.FileRevision, f.FileComment});
@@ -113,6 +118,7 @@ bool CompensateChecksum() {
   State& s = state();
   if (s.Saved) return true;
   const uint16_t area = HTOD(s.CompensationAreaText);
+  if (!AreaFits(area)) return true;  // no compensation area in so small a PROM
   const int width = s.CellWidth;
   // The area starts at the top value of a cell and each cell can give up to that much.
   const uint32_t top = width == 2 ? 0xFF : 0x0F;

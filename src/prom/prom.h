@@ -119,7 +119,10 @@ struct IdBlockInfo {
   std::string_view FileComment;
 };
 
-// Rewrites the 256-cell block at address; only while unsaved and not tracing.
+// True when the 256 cells from address lie inside the image.
+bool AreaFits(uint16_t address);
+// Rewrites the 256-cell block at address; only while unsaved and not tracing, and only when the
+// block fits in the image (a small PROM goes without).
 void WriteIdBlock(uint16_t address, const IdBlockInfo& file);
 // The same for the current file (name, revision and comment of the file module).
 void WriteIdBlock(uint16_t address);
@@ -128,7 +131,7 @@ void WriteTextRow(uint16_t address, std::string_view text);
 void Checksum(bool force);
 // Sets the compensation area so that the 16-bit sum becomes ChecksumTarget; only while unsaved.
 // False when that was not possible: a difference the area cannot absorb (the user is told and
-// the area is left at its top value, FF) or an area beyond the image (already reported).
+// the area is left at its top value, FF). A PROM too small to hold the area is left alone.
 bool CompensateChecksum();
 
 // --- S1 record bodies ---

@@ -66,7 +66,7 @@ keys Escape
 wait_for "HUVUDMENY"
 
 # Save the new image. It has no room for the identification block and the compensation area,
-# so each of them gives the address warning and the report, from which Backspace goes on.
+# so the save leaves them out instead of writing beyond the last address.
 keys f
 wait_for "Filmeny"
 keys s
@@ -75,13 +75,6 @@ keys Enter
 wait_for "Filkommentar (1)"
 type_text "Hex e2e"
 keys Enter
-for area in 1 2; do
-  wait_for "Attempt to WRITE outside prom address limits!"
-  keys Enter
-  wait_for "Execution halted due to internal program error"
-  keys BSpace
-  wait_gone "Execution halted due to internal program error"
-done
 wait_for "HUVUDMENY"
 wait_for "C:NONAME.R40;1 ║ Hex e2e"
 keys a

@@ -113,14 +113,29 @@ TEST_F(PromTest, CompensationOnlyWhileUnsaved) {
   EXPECT_EQ(READ_DEC(0x1EF0, 32), std::string(32, 'F'));
 }
 
-TEST_F(PromTest, CompensationOfAnImageWithoutTheAreaStopsAtTheFirstReport) {
-  Make("00FF", 2);
-  prom::state().Saved = false;
-  keys("Enter BSpace");
-  bool ok = true;
-  continued([&] { ok = prom::CompensateChecksum(); });
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(fatalValue(), "7680");  // 1E00
+TEST_F(PromTest, APromWithoutRoomForTheAreasIsLeftAlone) {
+  // No write beyond the end; an image that holds the compensation area but not the block is
+  // still compensated.
+  const struct {
+    const char* end;
+    uint8_t width;
+    bool compensated;
+  } cases[] = {{"00FF", 1, false}, {"00FF", 2, false}, {"1E7F", 2, false}, {"1F7F", 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.end);
+    Make(c.end, c.width);
+    prom::state().Saved = false;
+    prom::state().ChecksumTarget = 0x1234;
+    prom::WriteIdBlock(0x1F00, {"NONAME", 1, ""});
+    EXPECT_TRUE(prom::CompensateChecksum());
+    EXPECT_FALSE(linesHave("Attempt to WRITE outside prom address limits!"));
+    prom::Checksum(true);
+    const uint16_t end = prom::HTOD(c.end);
+    const uint32_t erased = c.width == 2 ? 0xFF : 0x0F;
+    const auto untouched = static_cast<uint16_t>((end + 1u) * erased);
+    EXPECT_EQ(prom::HTOD(prom::state().ChecksumText), c.compensated ? 0x1234 : untouched);
+    EXPECT_EQ(READ_DEC(end, c.width), c.width == 2 ? "FF" : "F");
+  }
 }
 
 class IdBlockTest : public PromTest {
