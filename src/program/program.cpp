@@ -8,6 +8,7 @@
 #include "files/filemenu.h"
 #include "files/promfile.h"
 #include "platform/screen.h"
+#include "print/print.h"
 #include "prom/prom.h"
 #include "setup/normal.h"
 #include "ui/format.h"
@@ -123,8 +124,22 @@ void MainMenu() {
             break;
         }
         break;
-      // The printouts, hex editor and settings screens are dispatched here as their modules
-      // are added.
+      case 3:
+        switch (print::PrintMenu()) {
+          case print::kPrintPlan:
+            print::PrintChannelPlan();
+            break;
+          case print::kPrintBatchPlain:
+            print::PrintBatch(false);
+            break;
+          case print::kPrintBatchLabels:
+            print::PrintBatch(true);
+            break;
+          default:
+            break;
+        }
+        break;
+      // The hex editor and settings screens are dispatched here as their modules are added.
       case 6:
         if (files::SaveWarning() == files::kWarnGoBack) {
           st.MainMenuChoice = 2;

@@ -7,6 +7,7 @@
 #include "files/errors.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "print/print.h"
 #include "program/program.h"
 #include "prom/prom.h"
 #include "ui/state.h"
@@ -27,6 +28,7 @@ void ResetAll() {
   files::state() = {};
   files::ioState() = {};
   files::commentsState() = {};
+  print::state() = {};
 }
 
 }  // namespace testing_support
