@@ -134,17 +134,16 @@ int CloseDevice(File& f, bool cancel) {
     if (close(r->fd) != 0 && !code && !cancel) code = DeviceWriteCode(errno);
     r->fd = -1;
   }
-  // A command that neither reads nor ends is stopped, so closing never waits for ever.
-  bool stopped = false;
-  if (r->pid > 0 && !WaitExit(r->pid, cancel ? 1000 : g_timeoutMs)) {
+  // A command that neither reads nor ends is stopped, so closing never waits for ever; one
+  // that is still at work on a whole printout gets three device timeouts.
+  if (r->pid > 0 && !WaitExit(r->pid, cancel ? 1000 : 3 * g_timeoutMs)) {
     kill(r->pid, SIGTERM);
     if (!WaitExit(r->pid, 1000)) kill(r->pid, SIGKILL);
-    stopped = true;
     if (!cancel) code = kDeviceWriteFault;
   }
-  int closed = CloseFile(f);
-  if (stopped && cancel) closed = 0;
-  return Set(code ? code : closed);
+  const int closed = CloseFile(f);
+  // After a cancel the user has seen the fault; how the command ended adds nothing.
+  return Set(cancel ? 0 : code ? code : closed);
 }
 
 }  // namespace platform

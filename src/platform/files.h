@@ -109,8 +109,9 @@ void SetDeviceTimeout(int ms);
 // Clears a device's or printer command's write fault, so the next write tries again.
 int ResumeDevice(File f);
 // CloseFile for a device or printer command that never waits for ever: a port that stops
-// draining is flushed, a command that does not end is stopped (160). With cancel, bytes still
-// waiting are dropped and stopping the command is no failure. Other files: CloseFile.
+// draining is flushed, a command that does not end within three device timeouts is stopped
+// (160). With cancel, bytes still waiting are dropped, the command gets a second, and the
+// result is 0. Other files: CloseFile.
 int CloseDevice(File& f, bool cancel);
 bool IsOpen(File f);
 // True at the end of the input; a read error is first handed to the next ReadLine/ReadBytes.

@@ -140,7 +140,7 @@ bool AskContinue() {
   u.ScreenLines[1] = ui::CenterText("FEL VID UTSKRIFT!", 50);
   u.ScreenLines[2] = "\xC4";
   u.ScreenLines[4] = ui::CenterText("Ett fel har inträffat under utskriften."_cp, 50);
-  u.ScreenLines[5] = ui::CenterText("Kontrollera printern och rätta till felet", 50);
+  u.ScreenLines[5] = ui::CenterText("Kontrollera printern och rätta till felet"_cp, 50);
   u.ScreenLines[6] = ui::CenterText("välj sedan att fortsätta eller avbryta."_cp, 50);
   u.ScreenLines[8] = "\xC4";
   u.ScreenLines[10] = "Tryck på             för att fortsätta utskriften"_cp;

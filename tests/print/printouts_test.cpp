@@ -1,7 +1,11 @@
 // Printouts to a file, byte for byte against files checked by hand.
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/settings.h"
+#include "files/current.h"
+#include "files/promfile.h"
 #include "print/print.h"
 #include "print/print_support.h"
 #include "prom/prom.h"
@@ -106,6 +110,36 @@ TEST_F(Printout, PromInfoBoxNeedsEightLinesLeft) {
     print::EndPrint();
   });
   expectPrintout(out, "infobox_none.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// PLAN35.R40, the file the end-to-end test prints: the 35-channel plan saved by the program
+// (R40_UPDATE_GOLDEN=1 writes it again); loading it gives back the same table.
+TEST_F(Printout, TheEndToEndFixtureHoldsThe35ChannelPlan) {
+  BuildPlan(40, {3, 33, 38, 39});
+  SetChannel(17, 146.2, 100.0);
+  SetChannel(20, 144.0, 174.0);
+  const std::vector<std::string> rows = print::ChannelTableRows();
+  ASSERT_EQ(rows.size(), 34u);
+  const std::string fixture = std::string(R40_GOLDEN_DIR) + "/../print/fixtures/PLAN35.R40";
+  if (const char* u = std::getenv("R40_UPDATE_GOLDEN"); u && *u == '1') {
+    auto& f = files::state();
+    f.CurrentName = f.SavedName = "PLAN35";
+    f.FileComment = "Bas 35, kanalplan";
+    f.CommentTable = {};
+    f.CommentTable[1] = {"2026-12-01", "TEKNIKER", f.FileComment.str()};
+    f.CommentCount = 1;
+    f.FileRevision = 1;
+    files::SavePromFile(fixture, 0, prom::state().PromEnd, true, true);
+    ASSERT_TRUE(prom::state().Saved);
+  }
+  core::InitRadioTypes();
+  ASSERT_TRUE(files::LoadPromFile(fixture, true));
+  core::ReadTypeAndSpacing();
+  EXPECT_EQ(print::ChannelTableRows(), rows);
 }
 
 }  // namespace
