@@ -106,6 +106,16 @@ int OpenFile(File& f, std::string_view path, Mode mode);
 // Output device by name ("NUL", "LPT1".."LPT3", "COM1", "COM2"; trailing blanks and ':' allowed).
 // 151 for another name, 152 for a device without a target.
 int OpenDevice(File& f, std::string_view name);
+// Device writes give up with 160 after this long without progress (10 s), or at once while a
+// key is waiting; the bytes not yet taken are kept and sent first after ResumeDevice.
+void SetDeviceTimeout(int ms);
+// Clears a device's or printer command's write fault, so the next write tries again.
+int ResumeDevice(File f);
+// CloseFile for a device or printer command that never waits for ever: a port that stops
+// draining is flushed, a command that does not end within three device timeouts is stopped
+// (160). With cancel, bytes still waiting are dropped, the command gets a second, and the
+// result is 0. Other files: CloseFile.
+int CloseDevice(File& f, bool cancel);
 bool IsOpen(File f);
 // True at the end of the input; a read error is first handed to the next ReadLine/ReadBytes.
 bool Eof(File f);

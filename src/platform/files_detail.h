@@ -73,6 +73,9 @@ int DeviceWriteCode(int err);
 void ClearNonblock(int fd);
 // Writes everything; a write that makes no progress counts as a full disk.
 int WriteAll(OpenRecord& r, const char* p, std::size_t n);
+// Writes to a device or printer command without hanging (devicewrite.cpp): bytes that the device
+// did not take within the device timeout stay in wbuf for the next write and give 160.
+int WriteDevice(OpenRecord& r, std::string_view bytes);
 // Waits for a printer command; 160 unless it exited with 0.
 int WaitChild(pid_t pid);
 // The drive letter of an argument, 0 meaning the current drive.

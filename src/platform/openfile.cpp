@@ -312,7 +312,7 @@ int WriteBytes(File f, std::string_view bytes) {
     case OpenRecord::kDevice:
     case OpenRecord::kPipe:
       // Unbuffered, so a failing printer shows at the line that failed.
-      r->writeError = WriteAll(*r, bytes.data(), bytes.size());
+      r->writeError = WriteDevice(*r, bytes);
       return Set(r->writeError);
   }
   return Set(kIoOk);

@@ -10,6 +10,7 @@
 #include "files/promfile.h"
 #include "hexedit/hexedit.h"
 #include "platform/screen.h"
+#include "print/print.h"
 #include "prom/prom.h"
 #include "setup/normal.h"
 #include "setup/setup.h"
@@ -129,20 +130,34 @@ void MainMenu() {
             break;
         }
         break;
+      case 3:
+        switch (print::PrintMenu()) {
+          case print::kPrintPlan:
+            print::PrintChannelPlan();
+            break;
+          case print::kPrintBatchPlain:
+            print::PrintBatch(false);
+            break;
+          case print::kPrintBatchLabels:
+            print::PrintBatch(true);
+            break;
+          default:
+            break;
+        }
+        break;
       case 4:
         hexedit::HexEditor();
         core::ReadTypeAndSpacing();
         break;
-      // The printouts and settings screens are dispatched here as their modules are added.
+      case 5:
+        setup::SettingsMenu();
+        break;
       case 6:
         if (files::SaveWarning() == files::kWarnGoBack) {
           st.MainMenuChoice = 2;
           break;
         }
         return;
-      case 5:
-        setup::SettingsMenu();
-        break;
       default:
         break;
     }

@@ -5,6 +5,7 @@
 #include "files/current.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "print/print.h"
 #include "prom/prom.h"
 #include "setup/normal.h"
 #include "setup/setup.h"
@@ -123,7 +124,7 @@ void SettingsMenu() {
         FoldersMenu();
         break;
       case 2:
-        if (runtime().hooks.printSettingsMenu) runtime().hooks.printSettingsMenu();
+        print::PrintSettingsMenu();
         break;
       case 3:
         DeviceWindow();

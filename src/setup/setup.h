@@ -11,13 +11,6 @@
 
 namespace setup {
 
-// What the settings menu opens in other modules. printSettingsMenu is item 2
-// "Utskriftsinställningar": the printer settings menu of the print module, pointed at it once that
-// menu exists. Unset, the item does nothing.
-struct Hooks {
-  std::function<void()> printSettingsMenu;
-};
-
 struct Runtime {
   // The open trace output and the destination it belongs to (0: none open).
   platform::File traceOutput;
@@ -25,7 +18,6 @@ struct Runtime {
   // The trace file's name and extension, kept between uses of the name entry.
   platform::Text<8> TraceFileName = "TRACE";
   platform::Text<3> TraceFileExtension = "TXT";
-  Hooks hooks;
 };
 Runtime& runtime();
 

@@ -127,11 +127,9 @@ TEST_F(SettingsMenuTest, PromInfoAndReferenceDocuments) {
   EXPECT_EQ(setup::settings().DocNo2.str(), "EN 300 086");
 }
 
-TEST_F(SettingsMenuTest, PrinterSettingsGoThroughTheHook) {
-  int calls = 0;
-  setup::runtime().hooks.printSettingsMenu = [&] { ++calls; };
-  menu("u Esc");
-  EXPECT_EQ(calls, 1);
+TEST_F(SettingsMenuTest, PrinterSettingsOpenThePrinterMenu) {
+  menu("u Esc Esc");
+  EXPECT_TRUE(seen("Typ av skrivare 1"));
 }
 
 TEST_F(SettingsMenuTest, DevicesWindowShowsWhereEachDeviceLeads) {

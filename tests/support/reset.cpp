@@ -10,6 +10,7 @@
 #include "hexedit/hexedit.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "print/print.h"
 #include "program/program.h"
 #include "setup/setup.h"
 #include "prom/prom.h"
@@ -35,6 +36,7 @@ void ResetAll() {
   files::exportState() = {};
   files::pickerState() = {};
   hexedit::state() = {};
+  print::state() = {};
 }
 
 }  // namespace testing_support

@@ -1,0 +1,149 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/files.h"
+#include "platform/files_detail.h"
+#include "platform/host.h"
+
+// Writes to printer ports, serial ports and printer commands that give up instead of hanging:
+// a device that takes no bytes for the device timeout, a command that stops reading, a serial
+// port held by flow control. Bytes a stalled write could not deliver wait in the record's
+// buffer and go first when the caller resumes the device.
+namespace platform {
+
+namespace {
+
+int g_timeoutMs = 10000;
+
+int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void SetNonblock(int fd) {
+  int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0 && !(fl & O_NONBLOCK)) fcntl(fd, F_SETFL, fl | O_NONBLOCK);
+}
+
+// A key waiting means the user may want to stop: the stall is reported at once.
+bool KeyWaiting() { return state().host != nullptr && KeyAvailable(); }
+
+bool Exited(pid_t pid) {
+  siginfo_t info{};
+  // WNOWAIT: the child is reaped later by CloseFile.
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
+  return info.si_pid == pid;
+}
+
+bool WaitExit(pid_t pid, int ms) {
+  const int64_t end = NowMs() + ms;
+  while (!Exited(pid)) {
+    if (NowMs() >= end) return false;
+    usleep(10000);
+  }
+  return true;
+}
+
+// Waits while a serial port's output queue drains; false when it stopped moving.
+bool DrainTty(int fd) {
+  int64_t last = NowMs();
+  int before = -1;
+  for (;;) {
+    int queued = 0;
+    if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return true;
+    if (queued != before) {
+      before = queued;
+      last = NowMs();
+    } else if (NowMs() - last >= g_timeoutMs) {
+      return false;
+    }
+    usleep(10000);
+  }
+}
+
+}  // namespace
+
+namespace detail {
+
+int WriteDevice(OpenRecord& r, std::string_view bytes) {
+  r.wbuf.append(bytes);
+  SetNonblock(r.fd);
+  int64_t progress = NowMs();
+  while (!r.wbuf.empty()) {
+    ssize_t w = write(r.fd, r.wbuf.data(), r.wbuf.size());
+    if (w > 0) {
+      r.wbuf.erase(0, static_cast<std::size_t>(w));
+      progress = NowMs();
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+      const int64_t left = g_timeoutMs - (NowMs() - progress);
+      if (left <= 0 || KeyWaiting()) return kDeviceWriteFault;
+      pollfd p{r.fd, POLLOUT, 0};
+      poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 100)));
+      continue;
+    }
+    r.wbuf.clear();  // the device is gone: nothing of it will arrive
+    return DeviceWriteCode(errno);
+  }
+  return 0;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+void SetDeviceTimeout(int ms) { g_timeoutMs = std::max(ms, 1); }
+
+int ResumeDevice(File f) {
+  OpenRecord* r = Find(f);
+  if (!r) return Set(kFileNotOpen);
+  if (r->kind == OpenRecord::kDevice || r->kind == OpenRecord::kPipe) r->writeError = 0;
+  return Set(kIoOk);
+}
+
+int CloseDevice(File& f, bool cancel) {
+  OpenRecord* r = Find(f);
+  if (!r || (r->kind != OpenRecord::kDevice && r->kind != OpenRecord::kPipe)) return CloseFile(f);
+  int code = 0;
+  if (cancel) {
+    // The user has seen the fault and given up: what is still waiting is dropped.
+    r->wbuf.clear();
+    r->writeError = 0;
+    if (r->fd >= 0 && isatty(r->fd)) tcflush(r->fd, TCOFLUSH);
+  } else {
+    code = r->writeError;
+    if (!code && !r->wbuf.empty()) code = WriteDevice(*r, "");
+    r->wbuf.clear();
+    if (r->fd >= 0 && isatty(r->fd) && !DrainTty(r->fd)) {
+      tcflush(r->fd, TCOFLUSH);  // close would otherwise wait for a port that never drains
+      if (!code) code = kDeviceWriteFault;
+    }
+  }
+  if (r->fd >= 0) {
+    if (close(r->fd) != 0 && !code && !cancel) code = DeviceWriteCode(errno);
+    r->fd = -1;
+  }
+  // A command that neither reads nor ends is stopped, so closing never waits for ever; one
+  // that is still at work on a whole printout gets three device timeouts.
+  if (r->pid > 0 && !WaitExit(r->pid, cancel ? 1000 : 3 * g_timeoutMs)) {
+    kill(r->pid, SIGTERM);
+    if (!WaitExit(r->pid, 1000)) kill(r->pid, SIGKILL);
+    if (!cancel) code = kDeviceWriteFault;
+  }
+  const int closed = CloseFile(f);
+  // After a cancel the user has seen the fault; how the command ended adds nothing.
+  return Set(cancel ? 0 : code ? code : closed);
+}
+
+}  // namespace platform

@@ -1,0 +1,123 @@
+#include <array>
+#include <string>
+
+#include "base/settings.h"
+#include "core/radio.h"
+#include "files/comments.h"
+#include "files/filemenu.h"
+#include "files/promfile.h"
+#include "print/print.h"
+#include "prom/prom.h"
+#include "ui/format.h"
+
+// The plain-text channel plan and the batch printouts over the files marked in the picker.
+namespace print {
+
+namespace {
+
+constexpr int kTableRows = 34;
+
+// A record beyond the image would stop the program at the address limit: such a channel is
+// not in use.
+bool RecordInImage(int channel) {
+  const auto& p = prom::state();
+  const uint32_t last = core::ChannelAddress(channel, core::TX) + 16u / p.CellWidth - 1;
+  return last <= p.PromEnd;
+}
+
+}  // namespace
+
+std::vector<std::string> ChannelTableRows() {
+  std::array<std::string, kTableRows + 1> rows{};
+  int row = 0;
+  for (int ch = 1; ch <= core::kChannelsPerBank; ++ch) {
+    if (!RecordInImage(ch)) continue;
+    const double rx = core::Decode(ch, core::RX);
+    if (!core::InBand(rx)) continue;
+    row = row == kTableRows ? 1 : row + 1;
+    std::string& text = rows[static_cast<std::size_t>(row)];
+    text += ui::FormatNumber("@@", ch) + "  " + ui::FormatNumber("###.####", core::Decode(ch, core::TX)) + " " +
+            ui::FormatNumber("###.####", rx) + " \xB3 ";
+    text = text.substr(0, 70);
+  }
+  std::vector<std::string> out;
+  for (int r = 1; r <= kTableRows; ++r)
+    if (!rows[static_cast<std::size_t>(r)].empty()) out.push_back(rows[static_cast<std::size_t>(r)]);
+  return out;
+}
+
+void ChannelPlanBody() {
+  const auto& r = core::radio();
+  const core::RadioType& t = r.RadioTypeTable[r.CurrentRadioType <= core::kNoRadioType ? r.CurrentRadioType
+                                                                                       : core::kNoRadioType];
+  const double spacing = core::kSpacingTable[r.DefaultSpacing >= 1 && r.DefaultSpacing <= core::kNoSpacing
+                                                 ? r.DefaultSpacing
+                                                 : core::kNoSpacing]
+                             .Spacing;
+  PageHeader();
+  PrintBlankLines(2);
+  PrintLine("Radiotyp: " + t.Family + "  " + t.Model);
+  PrintLine("Frekvens: " + ui::FormatNumber("###.#", t.BandLow) + " - " + ui::FormatNumber("###.#", t.BandHigh) +
+            "MHz");
+  PrintLine("Kanaldelning: " + ui::FormatNumber("###.#", spacing) + " kHz");
+  PrintLine("Kanalbank: " + std::string(core::kBankLabels[r.CurrentBank == 1 ? 1 : 0]));
+  PrintBlankLines(2);
+  PrintLine("Kan Sändare  Mottagare  Kan Sändare  Mottagare  Kan Sändare  Mottagare"_cp);
+  PrintLine(std::string(22, '\xC4') + '\xC2' + std::string(23, '\xC4') + '\xC2' + std::string(23, '\xC4'));
+  for (const std::string& row : ChannelTableRows()) PrintLine(row);
+}
+
+void PrintChannelPlan() {
+  auto& s = state();
+  auto& set = setup::settings();
+  if (set.Copies == 0) return;  // the copies loop would wrap to 256
+  // A dry run to the null device counts the pages for the page headers.
+  const uint8_t dest = set.PrintDest;
+  set.PrintDest = kNul;
+  s.CopyNo = 0;
+  BeginPrint();
+  ChannelPlanBody();
+  const bool cancelled = s.PrintAbort;
+  EndPrint();
+  s.PageTotal = s.PageNo;
+  set.PrintDest = dest;
+  if (cancelled) return;  // the user cancelled already: no real job behind his back
+  BeginPrint();
+  do {
+    NextCopy();
+    ChannelPlanBody();
+    PromInfoBox();
+    EjectAndReset();
+  } while (s.CopyNo != set.Copies && !s.PrintAbort);
+  EndPrint();
+}
+
+void PrintBatch(bool labels) {
+  auto& s = state();
+  const auto& set = setup::settings();
+  const std::vector<std::string> paths = s.hooks.markedFiles();
+  if (paths.empty() || set.Copies == 0) return;
+  // Every marked file replaces the image: unsaved work is offered a save first.
+  if (!prom::state().Saved && files::SaveWarning() == files::kWarnGoBack) return;
+  s.BatchRunning = true;
+  files::commentsState().BatchPrinting = true;
+  if (labels) BeginPrint();
+  for (const std::string& path : paths) {
+    // A file that does not load is skipped (the loader has said why), so nothing is printed
+    // with the contents of the file before it.
+    if (!files::LoadPromFile(path, true)) continue;
+    core::ReadTypeAndSpacing();
+    if (labels)
+      PrintLabel(true);
+    else
+      PrintChannelPlan();
+  }
+  if (labels) {
+    EjectAndReset();
+    EndPrint();
+  }
+  files::commentsState().BatchPrinting = false;
+  s.BatchRunning = false;
+}
+
+}  // namespace print

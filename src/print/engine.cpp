@@ -1,0 +1,421 @@
+#include <string>
+
+#include "base/settings.h"
+#include "files/current.h"
+#include "files/errors.h"
+#include "files/nameentry.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/screen.h"
+#include "print/print.h"
+#include "print/texts.h"
+#include "prom/prom.h"
+#include "ui/format.h"
+#include "ui/menu.h"
+#include "ui/message.h"
+#include "ui/state.h"
+#include "ui/window.h"
+
+namespace print {
+
+using namespace std::literals;
+
+// Hex escapes that a hex digit would continue are split: "\x1B" "E".
+const std::array<std::array<std::string_view, 14>, 3> ControlTable = {{
+    {""sv, "\x0C"sv, "\r\n"sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv},
+    {""sv, "\x0C"sv, "\r\n"sv, "\x1B" "E"sv, "\x1B" "F"sv, "\x1BW\x01"sv, "\x1BW\x00"sv, "\x1BM"sv,
+     "\x1BP"sv, "\x1B\x0F"sv, "\x12"sv, "\x1B" "3\x11\x1BS\x01"sv, "\x1B" "3$\x1BT"sv, "\x1B@"sv},
+    {""sv, "\x0C"sv, "\r\n"sv, "\x1B(s3B"sv, "\x1B(s0B"sv, "\x1B(8U\x1B(s1p14vs3b4T"sv,
+     "\x1B(10U\x1B(sp10h12vsb3T"sv, "\x1B&k4S"sv, "\x1B&k0S"sv, "\x1B&k2S"sv, "\x1B&k0S"sv,
+     "\x1B&l5C"sv, "\x1B&l6D"sv, "\x1B" "E"sv},
+}};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+const PrintTexts& Texts() { return kPrintTexts[setup::settings().PrintLanguage == 1 ? 1 : 0]; }
+
+namespace {
+
+constexpr int kWarningColour = 13;
+constexpr int kProgressColour = 17;
+
+setup::Settings& Settings() { return setup::settings(); }
+
+bool Preview() { return state().JobDest == kCon; }
+bool IsDevice(uint8_t dest) { return dest != kCon && dest != kFile; }
+
+// ---- the screen preview: a teletype over the whole screen ----
+
+void ConNewLine() {
+  auto& s = state();
+  auto& scr = platform::screen();
+  s.ConX = 1;
+  if (s.ConY < scr.rows) {
+    ++s.ConY;
+    return;
+  }
+  platform::ScreenBuffer b = platform::SaveRect(1, 2, platform::kColumns, scr.rows);
+  b.top = 1;
+  b.bottom = scr.rows - 1;
+  platform::RestoreRect(b);
+  platform::WriteText(1, scr.rows, std::string(platform::kColumns, ' '), scr.textAttr);
+}
+
+void ConWrite(std::string_view bytes) {
+  auto& s = state();
+  const uint8_t attr = platform::screen().textAttr;
+  for (char c : bytes) {
+    if (c == '\r') {
+      s.ConX = 1;
+    } else if (c == '\n') {
+      ConNewLine();
+    } else {
+      if (s.ConX > platform::kColumns) ConNewLine();
+      platform::WriteText(s.ConX++, s.ConY, std::string_view(&c, 1), attr);
+    }
+  }
+}
+
+void ConClear() {
+  platform::ClearWindow();
+  state().ConX = 1;
+  state().ConY = 1;
+}
+
+// ---- output ----
+
+void Send(std::string_view bytes) {
+  auto& s = state();
+  if (Preview()) {
+    ConWrite(bytes);
+    s.LastOutput = 0;
+    return;
+  }
+  if (bytes.empty()) {
+    s.LastOutput = 0;
+    return;
+  }
+  s.LastOutput = s.OutOpen ? platform::WriteBytes(s.Out, bytes) : platform::kFileNotOpen;
+  platform::IoResult();
+}
+
+void OpenDestination() {
+  auto& s = state();
+  s.OutOpen = platform::OpenDevice(s.Out, setup::kDestNames[s.JobDest]) == 0;
+  s.LastOutput = platform::IoResult();
+  if (!s.OutOpen && s.LastOutput == 0) s.LastOutput = platform::kFileNotOpen;
+}
+
+void ShowCounter(int line, int value) {
+  const auto& s = state();
+  if (s.ProgressTop == 0 || Preview()) return;
+  platform::WriteText(48, s.ProgressTop + line, ui::PadLeft(std::to_string(value), 2),
+                      ui::state().Colours[kProgressColour + 1]);
+}
+
+// A key cap centred in the run of blanks after lead in window line k.
+void KeyCapInGap(int k, std::string_view lead, std::string_view label) {
+  const auto& u = ui::state();
+  std::string_view line = u.ScreenLines[static_cast<std::size_t>(k)];
+  std::size_t at = line.find(lead);
+  if (at == std::string_view::npos) return;
+  std::size_t gap = at + lead.size();
+  std::size_t end = line.find_first_not_of(' ', gap);
+  if (end == std::string_view::npos) end = line.size();
+  const int room = static_cast<int>(end - gap), box = static_cast<int>(label.size()) + 4;
+  ui::LabelBox(u.WindowLeft + 2 + static_cast<int>(gap) + std::max(0, (room - box) / 2),
+               u.WindowTop + k - 1, label);
+}
+
+// The continue-or-cancel window; true when the user chose to continue.
+bool AskContinue() {
+  auto& u = ui::state();
+  ui::ScreenSave();
+  ui::StatusLine("");
+  ui::ClearLines(3);
+  u.ScreenLines[0] = "";
+  u.ScreenLines[1] = ui::CenterText("FEL VID UTSKRIFT!", 50);
+  u.ScreenLines[2] = "\xC4";
+  u.ScreenLines[4] = ui::CenterText("Ett fel har inträffat under utskriften."_cp, 50);
+  u.ScreenLines[5] = ui::CenterText("Kontrollera printern och rätta till felet"_cp, 50);
+  u.ScreenLines[6] = ui::CenterText("välj sedan att fortsätta eller avbryta."_cp, 50);
+  u.ScreenLines[8] = "\xC4";
+  u.ScreenLines[10] = "Tryck på             för att fortsätta utskriften"_cp;
+  u.ScreenLines[13] = "Tryck på             för att avbryta utskriften"_cp;
+  ui::TextWindow(0, 0, 52, 15, kWarningColour);
+  KeyCapInGap(10, "Tryck på"_cp, "Enter");
+  KeyCapInGap(13, "Tryck på"_cp, "Esc");
+  bool go = false;
+  for (;;) {
+    const ui::KeyCode k = ui::ReadKeyCode();
+    if (k == ui::KeyEnter) {
+      go = true;
+      break;
+    }
+    if (k == ui::KeyEsc) break;
+  }
+  ui::ScreenRestore();
+  return go;
+}
+
+}  // namespace
+
+// ---- texts ----
+
+std::string DecodeEscapes(std::string_view text) {
+  const std::string t = ui::TrimText(text);
+  std::string out;
+  for (std::size_t i = 0; i < t.size();) {
+    if (t[i] != '\\') {
+      out += t[i++];
+      continue;
+    }
+    // The next three characters are the number, whatever they are.
+    const std::string_view digits = std::string_view(t).substr(i + 1, 3);
+    int value = 0;
+    bool number = !digits.empty();
+    for (char c : digits) {
+      if (c < '0' || c > '9') number = false;
+      value = value * 10 + (c - '0');
+    }
+    out += static_cast<char>(number ? value & 0xFF : 0);
+    i += 4;
+  }
+  return out.substr(0, 40);
+}
+
+std::string SeparatorLine(int n) {
+  static constexpr char kSeparators[3] = {'\xC4', '-', '\xF6'};
+  const uint8_t set = Settings().Charset;
+  return std::string(static_cast<std::size_t>(std::clamp(n, 0, 80)), kSeparators[set < 3 ? set : 0]);
+}
+
+std::string_view ControlEntry(int entry) {
+  const auto& s = state();
+  if (Preview() || entry < 1 || entry > 13) return {};
+  return ControlTable[s.JobType][static_cast<std::size_t>(entry)];
+}
+
+// ---- the job ----
+
+void PrintProgressWindow() {
+  auto& s = state();
+  auto& u = ui::state();
+  const auto& set = Settings();
+  if (Preview()) return;  // the preview has the screen
+  ui::DrawDesktop();
+  ui::ClearLines(3);
+  u.ScreenLines[0] = " Vänta  --  utskrift pågår..."_cp;
+  u.ScreenLines[2] = "       Destination";
+  u.ItemValues[2] = setup::kDestNames[s.JobDest];
+  u.ScreenLines[3] = "       Exemplar (" + std::to_string(set.Copies) + ")";
+  u.ScreenLines[4] = "       Sida (" + std::to_string(s.PageTotal) + ")";
+  u.ScreenLines[5] = "       Rad (" + std::to_string(set.PageLength) + ")";
+  u.ScreenLines[7] = "\xC4";
+  u.ScreenLines[9] = "          för att avbryta"_cp;
+  ui::TextWindow(0, 0, 0, 10, kProgressColour);
+  s.ProgressTop = u.WindowTop;
+  KeyCapInGap(9, "", "Esc");
+  ShowCounter(3, s.CopyNo);
+  ShowCounter(4, s.PageNo);
+  ShowCounter(5, s.LineNo);
+  platform::Flush();
+}
+
+void BeginPrint() {
+  auto& s = state();
+  auto& set = Settings();
+  s.LineNo = s.PageNo = s.LabelCount = 0;
+  s.JobDest = set.PrintDest < 8 ? set.PrintDest : uint8_t{kNul};
+  s.JobType = set.PrinterType < 3 ? set.PrinterType : uint8_t{kNone};
+  s.Out = {};
+  s.OutOpen = false;
+  s.LastOutput = 0;
+  s.InHeader = s.NoPageBreak = false;
+  s.ProgressTop = 0;
+  // A page shorter than its own header would never end; the settings menu repairs it the same way.
+  if (set.PageLength < 10 || set.PageLength > 254) set.PageLength = 66;
+  PrintProgressWindow();
+  s.PrintAbort = false;
+  s.PrintFileName = "";
+  const std::string setupCodes = DecodeEscapes(set.SetupString).substr(0, 16);
+
+  switch (s.JobDest) {
+    case kFile: {
+      const std::string path =
+          files::FileNameEntry(set.PrintFolder, files::state().CurrentName, s.PrintExtension);
+      if (ui::state().LastKey == ui::KeyEsc || !files::ConfirmOverwrite(path) ||
+          !files::OpenTextFile(files::kOpenWrite, s.Out, path)) {
+        s.PrintAbort = true;
+        return;
+      }
+      s.OutOpen = true;
+      s.PrintFileName = path;
+      return;
+    }
+    case kCon: {
+      // Worked out now: the page header does not, and its note would land on the preview.
+      prom::Checksum(false);
+      platform::SetSmallFont(true);
+      platform::SetTextWindow(1, 1, platform::kColumns, platform::screen().rows);
+      ConClear();
+      platform::Flush();
+      return;
+    }
+    default:
+      OpenDestination();
+      CheckPrintError();
+      if (s.JobDest != kNul) PrintRaw("\r" + setupCodes);
+      return;
+  }
+}
+
+void PrintLine(std::string_view text) {
+  auto& s = state();
+  const auto& set = Settings();
+  text = text.substr(0, 80);
+  if (s.PrintAbort) return;
+  ++s.LineNo;
+  if (s.LineNo > set.PageLength && !s.InHeader && !s.NoPageBreak) {
+    PageHeader();
+    ++s.LineNo;  // the line that did not fit counts on the new page
+  }
+  ShowCounter(5, s.LineNo);
+  if (Preview()) {
+    Send(ui::PadLeft(std::to_string(s.PageNo), 2) + ui::PadLeft(std::to_string(s.LineNo), 4) + " \xB3" +
+         std::string(text) + "\r\n");
+  } else {
+    Send(std::string(set.LeftMargin, ' ') + std::string(text) + std::string(ControlEntry(kLineEnd)));
+  }
+  platform::Flush();
+  CheckPrintError();
+}
+
+void PrintFramed(int entry, std::string_view text) {
+  PrintLine(std::string(ControlEntry(entry)) + std::string(text) + std::string(ControlEntry(entry + 1)));
+}
+
+void PrintRaw(std::string_view text) {
+  text = text.substr(0, 80);
+  if (state().PrintAbort) return;
+  Send(text);
+  CheckPrintError();
+}
+
+void PrintBlankLines(int n) {
+  for (int i = 0; i < n; ++i) PrintLine("");
+}
+
+void FormFeed() {
+  if (state().PrintAbort) return;
+  Send(ControlEntry(kFormFeed));
+  if (Preview()) {
+    platform::Delay(500);
+    ConClear();
+  }
+  CheckPrintError();
+}
+
+void EjectAndReset() {
+  auto& s = state();
+  FormFeed();
+  s.LineNo = s.PageNo = s.LabelCount = 0;
+}
+
+void NextCopy() {
+  auto& s = state();
+  ++s.CopyNo;
+  ShowCounter(3, s.CopyNo);
+}
+
+void PageHeader() {
+  auto& s = state();
+  if (s.PrintAbort) return;
+  const PrintTexts& t = Texts();
+  const auto& f = files::state();
+  auto& p = prom::state();
+  ++s.PageNo;
+  ShowCounter(4, s.PageNo);
+  s.LineNo = 0;
+  s.InHeader = true;
+  if (s.PageNo == 1) {
+    if (!Preview()) prom::Checksum(false);
+    PrintFramed(kLargeOn, "Morrenlund");
+    PrintBlankLines(1);
+  } else {
+    FormFeed();
+  }
+  PrintLine(ui::PadRight(std::string(t.title) + " " + setup::state().ProgramName.str(), 40) +
+            ui::PadLeft(std::string(t.page) + std::to_string(s.PageNo) + " (" + std::to_string(s.PageTotal) + ")",
+                        30));
+  PrintLine(f.FileComment);
+  PrintLine("");
+  const files::CommentEntry& first = f.CommentTable[1];
+  const std::string created = first.Date.empty() ? "" : std::string(t.created) + first.Name + " " + first.Date;
+  PrintLine(ui::PadRight(std::string(t.fileName) + f.CurrentName + "." + f.FileExtension + ";" +
+                             ui::TrimText(ui::FormatNumber("###", f.FileRevision)),
+                         30) +
+            ui::PadLeft(created, 40));
+  const files::CommentEntry& last = f.CommentTable[std::min<std::size_t>(f.CommentCount, 20)];
+  const std::string changed = !last.Date.empty() && f.FileRevision > 1
+                                  ? std::string(t.lastChange) + last.Name + " " + last.Date
+                                  : "";
+  PrintLine("Checksum: " + p.ChecksumText + ui::PadLeft(changed, 56));
+  PrintLine(SeparatorLine(70));
+  s.InHeader = false;
+}
+
+void EndPrint() {
+  auto& s = state();
+  const std::string resetCodes = DecodeEscapes(Settings().ResetString).substr(0, 16);
+  if (Preview()) {
+    platform::SetSmallFont(false);
+    ui::DrawDesktop();
+  } else {
+    if (!s.PrintAbort) {
+      Send(ControlEntry(kReset));
+      CheckPrintError();
+    }
+    if (!s.PrintAbort) PrintRaw(resetCodes);
+  }
+  s.ProgressTop = 0;
+  if (!s.OutOpen) return;
+  s.OutOpen = false;
+  if (s.JobDest == kFile) {
+    files::CloseTextFile(s.Out, s.PrintFileName);
+    return;
+  }
+  if (const int code = platform::CloseDevice(s.Out, s.PrintAbort)) {
+    platform::IoResult();
+    files::ioState().LastIoError = static_cast<uint8_t>(code);
+    files::ReportFileError(setup::kDestNames[s.JobDest]);
+  }
+}
+
+void CheckPrintError() {
+  auto& s = state();
+  if (s.LastOutput != 0) s.PrintAbort = true;
+  s.LastOutput = 0;
+  if (platform::KeyAvailable()) {
+    const auto k = platform::ReadKey(0);
+    if (k && k->ch == 27) s.PrintAbort = true;
+  }
+  if (!s.PrintAbort) return;
+  if (!AskContinue()) return;
+  s.PrintAbort = false;
+  // Continuing means trying the device again: a stalled write resumes, a port that could not
+  // be opened is opened anew.
+  if (!IsDevice(s.JobDest)) return;
+  if (s.OutOpen) {
+    platform::ResumeDevice(s.Out);
+    platform::IoResult();
+  } else {
+    OpenDestination();
+    s.LastOutput = 0;  // the next output tells
+  }
+}
+
+}  // namespace print

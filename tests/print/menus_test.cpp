@@ -1,0 +1,145 @@
+// The print menu, the batch menu and the printer settings.
+#include <string>
+#include <vector>
+
+#include "base/settings.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "print/print.h"
+#include "print/print_support.h"
+#include "prom/prom.h"
+
+namespace {
+
+using testing_support::PrintTest;
+
+class Menus : public PrintTest {
+ protected:
+  int printMenu(std::string_view keyNames) {
+    keys(keyNames);
+    int result = -1;
+    EXPECT_FALSE(run([&] { result = print::PrintMenu(); }));
+    EXPECT_EQ(host.pending(), 0u);
+    return result;
+  }
+};
+
+TEST_F(Menus, PrintMenuNamesBothDestinations) {
+  auto& set = setup::settings();
+  set.PrintDest1 = print::kLpt1;
+  set.PrintDest2 = print::kFile;
+  set.Copies = 2;
+  EXPECT_EQ(printMenu("Esc"), print::kPrintNothing);
+  platform::screen() = host.shown();
+  expectGolden("print_menu");
+}
+
+TEST_F(Menus, APlainPrintoutGoesBackToTheMainMenuWithItsDestination) {
+  auto& set = setup::settings();
+  set.PrintDest1 = print::kCom1;
+  set.Printer1 = print::kEpson;
+  set.PrintDest2 = print::kFile;
+  set.Printer2 = print::kNone;
+  EXPECT_EQ(printMenu("Enter"), print::kPrintPlan);
+  EXPECT_EQ(set.PrintDest, print::kCom1);
+  EXPECT_EQ(set.PrinterType, print::kEpson);
+  EXPECT_EQ(printMenu("Down Enter"), print::kPrintPlan);
+  EXPECT_EQ(set.PrintDest, print::kFile);
+  EXPECT_EQ(set.PrinterType, print::kNone);
+  // The next pass of the menu is on destination 1 again.
+  EXPECT_EQ(printMenu("Esc"), print::kPrintNothing);
+  EXPECT_EQ(set.PrintDest, print::kCom1);
+}
+
+TEST_F(Menus, OpeningThePrintMenuSealsAnEditedImage) {
+  prom::WRITE_DEC(0x0100, "12", 2);
+  ASSERT_FALSE(prom::state().Saved);
+  EXPECT_EQ(printMenu("Esc"), print::kPrintNothing);
+  EXPECT_EQ(prom::READ_DEC(0x1F00, 20), "4241534531322E484558");  // "BASE12.HEX"
+  prom::Checksum(true);
+  EXPECT_EQ(prom::state().ChecksumText.str(), ui::Hex4(prom::kChecksumTarget));
+}
+
+TEST_F(Menus, CopiesAndLanguage) {
+  auto& set = setup::settings();
+  // Copies: typed; anything but a number gives 0.
+  EXPECT_EQ(printMenu("Down Down Down Down Down Enter 3 Enter Esc"), print::kPrintNothing);
+  EXPECT_EQ(set.Copies, 3);
+  keys("Down Down Down Down Down Enter");
+  text(" ");
+  EXPECT_EQ(printMenu("Enter Esc"), print::kPrintNothing);
+  EXPECT_EQ(set.Copies, 0);
+  // Language: the print menu offers only Swedish; the printer settings switch to English, and
+  // the print menu's item then brings Swedish back.
+  EXPECT_EQ(printMenu("Up Up Up Enter Esc"), print::kPrintNothing);  // item 7; the menu stays
+  EXPECT_EQ(set.PrintLanguage, 0);
+  EXPECT_EQ(printMenu("Up Up Enter Up Enter Esc Esc"), print::kPrintNothing);
+  EXPECT_EQ(set.PrintLanguage, 1);
+  EXPECT_TRUE(seen("Utskriftsspråk:    English"));
+  EXPECT_EQ(printMenu("Up Up Up Enter Esc"), print::kPrintNothing);
+  EXPECT_EQ(set.PrintLanguage, 0);
+}
+
+TEST_F(Menus, ALabelPrintoutClosesTheMenuAHexPrintoutReturnsToIt) {
+  auto& set = setup::settings();
+  set.PrintDest1 = print::kNul;
+  EXPECT_EQ(printMenu("Down Down Enter"), print::kPrintNothing);
+  EXPECT_EQ(print::state().CopyNo, 1);
+  print::state().CopyNo = 0;
+  keys("Down Down Down Enter");
+  answers("Esc Esc");  // leave the limits menu, then the print menu
+  int result = -1;
+  ASSERT_FALSE(run([&] { result = print::PrintMenu(); }));
+  EXPECT_EQ(result, print::kPrintNothing);
+  EXPECT_TRUE(seen("Limits"));
+  EXPECT_EQ(print::state().PageNo, 0);  // ejected
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(platform::OpenFileCount(), 0);
+}
+
+TEST_F(Menus, BatchMenuMarksUntilThePickerIsClosedThenNamesTheKind) {
+  std::vector<int> picker = {2, 0, 5, 5};
+  int calls = 0;
+  print::state().hooks.markFiles = [&] { return picker[static_cast<std::size_t>(calls++)]; };
+  // Mark twice (the picker closes after three and one calls), then labels.
+  EXPECT_EQ(printMenu("Down Down Down Down Enter Enter Enter Down Down Enter"), print::kPrintBatchLabels);
+  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(printMenu("Down Down Down Down Enter Down Enter"), print::kPrintBatchPlain);
+  EXPECT_EQ(printMenu("Down Down Down Down Enter Esc"), print::kPrintNothing);
+  platform::screen() = host.shown();
+  expectGolden("print_batch_menu");
+}
+
+TEST_F(Menus, PrinterSettings) {
+  auto& set = setup::settings();
+  const struct {
+    uint8_t before, after;
+  } lengths[] = {{5, 66}, {9, 66}, {10, 10}, {254, 254}, {255, 66}};
+  for (const auto& c : lengths) {
+    set.PageLength = c.before;
+    keys("Esc");
+    ASSERT_FALSE(run(print::PrintSettingsMenu));
+    EXPECT_EQ(set.PageLength, c.after) << int(c.before);
+  }
+  platform::screen() = host.shown();
+  expectGolden("print_settings_menu");
+
+  // Margin 300 stops at 255; printer 2 becomes HP Laser; destination 2 COM2; character set
+  // 7-bit ASCII; a set-up string as typed.
+  keys("Home Enter 3 0 0 Enter");
+  keys("Down Down Down Down Enter Down Down Enter");
+  keys("Down Enter Down Enter");
+  keys("Down Down Down Enter Up Up Enter");
+  keys("Home Down Enter");
+  text("\\027&l1O");
+  keys("Enter Esc");
+  ASSERT_FALSE(run(print::PrintSettingsMenu));
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(set.LeftMargin, 255);
+  EXPECT_EQ(set.Printer2, print::kHpLaser);
+  EXPECT_EQ(set.Charset, 1);
+  EXPECT_EQ(set.PrintDest2, print::kCom2);
+  EXPECT_EQ(set.SetupString.str(), "\\027&l1O");
+}
+
+}  // namespace
