@@ -47,7 +47,7 @@ bool Exited(pid_t pid) {
 bool WaitExit(pid_t pid, int ms) {
   const int64_t end = NowMs() + ms;
   while (!Exited(pid)) {
-    if (NowMs() >= end) return false;
+    if (NowMs() >= end || StopSignal()) return false;
     usleep(10000);
   }
   return true;
@@ -63,7 +63,7 @@ bool DrainTty(int fd) {
     if (queued != before) {
       before = queued;
       last = NowMs();
-    } else if (NowMs() - last >= g_timeoutMs) {
+    } else if (NowMs() - last >= g_timeoutMs || StopSignal()) {
       return false;
     }
     usleep(10000);
@@ -79,6 +79,8 @@ int WriteDevice(OpenRecord& r, std::string_view bytes) {
   SetNonblock(r.fd);
   int64_t progress = NowMs();
   while (!r.wbuf.empty()) {
+    // A pending stop signal ends the wait; the program is on its way out.
+    if (StopSignal()) return kDeviceWriteFault;
     ssize_t w = write(r.fd, r.wbuf.data(), r.wbuf.size());
     if (w > 0) {
       r.wbuf.erase(0, static_cast<std::size_t>(w));
