@@ -46,6 +46,7 @@ class Recorder : public platform::HeadlessHost {
   bool escWhenDone = false;
   int msPerReading = 0;
   int64_t ticks = 0;
+  int polls = 0;
   std::function<void()> onFlush;
 
   void flush(const platform::Screen& s) override {
@@ -59,6 +60,7 @@ class Recorder : public platform::HeadlessHost {
     return inner->readKey(timeoutMs);
   }
   bool keyAvailable() override {
+    ++polls;
     if (escAfterPolls > 0 && inner->pending() == 0 && --escAfterPolls == 0) {
       inner->push(testing_support::K("Esc"));
       inner->push(testing_support::K("Enter"));
@@ -760,9 +762,11 @@ TEST_F(PromFileTest, ProgressReachesTheTerminalOnTheClock) {
   makeOwn("BIG");
   rec.msPerReading = 1;  // the clock runs a millisecond each time it is read
   const int before = host.flushes();
+  rec.polls = 0;
   returns([] { SavePromFile("C:\\BIG.R40", 0, 0xFFFF, true, false); });
   EXPECT_GE(barStates().size(), 10u) << "the bar moved on the screen during the save";
   EXPECT_LT(host.flushes() - before, 100) << "2048 records, refreshed on the clock only";
+  EXPECT_LT(rec.polls, 100) << "2048 records, the keyboard asked on the clock only";
 
   rec.msPerReading = 50;
   const std::size_t frames = host.frames().size();
