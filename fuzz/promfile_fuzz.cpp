@@ -29,7 +29,12 @@ std::string& InputPath() {
     const char* dir = mkdtemp(shm);
     if (!dir) dir = mkdtemp(tmp);
     if (!dir) std::abort();
-    return std::string(dir) + "/IN.R40";
+    static std::string folder = dir;
+    std::atexit([] {
+      unlink((folder + "/IN.R40").c_str());
+      rmdir(folder.c_str());
+    });
+    return folder + "/IN.R40";
   }();
   return path;
 }
