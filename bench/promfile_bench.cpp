@@ -1,4 +1,5 @@
-// Save and load of a 64 K image of 8-bit cells (2048 records of 32 cells) as a PROM file.
+// Save and load of a 64 K image of 8-bit cells (2048 records of 32 cells) as a PROM file, through
+// the screens and the file layer, and through the codec alone in memory.
 // For comparison, time a converter on the same file, e.g.
 //   srec_cat BENCH.R40 -o /dev/null -intel    (the file is left in the temp folder)
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "base/settings.h"
+#include "files/codec.h"
 #include "files/current.h"
 #include "files/promfile.h"
 #include "platform/files.h"
@@ -61,5 +63,24 @@ void BM_LoadPromFile64K(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadPromFile64K)->Unit(benchmark::kMillisecond);
+
+void BM_CodecEncode64K(benchmark::State& state) {
+  files::codec::Image image = files::codec::Image::Make("FFFF", 2, "FF");
+  for (uint32_t a = 0; a <= 0xFFFF; ++a) image.cells[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
+  const files::codec::FileInfo info;
+  for (auto _ : state) benchmark::DoNotOptimize(files::codec::Encode(image, info, 0, 0xFFFF, true, false));
+}
+BENCHMARK(BM_CodecEncode64K)->Unit(benchmark::kMillisecond);
+
+void BM_CodecDecode64K(benchmark::State& state) {
+  files::codec::Image image = files::codec::Image::Make("FFFF", 2, "FF");
+  for (uint32_t a = 0; a <= 0xFFFF; ++a) image.cells[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
+  const std::string file = files::codec::Encode(image, {}, 0, 0xFFFF, true, false);
+  for (auto _ : state) {
+    const files::codec::Loaded r = files::codec::Decode(file, files::codec::Image::Make("1FFF", 2, "FF"));
+    if (r.refusal != files::codec::Refusal::None) state.SkipWithError("refused");
+  }
+}
+BENCHMARK(BM_CodecDecode64K)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
-// libFuzzer target: any bytes as a PROM file. The loader must come back without a crash, without
-// touching memory outside the image and without an internal error report.
+// libFuzzer target: any bytes as a PROM file, through the loader with its windows on the headless
+// host. The loader must come back without a crash, without touching memory outside the image,
+// without an internal error report and with no file left open.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,13 +15,26 @@
 #include "prom/prom.h"
 #include "support/reset.h"
 
+// Freed memory is held back only briefly, so the run's memory stays flat.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 namespace {
 
+// The input goes to a file in memory where the host has one: rewriting a file on disk for
+// every input costs more than loading it.
 std::string& InputPath() {
   static std::string path = [] {
-    char tmpl[] = "/tmp/r40fuzz.XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    return std::string(tmpl) + "/IN.R40";
+    char shm[] = "/dev/shm/r40fuzz.XXXXXX";
+    char tmp[] = "/tmp/r40fuzz.XXXXXX";
+    const char* dir = mkdtemp(shm);
+    if (!dir) dir = mkdtemp(tmp);
+    if (!dir) std::abort();
+    static std::string folder = dir;
+    std::atexit([] {
+      unlink((folder + "/IN.R40").c_str());
+      rmdir(folder.c_str());
+    });
+    return folder + "/IN.R40";
   }();
   return path;
 }
@@ -34,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   prom::MAKE_PROM("1FFF", 2, "FF", true);
 
   const std::string& path = InputPath();
+  unlink(path.c_str());
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);

@@ -159,8 +159,8 @@ int RunFileMenu() {
           int w = SaveWarning();
           if (w != kWarnSaved && w != kWarnDiscard) break;
           const std::string& slot = s.FileHistory[static_cast<std::size_t>(choice - 8)].str();
-          state().CurrentPath = s.DefaultFolder + ui::TrimText(slot.substr(0, 12));
-          if (LoadPromFile(state().CurrentPath, true)) result = kMenuLoaded;
+          // The load sets CurrentPath when it takes the file; a refused file leaves it as it was.
+          if (LoadPromFile(s.DefaultFolder + ui::TrimText(slot.substr(0, 12)), true)) result = kMenuLoaded;
         }
         break;
     }

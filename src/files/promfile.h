@@ -1,5 +1,5 @@
-// PROM files: save and load of the image with its header, comment and S1 lines; foreign Intel,
-// Tektronix and MOS hex files on load; the progress window; the start file.
+// PROM files on screen: save and load of the image with the current file's information, the
+// progress window and the start file. The format itself is files/codec.h.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -7,19 +7,23 @@
 namespace files {
 
 // Writes cells first..last as S1 records, with the header, comment and extra lines when
-// withHeader is set. The file is written beside the old one and replaces it only when it is
-// complete; a failed or aborted save has reported the cause and leaves the old file as it was.
+// withHeader is set; cells beyond the image end the records with the address warning. The file
+// is written beside the old one and replaces it only when it is complete; a failed or aborted
+// save has removed the new file, then reported the cause, and leaves the old file as it was.
 // Success shows as Saved true and CurrentPath = path.
 void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress);
 
 // Reads a PROM file (or an Intel, Tektronix or MOS hex file) into the image. True when the file
 // was read, held at least one data record and makeCurrent was set.
 //
-// Records that cannot be read (non-hex digits, data shorter than the count says, an S1 count
-// below 3) are skipped, and so are data bytes whose address lies beyond the image; both are
-// counted and reported once at the end. A "#1" header whose end address is not 4 hex digits,
-// whose erased value is not 1 or 2 hex digits or whose cell width is neither 1 nor 2 refuses
-// the file ("Wrong file format" / "Bad header line") before the image is touched by it.
+// The whole file is read before anything changes: a file that is refused ("Wrong file format"
+// with "Bad header line" or "Contains no PROM data"), a read error and Esc leave the image, the
+// per-file information, the names and the top line as they were. Records that cannot be read
+// (non-hex digits, data shorter than the count says, an S1 count below 3, a line longer than
+// 255 characters) are skipped, and so are data bytes whose address lies beyond the image; both
+// are counted and reported once at the end. A "#1" header whose end address is not 4 hex
+// digits, whose erased value is not 1 or 2 hex digits or whose cell width is neither 1 nor 2
+// refuses the file. The progress bar and the check for Esc follow the clock (every 50 ms).
 bool LoadPromFile(std::string_view path, bool makeCurrent);
 
 // The progress window of a save or a load; StepProgress moves its bar to the address.

@@ -5,16 +5,19 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/settings.h"
 #include "files/current.h"
+#include "files/filemenu.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/screen.h"
@@ -23,6 +26,7 @@
 #include "support/pattern.h"
 #include "ui/format.h"
 #include "ui/state.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -30,22 +34,33 @@ namespace fs = std::filesystem;
 using files::LoadPromFile;
 using files::SavePromFile;
 
-// Keeps every screen shown, and can press Esc after a number of keyboard polls made while no
-// key is waiting (the polls of a file operation).
+// Keeps every screen shown; can press Esc after a number of keyboard polls made while no key is
+// waiting (the polls of a file operation), answer every wait with Esc once the script is done,
+// and let the clock run on each reading.
 class Recorder : public platform::HeadlessHost {
  public:
   platform::HeadlessHost* inner = nullptr;
   std::string seen;
   int escAfterPolls = -1;
   bool enterWhenWaiting = false;
+  bool escWhenDone = false;
+  int msPerReading = 0;
+  int64_t ticks = 0;
+  int polls = 0;
+  std::function<void()> onFlush;
 
   void flush(const platform::Screen& s) override {
     seen += platform::Dump(s);
     if (enterWhenWaiting && inner->pending() == 0) inner->push(testing_support::K("Enter"));
     inner->flush(s);
+    if (onFlush) onFlush();
   }
-  std::optional<platform::Key> readKey(int timeoutMs) override { return inner->readKey(timeoutMs); }
+  std::optional<platform::Key> readKey(int timeoutMs) override {
+    if (escWhenDone && inner->pending() == 0) return testing_support::K("Esc");
+    return inner->readKey(timeoutMs);
+  }
   bool keyAvailable() override {
+    ++polls;
     if (escAfterPolls > 0 && inner->pending() == 0 && --escAfterPolls == 0) {
       inner->push(testing_support::K("Esc"));
       inner->push(testing_support::K("Enter"));
@@ -53,7 +68,10 @@ class Recorder : public platform::HeadlessHost {
     return inner->keyAvailable();
   }
   void delay(int ms) override { inner->delay(ms); }
-  int64_t nowMs() override { return inner->nowMs(); }
+  int64_t nowMs() override {
+    ticks += msPerReading;
+    return inner->nowMs() + ticks;
+  }
   [[noreturn]] void terminate(int code) override {
     inner->terminate(code);
     std::abort();
@@ -368,10 +386,6 @@ TEST_F(PromFileTest, HeaderAndCommentLinesAreReadAsWritten) {
 }
 
 TEST_F(PromFileTest, ForeignFormatsLoadTheirDataRecords) {
-  // Intel: 255 data bytes in one record (a line of 521 characters).
-  std::string longRecord = ":FF010000";
-  for (int i = 0; i < 255; ++i) longRecord += ui::Hex2(static_cast<uint8_t>(i));
-  longRecord += "00";
   struct {
     const char* what;
     std::string content;
@@ -387,7 +401,6 @@ TEST_F(PromFileTest, ForeignFormatsLoadTheirDataRecords) {
       {"Intel data above the image is counted, not written over cell 0",
        ":020000040001F9\n:0400000011223344FF\n:0100200077FF\n",
        {{0x0000, "FF"}, {0x0020, "FF"}}, "5 bytes beyond the PROM skipped"},
-      {"Intel 255-byte record", longRecord + "\n", {{0x0100, "00"}, {0x0180, "80"}, {0x01FE, "FE"}}, nullptr},
       {"Tektronix", "/00100405010203040A\n/00000000\n", {{0x10, "01"}, {0x13, "04"}}, nullptr},
       {"MOS Technology", ";0400100102030400EA\n;0000010001\n", {{0x10, "01"}, {0x13, "04"}}, nullptr},
       {"a record crossing the top of the image", "S1071FFE01020304DC\n", {{0x1FFE, "01"}, {0x1FFF, "02"}},
@@ -424,7 +437,7 @@ TEST_F(PromFileTest, BadInputIsSkippedOrRefusedWithoutHarm) {
        "3 unreadable records skipped"},
       {"Intel type not hex, extended address of the wrong size",
        ":0100100ZAA00\n:0100000401FF\nS1040010AA41\n", true, "2 unreadable records skipped"},
-      {"a 300-character line of junk", std::string(300, 'S') + "\nS1040010AA41\n", true, nullptr},
+      {"a 300-character line of junk", std::string(300, 'S') + "\nS1040010AA41\n", true, "1 unreadable record skipped"},
       {"cell width 3", "#1,RT1,0FFF,FF,3,A,001\nS1040010AA41\n", false, "Bad header line"},
       {"end address of 3 digits", "#1,RT1,FFF,FF,2,A,001\nS1040010AA41\n", false, "Bad header line"},
       {"erased value not hex", "#1,RT1,0FFF,XY,2\nS1040010AA41\n", false, "Bad header line"},
@@ -458,8 +471,15 @@ TEST_F(PromFileTest, EscDuringALongSaveKeepsTheOldFile) {
   makeOwn("BIG");
   put("BIG.R40", "OLD");
   keys("Enter");             // the comment prompt of the changed file
-  rec.escAfterPolls = 700;   // then Esc while the records are being written, Enter for the report
+  rec.msPerReading = 1;      // the keyboard is polled every 50 ms of the clock
+  rec.escAfterPolls = 20;    // then Esc while the records are being written, Enter for the report
+  std::optional<std::size_t> filesDuringWindow;
+  rec.onFlush = [&] {
+    if (screenHas("FELMEDDELANDE")) filesDuringWindow = dirNames().size();
+  };
   returns([] { SavePromFile("C:\\BIG.R40", 0, 0xFFFF, true, false); });
+  rec.onFlush = nullptr;
+  EXPECT_EQ(filesDuringWindow, 1u) << "the new file was still there while the window showed";
   EXPECT_TRUE(shown("You pressed [Esc] key"));
   EXPECT_EQ(get("BIG.R40"), "OLD");
   EXPECT_EQ(dirNames().size(), 1u) << "the new file was left beside the old one";
@@ -478,8 +498,15 @@ TEST_F(PromFileTest, AFailedWriteKeepsTheOldFile) {
   signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   rec.enterWhenWaiting = true;  // the save's own polls would take a key queued now
+  // What the folder holds while the error window is on the screen.
+  std::optional<std::size_t> filesDuringWindow;
+  rec.onFlush = [&] {
+    if (screenHas("FELMEDDELANDE")) filesDuringWindow = dirNames().size();
+  };
   returns([] { SavePromFile("C:\\BIG.R40", 0, 0xFFFF, true, false); });
+  rec.onFlush = nullptr;
   rec.enterWhenWaiting = false;
+  EXPECT_EQ(filesDuringWindow, 1u) << "the partial file was still there while the window showed";
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_TRUE(shown("Disk write error"));
   EXPECT_EQ(get("BIG.R40"), "OLD");
@@ -525,6 +552,248 @@ TEST_F(PromFileTest, ProgressBarFollowsTheAddress) {
   files::ShowProgress("T", "L");
   files::StepProgress(0x0010);
   EXPECT_EQ(text(13).substr(7, 18), std::string(17, '\xDB') + '\xB0');
+}
+
+// Lines end in LF, CR LF or a lone CR; a line longer than 255 characters is skipped past its
+// 255th character and counted; a bad header anywhere refuses the file.
+TEST_F(PromFileTest, LoaderLinesAndLineEnds) {
+  std::string intel255 = ":FF010000";  // 255 data bytes: a line of 521 characters
+  for (int i = 0; i < 255; ++i) intel255 += ui::Hex2(static_cast<uint8_t>(i));
+  intel255 += "00";
+  struct {
+    const char* what;
+    std::string content;
+    bool loads;
+    const char* note;
+  } cases[] = {
+      {"CR-only line ends", "#1,RT1,0FFF,FF,2,A,007\r#2,2026-12-01,SIG,kund\rS1040010AA41\rS1040011BB2F\r", true, nullptr},
+      {"an over-long line between good records",
+       "S1040010AA41\r\n" + std::string(400, '0') + "\r\nS1040011BB2F\r\n", true, "1 unreadable record skipped"},
+      {"a 255-byte Intel record is over-long", "S1040010AA41\n" + intel255 + "\nS1040011BB2F\n", true,
+       "1 unreadable record skipped"},
+      {"a bad header after data", "S1040010AA41\n#1,RT1,1FFF,FF,9,A,001\nS1040011BB2F\n", false, "Bad header line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prom::MAKE_PROM("1FFF", 2, "FF", true);
+    rec.seen.clear();
+    EXPECT_EQ(load(c.content), c.loads);
+    EXPECT_EQ(cell(0x10), c.loads ? "AA" : "FF");
+    EXPECT_EQ(cell(0x11), c.loads ? "BB" : "FF");
+    EXPECT_EQ(cell(0x0100), "FF") << "nothing of the over-long record";
+    if (c.note) {
+      EXPECT_TRUE(shown(c.note));
+    } else {
+      EXPECT_FALSE(shown("skipped"));
+    }
+  }
+  EXPECT_EQ(files::state().FileRevision, 1) << "the refused file's header was not taken";
+
+  // A 64 K file with CR-only line ends, many read pieces long, loads every record.
+  testing_support::FillPattern64K();
+  prom::state().Saved = true;
+  returns([] { SavePromFile("C:\\BIG.R40", 0, 0xFFFF, true, false); });
+  const std::string image = cells();
+  std::string crOnly = get("BIG.R40");
+  crOnly.erase(std::remove(crOnly.begin(), crOnly.end(), '\n'), crOnly.end());
+  prom::MAKE_PROM("1FFF", 2, "FF", true);
+  rec.seen.clear();
+  EXPECT_TRUE(load(crOnly));
+  EXPECT_EQ(cells(), image);
+  EXPECT_FALSE(shown("skipped"));
+}
+
+// Everything a load may change, as text: the image, the current file, the settings a header
+// sets, the top line.
+std::string Snapshot() {
+  const prom::State& p = prom::state();
+  const files::State& f = files::state();
+  const auto& set = setup::settings();
+  std::ostringstream o;
+  o << p.PromEndText.str() << ' ' << int(p.CellWidth) << ' ' << p.ErasedText.str() << ' ' << p.Saved << ' '
+    << p.ChecksumText.str() << ' ' << p.FullChecksumText.str() << '\n';
+  for (uint32_t a = 0; a <= p.PromEnd; a += 16) o << prom::READ_DEC(static_cast<uint16_t>(a), 16 * p.CellWidth);
+  o << '\n' << f.CurrentName.str() << '|' << f.FileExtension.str() << '|' << f.CurrentPath.str() << '|'
+    << f.SavedName.str() << '|' << f.PromRevision << '|' << f.FileRevision << '|' << f.FileComment.str() << '|'
+    << int(f.CommentCount) << '|' << f.ExtraText4.str() << '|' << f.ExtraText5.str() << '|' << f.FileId.str()
+    << '|' << f.HasChangeNotes << '\n';
+  for (const auto& e : f.CommentTable) o << e.Date.str() << ',' << e.Name.str() << ',' << e.Comment.str() << '\n';
+  o << int(set.PrintLanguage) << '|' << set.HexPrintEnd.str() << '\n';
+  for (const auto& h : set.FileHistory) o << h.str() << '\n';
+  for (int x = 1; x <= 80; ++x) o << static_cast<char>(platform::CharAt(x, 1));
+  return o.str();
+}
+
+// A refused, failed or cancelled load leaves everything as it was, on every road to the loader.
+TEST_F(PromFileTest, ARefusedLoadChangesNothing) {
+  std::string binary;
+  for (int i = 0; i < 1024; ++i) binary += static_cast<char>(i * 37 % 256 == ':' ? 0 : i * 37 % 256);
+  testing_support::FillPattern64K();
+  prom::state().Saved = true;
+  returns([] { SavePromFile("C:\\BIG.R40", 0, 0xFFFF, false, false); });
+  const std::string big = "#1,RT1,FFFF,00,2,Q,077\r\n#2,2030-01-01,X,other\r\n#2,d,n,note\r\n" + get("BIG.R40");
+  struct {
+    const char* what;
+    std::string content;
+    const char* cause;
+    bool esc;
+  } kinds[] = {
+      {"empty", "", "Contains no PROM data", false},
+      {"binary", binary, "Contains no PROM data", false},
+      {"comment lines only", "#2,2030-01-01,X,other\n#4,four\n", "Contains no PROM data", false},
+      {"bad header before data", "#1,RT1,0FF,00,2,Q,077\n#2,2030-01-01,X,other\nS1040010AA41\n", "Bad header line", false},
+      {"bad header after data", "#2,2030-01-01,X,other\nS1040010AA41\n#1,RT1,0FFF,00,5\n", "Bad header line", false},
+      {"Esc during the load", big, "You pressed [Esc] key", true},
+  };
+  enum Road { Load, BlockRead, StartFile, MenuNew, MenuRecent };
+  const char* roads[] = {"LoadPromFile", "block read", "start file", "file menu Nytt", "recent file"};
+  for (const auto& k : kinds) {
+    for (Road road : {Load, BlockRead, StartFile, MenuNew, MenuRecent}) {
+      SCOPED_TRACE(std::string(k.what) + ", " + roads[road]);
+      // The current file: a loaded PROM file with comments, then a change where the road allows it.
+      testing_support::ResetAll();
+      platform::state().env["VELK_C"] = root.string();
+      setup::settings().LogFileName = "";
+      setup::settings().SaveFileHistory = true;
+      setup::settings().FileHistory[1] = "REFUSED.R40   the refused file";
+      prom::MAKE_PROM("1FFF", 2, "FF", true);
+      put("BASE.R40", "#1,RT1,0FFF,00,2,C,012,1.63,,,,,E\r\n#2,2026-12-01,SIG,kund\r\n#2,2026-12-02,SIG,note\r\n"
+                      "#4,four\r\nS1050010AABBF5\r\nS9030000FC\r\n");
+      bool loaded = false;
+      returns([&] { loaded = LoadPromFile("C:\\BASE.R40", true); });
+      ASSERT_TRUE(loaded);
+      if (road == Load || road == BlockRead || road == StartFile) prom::WRITE_DEC(0x20, "77", 2);
+      ui::TopLine();
+      const std::string before = Snapshot();
+
+      put("REFUSED.R40", k.content);
+      setup::settings().AutostartFile = "C:\\REFUSED.R40";
+      rec.seen.clear();
+      rec.msPerReading = k.esc ? 20 : 0;
+      rec.escAfterPolls = k.esc ? 2 : -1;
+      rec.escWhenDone = true;  // message windows and the menu end with Esc
+      if (road == MenuNew) keys("N");
+      if (road == MenuRecent) keys("2");  // the base file is recent file 1 since its load
+      bool result = true;
+      returns([&] {
+        switch (road) {
+          case Load:
+            result = LoadPromFile("C:\\REFUSED.R40", true);
+            break;
+          case BlockRead:
+            result = LoadPromFile("C:\\REFUSED.R40", false);
+            break;
+          case StartFile:
+            result = files::OpenStartFile("C:\\REFUSED.R40");
+            break;
+          case MenuNew:
+          case MenuRecent:
+            result = files::RunFileMenu() == files::kMenuLoaded;
+            break;
+        }
+      });
+      rec.escWhenDone = false;
+      rec.msPerReading = 0;
+      EXPECT_FALSE(result);
+      EXPECT_TRUE(shown(k.cause));
+      EXPECT_EQ(Snapshot(), before);
+      put("REFUSED.R40", "");
+    }
+  }
+}
+
+// Whatever a save writes loads back as the same image, also when compression leaves nothing out
+// but blanks.
+TEST_F(PromFileTest, EverySavedFileLoadsBack) {
+  struct {
+    const char* what;
+    const char* end;
+    uint8_t width;
+    const char* erased;
+    bool pattern;
+  } cases[] = {
+      {"8-bit, all erased", "1FFF", 2, "FF", false},
+      {"4-bit, all erased", "0FFF", 1, "0F", false},
+      {"64 K, all erased", "FFFF", 2, "00", false},
+      {"8-bit pattern", "FFFF", 2, "FF", true},
+      {"4-bit pattern", "0FFF", 1, "0F", true},
+  };
+  for (const auto& c : cases) {
+    for (bool compress : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (compress ? ", compressed" : ""));
+      prom::MAKE_PROM(c.end, c.width, c.erased, true);
+      if (c.pattern)
+        for (uint32_t a = 0; a <= prom::state().PromEnd; a += 3)
+          prom::WRITE_DEC(static_cast<uint16_t>(a), c.width == 2 ? ui::Hex2(static_cast<uint8_t>(a * 7)) : "5", c.width);
+      prom::state().Saved = true;  // no identification block: the image stays as made
+      makeOwn("RT");
+      fs::remove(root / "RT.R40");
+      returns([&] { SavePromFile("C:\\RT.R40", 0, prom::state().PromEnd, true, compress); });
+      ASSERT_TRUE(prom::state().Saved);
+      const std::string image = cells();
+      prom::MAKE_PROM("0010", c.width == 2 ? 1 : 2, "33", true);
+      bool ok = false;
+      returns([&] { ok = LoadPromFile("C:\\RT.R40", true); });
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(prom::state().PromEndText.str(), c.end);
+      EXPECT_EQ(cells(), image);
+    }
+  }
+}
+
+// The progress window reaches the terminal while the bar moves, a few dozen times a second on
+// the clock, not once per record.
+TEST_F(PromFileTest, ProgressReachesTheTerminalOnTheClock) {
+  auto barStates = [&] {
+    std::set<std::size_t> bars;
+    for (const std::string& frame : host.frames()) {
+      std::istringstream in(frame);
+      std::string row;
+      for (int y = 1; y <= 13 && std::getline(in, row); ++y) {
+      }
+      std::size_t n = 0;
+      for (std::size_t at = row.find("\u2588"); at != std::string::npos; at = row.find("\u2588", at + 1)) ++n;
+      if (n > 0 && n < 64) bars.insert(n);
+    }
+    return bars;
+  };
+  testing_support::FillPattern64K();
+  prom::state().Saved = true;
+  makeOwn("BIG");
+  rec.msPerReading = 1;  // the clock runs a millisecond each time it is read
+  const int before = host.flushes();
+  rec.polls = 0;
+  returns([] { SavePromFile("C:\\BIG.R40", 0, 0xFFFF, true, false); });
+  EXPECT_GE(barStates().size(), 10u) << "the bar moved on the screen during the save";
+  EXPECT_LT(host.flushes() - before, 100) << "2048 records, refreshed on the clock only";
+  EXPECT_LT(rec.polls, 100) << "2048 records, the keyboard asked on the clock only";
+
+  rec.msPerReading = 50;
+  const std::size_t frames = host.frames().size();
+  bool ok = false;
+  returns([&] { ok = LoadPromFile("C:\\BIG.R40", true); });
+  EXPECT_TRUE(ok);
+  EXPECT_GT(host.frames().size(), frames + 2) << "the load showed its progress";
+  EXPECT_TRUE(shown("Läser fil - var god vänta..."_cp));
+}
+
+// With the trace on, a load traces the records it writes, and a refused one traces none.
+TEST_F(PromFileTest, TraceSeesTheRecordsOfALoad) {
+  std::vector<std::string> trace;
+  setup::settings().TraceOn = true;
+  prom::state().TraceOutput = [&](std::string_view line) {
+    trace.emplace_back(line);
+    return true;
+  };
+  EXPECT_FALSE(load("S1050010AABBF5\n#1,RT1,1FFF,FF,7\n"));
+  EXPECT_TRUE(trace.empty());
+  EXPECT_TRUE(load("S1040000FF00\n#1,RT1,0FFF,00,2,A,001\nS1050010AABBF5\n"));
+  setup::settings().TraceOn = false;
+  ASSERT_EQ(trace.size(), 1u) << "the record before the header is lost with the old image";
+  EXPECT_NE(trace[0].find("A=0010,D=AA BB;"), std::string::npos) << trace[0];
+  EXPECT_EQ(cell(0x10), "AA");
+  EXPECT_EQ(cell(0), "00");
+  EXPECT_TRUE(prom::state().Saved);
 }
 
 }  // namespace

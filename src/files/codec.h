@@ -1,0 +1,145 @@
+// The PROM file format on its own: bytes or lines into an image, its header fields, comments and
+// warnings; an image and its file information back into lines. No screen, no files, no globals;
+// refusals and warnings are values. The load and save screens, a batch run and the fuzz targets
+// all go through it.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/currentfile.h"
+#include "files/hexrecord.h"
+#include "files/srec.h"
+#include "platform/text.h"
+
+namespace files::codec {
+
+using platform::Text;
+
+inline constexpr std::string_view kTrailer = "S9030000FC";
+inline constexpr std::size_t kMaxLine = hexrecord::kMaxLine;
+inline constexpr int kMaxComments = 20;
+
+// A PROM image: PromEnd + 1 cells. A 4-bit cell holds the byte a record gave it, whole.
+struct Image {
+  Text<4> PromEndText = "1FFF";
+  uint16_t PromEnd = 0x1FFF;
+  uint8_t CellWidth = 2;
+  Text<2> ErasedText = "FF";
+  uint8_t ErasedByte = 0xFF;
+  std::vector<uint8_t> cells;
+
+  // Every cell erased. end: 4 upper-case hex digits; width 1 or 2; erased 1 or 2 digits.
+  static Image Make(std::string_view end, uint8_t width, std::string_view erased);
+  srec::Cells view() const {
+    return {cells.data(), static_cast<uint32_t>(cells.size()), CellWidth, ErasedText};
+  }
+};
+
+// What a file tells besides the cells: the "#1" fields, the "#2" entries, "#4" and "#5".
+struct FileInfo {
+  char PromRevision = 'A';
+  uint16_t FileRevision = 1;
+  uint8_t PrintLanguage = 0;  // 1: the header's field 13 is "E"
+  std::array<CommentEntry, kMaxComments + 1> CommentTable{};  // entries 1..20
+  uint8_t CommentCount = 0;
+  Text<80> FileComment;  // the comment of entry 1
+  Text<100> ExtraText4, ExtraText5;
+  bool HasChangeNotes = false;  // entries after the first were read
+};
+
+enum class Refusal {
+  None,
+  BadHeader,  // a "#1" line whose end address, erased value or cell width is unusable
+  NoData,     // not one data record
+};
+// The second line of the "Wrong file format" warning.
+std::string_view RefusalText(Refusal r);
+
+struct Warning {
+  enum Kind {
+    Unreadable,  // a data record that cannot be read
+    TooLong,     // a line beyond 255 characters: the rest was skipped
+    Outside,     // data bytes beyond the image, skipped
+  } kind;
+  long line;  // from 1
+};
+
+// With a trace to feed, the loader keeps each record's cells to write them one by one later.
+struct Write {
+  uint16_t address;
+  std::vector<uint8_t> bytes;
+};
+
+struct Loaded {
+  Image image;
+  FileInfo info;
+  Refusal refusal = Refusal::None;
+  long refusedAt = 0;   // line of a bad header
+  bool header = false;  // a "#1" line set the layout
+  bool data = false;    // a data record was read (perhaps without bytes)
+  bool written = false;     // a cell got a value from a record
+  bool wrote8Bit = false;   // … while the cells were 8-bit (such writes clear Saved)
+  int layouts = 0;          // "#1" lines taken
+  uint16_t lastAddress = 0;  // address field of the last data record, for a progress bar
+  long lines = 0;
+  long unreadable = 0;  // unreadable records and over-long lines
+  long outside = 0;     // bytes beyond the image
+  std::vector<Warning> warnings;  // the first kMaxWarnings
+  std::vector<Write> writes;      // since the last "#1" line, when asked for
+  static constexpr std::size_t kMaxWarnings = 100;
+};
+
+// Reads a file piece by piece. LF, CR LF and a lone CR end a line; a line is read up to 255
+// characters and the rest of a longer one is skipped (it counts as an unreadable record).
+//
+//   Decoder d(start);
+//   while (more bytes && !d.refused()) d.Feed(bytes);
+//   d.Finish();  // d.result().refusal tells whether the file is usable
+class Decoder {
+ public:
+  // start: the image that the records of a file without a "#1" line are written over.
+  explicit Decoder(Image start, bool keepWrites = false);
+  void Feed(std::string_view bytes);
+  // Takes a last line without a line end and decides the refusal.
+  void Finish();
+  // One line without its line end; cut tells that characters after it were dropped.
+  void Line(std::string_view line, bool cut = false);
+  // A bad "#1" line stops the read; lines after it are ignored.
+  bool refused() const { return result_.refusal != Refusal::None; }
+  Loaded& result() { return result_; }
+
+ private:
+  void Data(std::string_view line, bool& bad);
+  bool Header(std::string_view line);
+  void Comment(std::string_view line);
+  void Warn(Warning::Kind kind);
+
+  Loaded result_;
+  bool keepWrites_;
+  uint32_t intelBase_ = 0;
+  std::string pending_;  // the start of a line whose end has not come yet
+  bool pendingCut_ = false;
+  bool afterCr_ = false;  // an LF right after a CR belongs to the same line end
+  hexrecord::Record record_;
+};
+
+// A whole file in memory.
+Loaded Decode(std::string_view bytes, Image start);
+
+// ---- writing ----
+
+// "#1,RT1,1FFF,FF,2,A,001,1.63,,,,,S"
+std::string HeaderLine(const Image& layout, const FileInfo& info);
+// "#2," + Date + "," + Name + "," + Comment
+std::string CommentLine(const CommentEntry& e);
+// The lines before the records: header, comments 1..CommentCount, "#4" and "#5" when not empty.
+std::vector<std::string> HeadLines(const Image& layout, const FileInfo& info);
+// A whole file, CR LF after each line: with the head lines when withHeader is set, then S1
+// records of cells first..last (see srec::Writer) and the trailer.
+std::string Encode(const Image& image, const FileInfo& info, uint16_t first, uint16_t last, bool withHeader,
+                   bool compress);
+
+}  // namespace files::codec

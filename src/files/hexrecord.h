@@ -1,0 +1,99 @@
+// What the record formats share: one data record taken apart, hex digits both ways, checksums.
+// Pure: no screen, no files.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace files::hexrecord {
+
+// Lines are read up to this many characters, so a record holds at most 127 data bytes.
+inline constexpr std::size_t kMaxLine = 255;
+inline constexpr std::size_t kMaxBytes = kMaxLine / 2;
+
+struct Record {
+  enum Kind {
+    Data,  // bytes for the image from address on
+    Skip,  // a record that carries nothing for the image (end, start address, …)
+    Bad,   // cannot be read: a count, address or data digit that is not hex, data cut short
+    Base,  // Intel extended address: base is added to the addresses of the records after it
+  } kind = Bad;
+  uint16_t address = 0;  // as written in the record
+  uint32_t base = 0;
+  int count = 0;  // data bytes
+  std::array<uint8_t, kMaxBytes> bytes{};
+};
+
+inline constexpr char kDigits[] = "0123456789ABCDEF";
+
+// Value of a hex digit, -1 for any other character. Other tools write lower-case digits, and
+// the loader takes them.
+inline constexpr std::array<int8_t, 256> kValue = [] {
+  std::array<int8_t, 256> t{};
+  t.fill(-1);
+  for (int c = 0; c < 10; ++c) t['0' + c] = static_cast<int8_t>(c);
+  for (int c = 0; c < 6; ++c) {
+    t['A' + c] = static_cast<int8_t>(10 + c);
+    t['a' + c] = static_cast<int8_t>(10 + c);
+  }
+  return t;
+}();
+
+inline int Value(char c) { return kValue[static_cast<uint8_t>(c)]; }
+
+// The number in the n hex digits at s[at]; false when s is too short or a character is no digit.
+inline bool Number(std::string_view s, std::size_t at, std::size_t n, uint32_t& value) {
+  if (at > s.size() || s.size() - at < n) return false;
+  uint32_t v = 0;
+  for (std::size_t i = at; i < at + n; ++i) {
+    const int d = Value(s[i]);
+    if (d < 0) return false;
+    v = v * 16 + static_cast<uint32_t>(d);
+  }
+  value = v;
+  return true;
+}
+
+// The data field: count bytes from the 2 * count digits at s[at], checked and converted in one
+// pass; false when the field is cut short or holds a character that is no digit.
+inline bool DataBytes(std::string_view s, std::size_t at, Record& r) {
+  const auto n = static_cast<std::size_t>(r.count);
+  if (n > kMaxBytes || at > s.size() || s.size() - at < 2 * n) return false;
+  const char* p = s.data() + at;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int hi = Value(p[2 * i]), lo = Value(p[2 * i + 1]);
+    if ((hi | lo) < 0) return false;
+    r.bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
+  }
+  return true;
+}
+
+// Upper-case hex digits, as every written record has them.
+inline void Put2(std::string& out, uint32_t v) {
+  out += kDigits[(v >> 4) & 15];
+  out += kDigits[v & 15];
+}
+inline void Put4(std::string& out, uint32_t v) {
+  Put2(out, v >> 8);
+  Put2(out, v);
+}
+
+inline uint32_t ByteSum(const uint8_t* p, std::size_t n) {
+  uint32_t sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += p[i];
+  return sum;
+}
+// Sum of the values of the hex digits of a text (Tektronix checks nibbles, not bytes).
+inline uint32_t DigitSum(std::string_view digits) {
+  uint32_t sum = 0;
+  for (char c : digits) sum += static_cast<uint32_t>(Value(c) < 0 ? 0 : Value(c));
+  return sum;
+}
+// Motorola: the one's complement of the low byte of the sum.
+inline uint8_t OnesComplement(uint32_t sum) { return static_cast<uint8_t>(~sum & 0xFF); }
+// Intel: the two's complement of the low byte of the sum.
+inline uint8_t TwosComplement(uint32_t sum) { return static_cast<uint8_t>(-sum & 0xFF); }
+
+}  // namespace files::hexrecord

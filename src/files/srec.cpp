@@ -1,0 +1,108 @@
+#include "files/srec.h"
+
+#include <algorithm>
+
+namespace files::srec {
+
+using namespace hexrecord;
+
+namespace {
+
+constexpr uint32_t kMaxCells = 32;
+constexpr uint32_t kBlankRunStop = 6;
+
+}  // namespace
+
+void Read(std::string_view line, Record& r) {
+  r.kind = Record::Bad;
+  uint32_t count = 0, address = 0;
+  if (!Number(line, 2, 2, count) || !Number(line, 4, 4, address) || count < 3) return;
+  r.address = static_cast<uint16_t>(address);
+  r.count = static_cast<int>(count) - 3;
+  // The checksum after the data is not read: files from hand edits often get it wrong.
+  if (DataBytes(line, 8, r)) r.kind = Record::Data;
+}
+
+std::string Write(uint16_t address, const uint8_t* bytes, int count) {
+  std::string line = "S1";
+  const auto n = static_cast<uint32_t>(count);
+  Put2(line, n + 3);
+  Put4(line, address);
+  for (uint32_t i = 0; i < n; ++i) Put2(line, bytes[i]);
+  Put2(line, OnesComplement(n + 3 + (address >> 8) + (address & 0xFF) + ByteSum(bytes, n)));
+  return line;
+}
+
+Writer::Writer(const Cells& cells, uint32_t first, uint32_t last, bool compress)
+    : cells_(cells), first_(first), cursor_(first), last_(last) {
+  if (cells.count == 0) {
+    first_ = cursor_ = 1;
+    last_ = 0;
+  } else {
+    last_ = std::min(last, cells.count - 1);
+  }
+  // Compared as 2-digit texts: a 4-bit cell ("0" + digit) only matches an erased text like "0F",
+  // and a lower-case erased text matches no cell.
+  const std::string_view e = cells.erased;
+  const auto upper = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  uint32_t v = 0;
+  if (compress && e.size() == 2 && upper(e[0]) && upper(e[1]) && Number(e, 0, 2, v)) blank_ = static_cast<int>(v);
+}
+
+void Writer::Put(uint32_t first, uint32_t n, std::string& line) {
+  // Built in place: a save writes a record for every 32 cells.
+  char text[2 + 2 + 4 + 2 * kMaxCells + 2];
+  char* o = text;
+  const auto put2 = [&o](uint32_t v) {
+    *o++ = kDigits[(v >> 4) & 15];
+    *o++ = kDigits[v & 15];
+  };
+  *o++ = 'S';
+  *o++ = '1';
+  put2(n + 3);
+  put2(first >> 8);
+  put2(first);
+  uint32_t sum = n + 3 + (first >> 8) + (first & 0xFF);
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t v = Value(first + i);
+    put2(v);
+    sum += v;
+  }
+  put2(OnesComplement(sum));
+  line.assign(text, static_cast<std::size_t>(o - text));
+  address_ = static_cast<uint16_t>(first);
+  any_ = true;
+}
+
+bool Writer::Next(std::string& line) {
+  const auto blank = static_cast<uint32_t>(blank_);
+  while (cursor_ <= last_) {
+    uint32_t first = cursor_;
+    if (blank_ >= 0) {
+      while (first <= last_ && Value(first) == blank) ++first;
+      if (first > last_) break;
+    }
+    // Take cells up to 32, or to the end, or through a run of 6 blanks; trailing blanks drop.
+    const uint32_t end = std::min(last_, first + kMaxCells - 1);
+    uint32_t at = first + 1, run = 0;
+    for (; at <= end; ++at) {
+      run = blank_ >= 0 && Value(at) == blank ? run + 1 : 0;
+      if (run == kBlankRunStop) {
+        ++at;
+        break;
+      }
+    }
+    cursor_ = at;
+    Put(first, at - first - run, line);
+    return true;
+  }
+  cursor_ = last_ + 1;
+  if (!any_ && first_ <= last_) {
+    // Only blanks: one record all the same, so that the file holds data and loads back.
+    Put(first_, 1, line);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace files::srec

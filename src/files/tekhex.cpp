@@ -1,0 +1,28 @@
+#include "files/tekhex.h"
+
+namespace files::tekhex {
+
+using namespace hexrecord;
+
+void Read(std::string_view line, Record& r) {
+  r.kind = Record::Bad;
+  uint32_t count = 0, address = 0;
+  if (!Number(line, 1, 4, address) || !Number(line, 5, 2, count)) return;
+  r.address = static_cast<uint16_t>(address);
+  r.count = static_cast<int>(count);
+  // The two checksums are not read.
+  if (DataBytes(line, 9, r)) r.kind = Record::Data;
+}
+
+std::string Write(uint16_t address, const uint8_t* bytes, int count) {
+  std::string line = "/";
+  Put4(line, address);
+  Put2(line, static_cast<uint32_t>(count));
+  Put2(line, DigitSum(std::string_view(line).substr(1)));
+  const std::size_t data = line.size();
+  for (int i = 0; i < count; ++i) Put2(line, bytes[i]);
+  if (count > 0) Put2(line, DigitSum(std::string_view(line).substr(data)));
+  return line;
+}
+
+}  // namespace files::tekhex

@@ -1,0 +1,258 @@
+#include "files/codec.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/intelhex.h"
+#include "files/moshex.h"
+#include "files/srec.h"
+#include "files/tekhex.h"
+#include "prom/prom.h"
+#include "support/reset.h"
+
+namespace {
+
+using files::codec::Decode;
+using files::codec::Image;
+using files::codec::Loaded;
+using files::codec::Refusal;
+using files::hexrecord::Record;
+
+// What a cell shows: a 4-bit cell keeps a whole byte but shows its low digit.
+std::vector<uint8_t> Shown(const Image& im) {
+  std::vector<uint8_t> v = im.cells;
+  if (im.CellWidth == 1)
+    for (uint8_t& c : v) c &= 15;
+  return v;
+}
+
+Image Default() { return Image::Make("1FFF", 2, "FF"); }
+
+TEST(RecordFormats, WriteTheirChecksumsAndReadBack) {
+  const uint8_t four[] = {1, 2, 3, 4};
+  struct {
+    const char* what;
+    std::string line;
+    std::string want;
+    void (*read)(std::string_view, Record&);
+  } known[] = {
+      {"Motorola", files::srec::Write(0x0000, four, 4), "S107000001020304EE", files::srec::Read},
+      {"Intel", files::intelhex::Write(0, 0x0010, four, 4), ":0400100001020304E2", files::intelhex::Read},
+      {"Tektronix", files::tekhex::Write(0x0010, four, 4), "/00100405010203040A", files::tekhex::Read},
+      {"MOS", files::moshex::Write(0x0010, four, 4), ";04001001020304001E", files::moshex::Read},
+      {"Tektronix end", files::tekhex::Write(0x0000, nullptr, 0), "/00000000", files::tekhex::Read},
+  };
+  for (const auto& k : known) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(k.line, k.want);
+  }
+
+  // Any record each writer makes reads back as the same address and bytes, in either case.
+  std::mt19937 rng(8);
+  for (int n = 0; n < 400; ++n) {
+    const auto address = static_cast<uint16_t>(rng());
+    const int count = static_cast<int>(rng() % 40);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(count));
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+    for (const auto& k : known) {
+      std::string line = k.what == std::string("Motorola")    ? files::srec::Write(address, bytes.data(), count)
+                         : k.what == std::string("Intel")     ? files::intelhex::Write(0, address, bytes.data(), count)
+                         : k.what == std::string("MOS")       ? files::moshex::Write(address, bytes.data(), count)
+                                                              : files::tekhex::Write(address, bytes.data(), count);
+      if (n % 2)
+        for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (n % 2 && line[0] == 's') line[0] = 'S';  // the kind stays upper case
+      Record r;
+      k.read(line, r);
+      ASSERT_EQ(r.kind, Record::Data) << line;
+      EXPECT_EQ(r.address, address);
+      ASSERT_EQ(r.count, count);
+      EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), r.bytes.begin())) << line;
+    }
+  }
+}
+
+// The record writer of the file codec and the S1 record builder of the image give the same lines.
+TEST(S1Writer, AgreesWithTheRecordBuilder) {
+  testing_support::ResetAll();
+  struct {
+    const char* end;
+    uint8_t width;
+    const char* erased;
+  } layouts[] = {{"1FFF", 2, "FF"}, {"0FFF", 1, "0F"}, {"07FF", 1, "FF"}, {"00FF", 2, "F"}, {"FFFF", 2, "00"}};
+  std::mt19937 rng(9);
+  for (const auto& l : layouts) {
+    SCOPED_TRACE(l.end);
+    prom::MAKE_PROM(l.end, l.width, l.erased, true);
+    const prom::State& p = prom::state();
+    // Runs of erased cells of every length among other cells.
+    const uint8_t erasedCell = l.width == 2 ? p.ErasedByte : static_cast<uint8_t>(p.ErasedByte & 15);
+    for (uint32_t a = 0; a <= p.PromEnd;) {
+      const uint32_t run = rng() % 12;
+      const bool blank = rng() % 2;
+      for (uint32_t i = 0; i < run && a <= p.PromEnd; ++i, ++a) {
+        const uint8_t v = blank ? erasedCell : static_cast<uint8_t>(rng() % (l.width == 2 ? 256 : 16));
+        const std::string t = l.width == 2 ? std::string{"0123456789ABCDEF"[v >> 4], "0123456789ABCDEF"[v & 15]}
+                                           : std::string(1, "0123456789ABCDEF"[v & 15]);
+        prom::WRITE_DEC(static_cast<uint16_t>(a), t, l.width);
+      }
+    }
+    files::codec::Image im = Image::Make(l.end, l.width, l.erased);
+    for (uint32_t a = 0; a <= p.PromEnd; ++a)
+      im.cells[a] = static_cast<uint8_t>(std::stoul(prom::READ_DEC(static_cast<uint16_t>(a), l.width), nullptr, 16));
+    for (int n = 0; n < 20; ++n) {
+      uint32_t first = rng() % (p.PromEnd + 1u), last = rng() % (p.PromEnd + 1u);
+      if (n == 0) first = 0, last = p.PromEnd;
+      if (first > last) std::swap(first, last);
+      for (bool compress : {false, true}) {
+        std::vector<std::string> builder, writer;
+        prom::SetRecordRange(static_cast<uint16_t>(first), static_cast<uint16_t>(last), 32);
+        std::string body;
+        bool hasData = false, lastTaken = false;
+        while (!lastTaken) {
+          prom::NextRecord(compress, body, hasData, lastTaken);
+          if (hasData) builder.push_back("S1" + body);
+        }
+        files::srec::Writer w(im.view(), first, last, compress);
+        std::string line;
+        while (w.Next(line)) writer.push_back(line);
+        // The one difference: a compressed range of blanks only still gets a record.
+        if (builder.empty() && writer.size() == 1) writer.clear();
+        ASSERT_EQ(writer, builder) << first << ".." << last << (compress ? " compressed" : "");
+      }
+    }
+  }
+}
+
+TEST(Codec, LineEndsAndReadPieces) {
+  struct {
+    const char* what;
+    std::string file;
+    long lines;
+    long unreadable;
+  } cases[] = {
+      {"LF", "S1040000AA51\nS1040001BB3F\nS9030000FC\n", 3, 0},
+      {"CR LF", "S1040000AA51\r\nS1040001BB3F\r\nS9030000FC\r\n", 3, 0},
+      {"CR only", "S1040000AA51\rS1040001BB3F\rS9030000FC\r", 3, 0},
+      {"mixed, no end after the last line", "S1040000AA51\r\n\rS1040001BB3F\nS9030000FC", 4, 0},
+      {"CR CR LF is a blank line between", "S1040000AA51\r\r\nS1040001BB3F\r\n", 3, 0},
+      {"an over-long line between good records",
+       "S1040000AA51\r" + std::string(300, '7') + "\rS1040001BB3F\r\n", 3, 1},
+      {"a good record cut after 255 characters", "S1040000AA51\nS1040001BB3F" + std::string(250, ' ') + "\n", 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Loaded whole = Decode(c.file, Default());
+    EXPECT_EQ(whole.refusal, Refusal::None);
+    EXPECT_EQ(whole.lines, c.lines);
+    EXPECT_EQ(whole.unreadable, c.unreadable);
+    EXPECT_EQ(whole.image.cells[0], 0xAA);
+    EXPECT_EQ(whole.image.cells[1], 0xBB);
+    // Pieces of any size split lines and CR LF pairs anywhere, with the same result.
+    for (std::size_t size : {1, 2, 3, 5, 13, 64}) {
+      files::codec::Decoder d(Default());
+      for (std::size_t at = 0; at < c.file.size(); at += size) d.Feed(std::string_view(c.file).substr(at, size));
+      d.Finish();
+      const Loaded& r = d.result();
+      EXPECT_EQ(r.lines, whole.lines) << size;
+      EXPECT_EQ(r.unreadable, whole.unreadable) << size;
+      EXPECT_EQ(r.image.cells, whole.image.cells) << size;
+    }
+  }
+}
+
+TEST(Codec, AnEndlessLineIsSkippedInBoundedSteps) {
+  // 32 MB without a line end, then a record: one unreadable line, and the record is read.
+  files::codec::Decoder d(Default());
+  d.Feed("S1040000AA51\n");
+  const std::string piece(64 * 1024, 'S');
+  for (int i = 0; i < 512; ++i) d.Feed(piece);
+  d.Feed("\nS1040001BB3F\n");
+  d.Finish();
+  const Loaded& r = d.result();
+  EXPECT_EQ(r.lines, 3);
+  EXPECT_EQ(r.unreadable, 1);
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_EQ(r.warnings[0].kind, files::codec::Warning::TooLong);
+  EXPECT_EQ(r.warnings[0].line, 2);
+  EXPECT_EQ(r.image.cells[1], 0xBB);
+}
+
+TEST(Codec, RefusalsAreValues) {
+  struct {
+    const char* what;
+    std::string file;
+    Refusal refusal;
+    long at;
+  } cases[] = {
+      {"empty", "", Refusal::NoData, 0},
+      {"S0 and S9 only", "S00600004844521B\nS9030000FC\n", Refusal::NoData, 0},
+      {"a bad header after data", "S1040000AA51\n#1,RT1,1FFF,FF,3\nS1040001BB3F\n", Refusal::BadHeader, 2},
+      {"header cut before the width", "#1,RT1,1FFF,FF\nS1040001BB3F\n", Refusal::BadHeader, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Loaded r = Decode(c.file, Default());
+    EXPECT_EQ(r.refusal, c.refusal);
+    EXPECT_EQ(r.refusedAt, c.at);
+    EXPECT_FALSE(files::codec::RefusalText(c.refusal).empty());
+  }
+}
+
+// Every file the codec writes reads back to the same image and file information.
+TEST(Codec, WrittenFilesReadBack) {
+  struct {
+    const char* end;
+    uint8_t width;
+    const char* erased;
+  } layouts[] = {{"1FFF", 2, "FF"}, {"FFFF", 2, "FF"}, {"0FFF", 1, "FF"}, {"0FFF", 1, "0F"},
+                 {"000F", 2, "00"}, {"0000", 2, "FF"}, {"07FF", 2, "F"}};
+  enum Fill { AllErased, Sparse, Dense };
+  std::mt19937 rng(5);
+  files::codec::FileInfo info;
+  info.PromRevision = 'C';
+  info.FileRevision = 42;
+  info.PrintLanguage = 1;
+  info.CommentCount = 2;
+  info.CommentTable[1] = {"2026-12-01", "SIG", "Kund, med komma"};
+  info.CommentTable[2] = {"2026-12-02", "ANNA", "\x84ndrad"};
+  info.FileComment = "Kund, med komma";
+  info.ExtraText4 = "fyra";
+  for (const auto& l : layouts) {
+    for (Fill fill : {AllErased, Sparse, Dense}) {
+      Image im = Image::Make(l.end, l.width, l.erased);
+      if (fill != AllErased)
+        for (uint8_t& c : im.cells)
+          if (fill == Dense || rng() % 8 == 0) c = static_cast<uint8_t>(rng());
+      for (bool compress : {false, true}) {
+        SCOPED_TRACE(std::string(l.end) + " width " + std::to_string(l.width) + " erased " + l.erased + " fill " +
+                     std::to_string(fill) + (compress ? " compressed" : ""));
+        const std::string file = files::codec::Encode(im, info, 0, im.PromEnd, true, compress);
+        const Loaded r = Decode(file, Image::Make("0003", 1, "0"));
+        ASSERT_EQ(r.refusal, Refusal::None);
+        EXPECT_EQ(r.image.PromEndText.str(), im.PromEndText.str());
+        EXPECT_EQ(r.image.CellWidth, im.CellWidth);
+        EXPECT_EQ(r.image.ErasedText.str(), im.ErasedText.str());
+        EXPECT_EQ(Shown(r.image), Shown(im));
+        EXPECT_EQ(r.unreadable + r.outside, 0);
+        EXPECT_EQ(r.info.FileRevision, 42);
+        EXPECT_EQ(r.info.PromRevision, 'C');
+        EXPECT_EQ(r.info.PrintLanguage, 1);
+        EXPECT_EQ(r.info.CommentCount, 2);
+        EXPECT_EQ(r.info.CommentTable[1].Comment.str(), "Kund, med komma");
+        EXPECT_EQ(r.info.CommentTable[2].Comment.str(), "\x84ndrad");
+        EXPECT_EQ(r.info.ExtraText4.str(), "fyra");
+        // Without the header (an export) the records go over an image of the same layout.
+        const Loaded e = Decode(files::codec::Encode(im, info, 0, im.PromEnd, false, compress),
+                                Image::Make(l.end, l.width, l.erased));
+        ASSERT_EQ(e.refusal, Refusal::None);
+        EXPECT_EQ(Shown(e.image), Shown(im));
+      }
+    }
+  }
+}
+
+}  // namespace
