@@ -53,8 +53,9 @@ TEST_F(StartUpTest, FirstStartAsksForTheSignatureAndTheNextGoesStraightOn) {
 
 TEST_F(StartUpTest, HistoryStartFileAndTheHistoryStoredAtShutdown) {
   std::filesystem::copy_file(std::string(R40_GOLDEN_DIR) + "/../e2e/fixtures/BASE12.R40", root / "BASE12.R40");
+  // Shutdown reads the file again before it writes it: the prefix typed below is not kept.
   putCfg("R40.CFG", Lines({"F:03  Spara filhistorik:     Yes", "O:01  Egen signatur:         SIG",
-                           "Q:01  File history:          BASE12.R40    Bas 12"}));
+                           "T:02  Trace prefix string:   ", "Q:01  File history:          BASE12.R40    Bas 12"}));
   keys("Enter");  // the welcome screen
   keys("i a");    // Inställningar, Trace prefix string: changed but not saved
   text("XX");
@@ -68,7 +69,7 @@ TEST_F(StartUpTest, HistoryStartFileAndTheHistoryStoredAtShutdown) {
             std::string::npos)
       << saved;
   EXPECT_NE(saved.find("Q:02  File history:          \r\n"), std::string::npos);
-  EXPECT_NE(saved.find("T:02  Trace prefix string:   \r\n"), std::string::npos);
+  EXPECT_NE(saved.find("T:02  Trace prefix string:   \r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("O:01  Egen signatur:         SIG\r\n"), std::string::npos);
 
   // With the history off, shutdown leaves the file alone; an empty history names no start file.
