@@ -26,6 +26,7 @@ constexpr int kGridLeft = 1;      // screen column of the grid's left border
 constexpr int kGridTop = 1;       // the grid's top border is on the row below
 constexpr int kFirstBodyRow = 3;  // grid rows 1..20 are screen rows 3..22
 constexpr int kDiskRow = 24;
+constexpr std::string_view kPathLabel = "Sökväg: "_cp;
 constexpr int kMaxPath = 79;
 constexpr int kMoreCell = kPageEntries + 1;
 constexpr int kFewFiles = 18;        // fewer files open with the comment list
@@ -174,7 +175,7 @@ void ShowFileList(std::string_view folder, std::string_view mask, int page) {
   if (pg.more || page > 0) platform::WriteText(77, 2, "[" + std::to_string(page + 1) + "]", Slot(3));
 
   ReadDiskLabel(folder);
-  std::string where = std::string("Sökväg: "_cp) + std::string(folder) + std::string(mask);
+  std::string where = std::string(kPathLabel) + std::string(folder) + std::string(mask);
   if (where.size() > 61) where = where.substr(where.size() - 61);  // the end names the folder
   platform::WriteText(1, kDiskRow, ui::FitText(" Disk: " + p.DiskLabel, 18) + ui::PadLeft(where, 61) + " ",
                       Slot(2));
