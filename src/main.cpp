@@ -7,21 +7,15 @@
 #include "base/version.h"
 #include "platform/host.h"
 #include "platform/terminal.h"
+#include "program/batch.h"
 #include "program/program.h"
 
 extern char** environ;
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::printf(
-        "usage: r40 [FILE | EXT]\n"
-        "  FILE  PROM file to load at start\n"
-        "  EXT   three-letter extension used for PROM files instead of R40\n"
-        "Keys: arrows and Enter choose, Esc leaves, F1 help, F4 screen settings,\n"
-        "Ctrl-T trace on/off, Alt-X quits.\n");
-    return 0;
-  }
+  // --help and the batch options never start the terminal.
+  if (program::IsBatchRun(args)) return program::RunBatch(args, environ);
   if (args.size() == 1 && args[0] == "--version") {
     std::printf("%.*s\n", static_cast<int>(core::kProgramVersion.size()), core::kProgramVersion.data());
     return 0;

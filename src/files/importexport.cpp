@@ -34,6 +34,51 @@ std::string HexCount(uint64_t n) {
   return buf;
 }
 
+// The cells first .. first + count - 1 of an 8-bit image, a byte each.
+std::string CellBytes(uint32_t first, uint32_t count) {
+  std::string bytes;
+  bytes.reserve(count);
+  for (uint32_t at = first; at < first + count; at += kCellsPerRead) {
+    const uint32_t n = std::min(kCellsPerRead, first + count - at);
+    const std::string digits = prom::READ_DEC(static_cast<uint16_t>(at), static_cast<int>(2 * n));
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+      bytes += static_cast<char>(prom::HTOD(std::string_view(digits).substr(i, 2)));
+  }
+  return bytes;
+}
+
+// Bytes of a binary file into the cells from first on, through the cell writer (traced, Saved
+// cleared). Stops at the end of the image; returns how many were stored.
+uint32_t StoreBinary(uint32_t first, std::string_view bytes) {
+  const prom::State& p = prom::state();
+  const uint32_t cells = static_cast<uint32_t>(p.PromEnd) + 1;
+  const bool nibbles = p.CellWidth == 1;
+  uint32_t n = first;
+  for (std::size_t i = 0; i < bytes.size() && n < cells; ++i, ++n) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    // A 4-bit cell takes the byte's low digit, as programmers store such PROMs a cell a byte.
+    if (nibbles)
+      prom::WRITE_DEC(static_cast<uint16_t>(n), ui::Hex2(b).substr(1), 1);
+    else
+      prom::WRITE_DEC(static_cast<uint16_t>(n), ui::Hex2(b), 2);
+  }
+  return n - first;
+}
+
+// A completed import names the image after the file; FileExtension and SavedName stay.
+void NameAfterImport(std::string_view path) {
+  state().CurrentName = platform::DosUpper(NamePart(path));
+  UpdateFileId();
+}
+
+// Bytes of a file beyond the n cells that were stored, from its size.
+uint64_t BytesLeftOut(std::string_view path, uint32_t n) {
+  platform::DirEntry info;
+  const bool sized = platform::GetFileInfo(path, info) == 0;
+  platform::IoResult();
+  return sized && static_cast<uint64_t>(info.size) > n ? static_cast<uint64_t>(info.size) - n : 0;
+}
+
 }  // namespace
 
 ExportState& exportState() {
@@ -94,15 +139,10 @@ void ExportBinary() {
   platform::File out;
   if (!OpenTextFile(kOpenReplace, out, path)) return;
   ui::MessageBox("Vänta..."_cp, "Filen " + path + " exporteras", 0, kNoteColour);
-  std::string bytes;
   const uint32_t end = p.PromEnd;
   for (uint32_t at = 0; at <= end; at += kCellsPerRead) {
     const uint32_t n = std::min(kCellsPerRead, end - at + 1);
-    const std::string digits = prom::READ_DEC(static_cast<uint16_t>(at), static_cast<int>(2 * n));
-    bytes.clear();
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-      bytes += static_cast<char>(prom::HTOD(std::string_view(digits).substr(i, 2)));
-    platform::WriteBytes(out, bytes);
+    platform::WriteBytes(out, CellBytes(at, n));
     if (CheckIo(path)) {
       AbortTextFile(out);  // the old file, if any, stays as it was
       return;
@@ -123,9 +163,7 @@ bool ImportBinary() {
   if (!OpenTextFile(kOpenRead, in, path)) return false;
   ClearFileInfo();
 
-  const prom::State& p = prom::state();
-  const uint32_t cells = static_cast<uint32_t>(p.PromEnd) + 1;
-  const bool nibbles = p.CellWidth == 1;
+  const uint32_t cells = static_cast<uint32_t>(prom::state().PromEnd) + 1;
   uint32_t n = 0;
   std::string buf(kImportBlock, '\0');
   for (;;) {
@@ -135,30 +173,66 @@ bool ImportBinary() {
       AbortTextFile(in);  // the cells written so far stay
       return true;
     }
-    for (std::size_t i = 0; i < got && n < cells; ++i, ++n) {
-      const auto b = static_cast<uint8_t>(buf[i]);
-      // A 4-bit cell takes the byte's low digit, as programmers store such PROMs a cell a byte.
-      if (nibbles)
-        prom::WRITE_DEC(static_cast<uint16_t>(n), ui::Hex2(b).substr(1), 1);
-      else
-        prom::WRITE_DEC(static_cast<uint16_t>(n), ui::Hex2(b), 2);
-    }
+    n += StoreBinary(n, std::string_view(buf.data(), got));
     if (got < buf.size() || n >= cells) break;
   }
-  platform::DirEntry info;
-  const bool sized = platform::GetFileInfo(path, info) == 0;
-  platform::IoResult();
+  const uint64_t leftOut = BytesLeftOut(path, n);
   if (!CloseTextFile(in, path)) return true;
 
-  State& f = state();
-  f.CurrentName = platform::DosUpper(NamePart(path));
-  UpdateFileId();
+  NameAfterImport(path);
   ui::TopLine();
   ui::MessageBox("Filen " + path + " importerad", HexCount(n) + "h bytes importerade", 100, kNoteColour);
-  if (sized && static_cast<uint64_t>(info.size) > n)
-    ui::MessageBox("The file is longer than the PROM",
-                   HexCount(static_cast<uint64_t>(info.size) - n) + "h bytes left out", 100, 13);
+  if (leftOut > 0)
+    ui::MessageBox("The file is longer than the PROM", HexCount(leftOut) + "h bytes left out", 100, 13);
   return true;
+}
+
+// ---- without windows ----
+
+int WriteBinaryFile(std::string_view path) {
+  const prom::State& p = prom::state();
+  if (p.CellWidth != 2) return kNoBinaryExport;
+  const std::string bytes = CellBytes(0, static_cast<uint32_t>(p.PromEnd) + 1);
+  platform::File out;
+  int code = platform::OpenFile(out, path, platform::Mode::Replace);
+  if (code == 0) {
+    code = platform::WriteBytes(out, bytes);
+    if (code == 0)
+      code = platform::CloseFile(out);
+    else
+      platform::AbortFile(out);
+  }
+  platform::IoResult();
+  return code;
+}
+
+int ReadBinaryFile(std::string_view path, uint32_t& stored, uint64_t& leftOut) {
+  stored = 0;
+  leftOut = 0;
+  platform::File in;
+  if (const int code = platform::OpenFile(in, path, platform::Mode::Read)) {
+    platform::IoResult();
+    return code;
+  }
+  exportState().BinaryImportPath = path;
+  ClearFileInfo();
+  const uint32_t cells = static_cast<uint32_t>(prom::state().PromEnd) + 1;
+  std::string buf(kImportBlock, '\0');
+  for (;;) {
+    std::size_t got = 0;
+    if (const int code = platform::ReadBytes(in, buf.data(), buf.size(), got)) {
+      platform::AbortFile(in);  // the cells written so far stay
+      platform::IoResult();
+      return code;
+    }
+    stored += StoreBinary(stored, std::string_view(buf.data(), got));
+    if (got < buf.size() || stored >= cells) break;
+  }
+  leftOut = BytesLeftOut(path, stored);
+  const int code = platform::CloseFile(in);
+  platform::IoResult();
+  if (code == 0) NameAfterImport(path);
+  return code;
 }
 
 }  // namespace files

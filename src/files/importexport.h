@@ -1,6 +1,9 @@
 // Export and import for programmer equipment: the image as Motorola S1 records without a header,
 // and as a binary file of one byte per cell.
 #pragma once
+#include <cstdint>
+#include <string_view>
+
 #include "platform/text.h"
 
 namespace files {
@@ -25,5 +28,17 @@ void ExportBinary();
 // Reads a binary file into the cells from 0 on; bytes beyond the image are left out and
 // counted. A 4-bit image takes the low digit of each byte. True when the file was read.
 bool ImportBinary();
+
+// ---- without windows, for a batch run: nothing is asked or shown, Esc is not read ----
+
+// WriteBinaryFile's result for a 4-bit image, which has no binary export.
+constexpr int kNoBinaryExport = -1;
+// The bytes ExportBinary writes, written beside an existing file and swapped in when complete.
+// Returns 0, kNoBinaryExport or the code of the file error table.
+int WriteBinaryFile(std::string_view path);
+// ImportBinary's reading: the per-file information cleared, the file's bytes in the cells from 0
+// on (stored of them; leftOut beyond the image), the image named after the file. Returns 0 or
+// the code of the file error table; after a read error the cells written so far stay.
+int ReadBinaryFile(std::string_view path, uint32_t& stored, uint64_t& leftOut);
 
 }  // namespace files

@@ -196,6 +196,16 @@ void Commit(const codec::Loaded& r, std::string_view path, bool makeCurrent, boo
   if (r.wrote8Bit) p.Saved = false;  // as a write of 8-bit cells does
 }
 
+// A load that makes the file current: the image as read counts as saved to path.
+void CommitCurrent(const codec::Loaded& r, std::string_view path, bool traced) {
+  Commit(r, path, true, traced);
+  prom::state().Saved = true;
+  State& s = state();
+  s.CurrentPath = path;
+  if (s.CommentCount == 0) s.CommentCount = 1;
+  UpdateFileId();
+}
+
 }  // namespace
 
 void ShowProgress(std::string_view title, std::string_view line) {
@@ -337,14 +347,10 @@ bool LoadPromFile(std::string_view path, bool makeCurrent) {
     ui::MessageBox("Wrong file format", codec::RefusalText(r.refusal), 20, 13);
     return false;
   }
-  Commit(r, path, makeCurrent, traced);
-  if (makeCurrent) {
-    prom::state().Saved = true;
-    State& s = state();
-    s.CurrentPath = path;
-    if (s.CommentCount == 0) s.CommentCount = 1;
-    UpdateFileId();
-  }
+  if (makeCurrent)
+    CommitCurrent(r, path, traced);
+  else
+    Commit(r, path, false, traced);
   ui::TopLine();
   if (!makeCurrent) return false;
   if (state().HasChangeNotes && setup::settings().ShowExtraComments) ShowComments(10);
@@ -356,6 +362,60 @@ bool OpenStartFile(std::string_view startFile) {
   if (FileExists(startFile)) return LoadPromFile(startFile, true);
   ui::MessageBox("Can't find " + std::string(startFile), "", 10, 17);
   return false;
+}
+
+// ---- without windows ----
+
+FileRead ReadPromFile(std::string_view path) {
+  FileRead out;
+  platform::File f;
+  if (const int code = platform::OpenFile(f, path, platform::Mode::Read)) {
+    platform::IoResult();
+    out.io = code;
+    return out;
+  }
+  const bool traced = setup::settings().TraceOn;
+  codec::Decoder decoder(ImageFromProm(), traced);
+  std::vector<char> piece(kReadPiece);
+  for (;;) {
+    std::size_t got = 0;
+    if (const int code = platform::ReadBytes(f, piece.data(), piece.size(), got)) {
+      platform::AbortFile(f);
+      platform::IoResult();
+      out.io = code;
+      return out;
+    }
+    decoder.Feed(std::string_view(piece.data(), got));
+    if (decoder.refused() || got < piece.size()) break;
+  }
+  decoder.Finish();
+  const int closed = platform::CloseFile(f);
+  platform::IoResult();
+  out.loaded = std::move(decoder.result());
+  if (closed) {
+    out.io = closed;
+    return out;
+  }
+  if (out.loaded.refusal == codec::Refusal::None) CommitCurrent(out.loaded, path, traced);
+  return out;
+}
+
+int WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress) {
+  const prom::State& p = prom::state();
+  // Cells beyond the image would stop the program at the address limit: the run ends at PromEnd.
+  const std::string bytes =
+      codec::Encode(ImageFromProm(), InfoFromState(), first, std::min(last, p.PromEnd), withHeader, compress);
+  platform::File f;
+  int code = platform::OpenFile(f, path, platform::Mode::Replace);
+  if (code == 0) {
+    code = platform::WriteBytes(f, bytes);
+    if (code == 0)
+      code = platform::CloseFile(f);
+    else
+      platform::AbortFile(f);
+  }
+  platform::IoResult();
+  return code;
 }
 
 }  // namespace files

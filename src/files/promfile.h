@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "files/codec.h"
+
 namespace files {
 
 // Writes cells first..last as S1 records, with the header, comment and extra lines when
@@ -35,5 +37,23 @@ void StepProgress(uint16_t address);
 // name for 1 second; otherwise the file is loaded as the current file. True when it was loaded
 // (the caller then reads the radio type and spacing back from the image).
 bool OpenStartFile(std::string_view startFile);
+
+// ---- without windows, for a batch run: nothing is asked or shown, Esc is not read ----
+
+// What ReadPromFile found.
+struct FileRead {
+  int io = 0;            // code of the file error table when the file could not be read
+  codec::Loaded loaded;  // else the file as decoded: refusal, skipped records, image, information
+};
+// Reads a PROM file over the current image as LoadPromFile does. A file that was read and not
+// refused becomes the image and the current file as LoadPromFile(path, true) makes them; anything
+// else changes nothing.
+FileRead ReadPromFile(std::string_view path);
+
+// Writes what SavePromFile writes for these arguments, from the image and the current file as
+// they are: no confirmation, no revision, comment, identification block or checksum update.
+// Written beside the old file, which is replaced only by a complete new one. Changes nothing in
+// the program's state. Returns 0 or the code of the file error table.
+int WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress);
 
 }  // namespace files

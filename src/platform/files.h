@@ -70,6 +70,9 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // Host folder of a drive letter (either case), or nothing when the letter has no folder.
 std::optional<std::string> DriveFolder(char letter);
 bool DriveReady(char letter);  // the letter has a folder that exists
+// The process's current folder as a host path in code page 437, ending in "/" (a batch run takes
+// relative names from it); nothing when it cannot be found or has no code page 437 form.
+std::optional<std::string> ProcessFolder();
 
 // Maps a DOS path (or a host path beginning with "/") to a host path; every existing component
 // is found regardless of case, a missing last component keeps the name as typed.

@@ -290,6 +290,15 @@ std::optional<std::string> DriveFolder(char letter) {
   return std::nullopt;
 }
 
+std::optional<std::string> ProcessFolder() {
+  char buf[PATH_MAX];
+  if (!getcwd(buf, sizeof buf)) return std::nullopt;
+  auto cp = HostToCp437(buf);
+  if (!cp) return std::nullopt;
+  if (cp->empty() || cp->back() != '/') *cp += '/';
+  return cp;
+}
+
 bool DriveReady(char letter) {
   auto f = DriveFolder(letter);
   return f && IsDir(*f);

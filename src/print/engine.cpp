@@ -98,6 +98,10 @@ void Send(std::string_view bytes) {
     s.LastOutput = 0;
     return;
   }
+  if (s.JobDest == kFile && s.FileSink) {
+    s.LastOutput = s.FileSink(bytes);
+    return;
+  }
   s.LastOutput = s.OutOpen ? platform::WriteBytes(s.Out, bytes) : platform::kFileNotOpen;
   platform::IoResult();
 }
@@ -245,6 +249,7 @@ void BeginPrint() {
 
   switch (s.JobDest) {
     case kFile: {
+      if (s.FileSink) return;  // already open: no name to ask for
       const std::string path =
           files::FileNameEntry(set.PrintFolder, files::state().CurrentName, s.PrintExtension);
       if (ui::state().LastKey == ui::KeyEsc || !files::ConfirmOverwrite(path) ||

@@ -70,6 +70,9 @@ struct State {
   bool NoPageBreak = false;  // label rows: a full page never starts a page header
   int ProgressTop = 0;      // screen row of the progress window's title line; 0: none shown
   int ConX = 1, ConY = 1;   // where the screen preview writes next
+  // When set, a job to FILE writes here instead of a file named in the dialog (a batch run's
+  // standard output); it returns the code of the write, 0 when it went through.
+  std::function<int(std::string_view bytes)> FileSink;
 
   Hooks hooks;
 };

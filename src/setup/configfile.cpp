@@ -24,18 +24,17 @@ std::string ConfigPath(bool common) {
   return platform::SetupFolder() + (common ? std::string("VELK") : state().ProgramName.str()) + ".CFG";
 }
 
-void ReadConfig(bool readHistory) {
+bool ReadSettings(bool readHistory) {
   std::string path = ConfigPath(false);
   platform::File f;
   if (platform::OpenFile(f, path, platform::Mode::Read) != 0) {
     path = ConfigPath(true);
     if (platform::OpenFile(f, path, platform::Mode::Read) != 0) {
       platform::IoResult();
-      return;
+      return false;
     }
   }
   Settings& s = settings();
-  const uint8_t previous = s.TraceDest;
   std::string line;
   while (!platform::Eof(f)) {
     // A read error is told, not fatal: what was read before it stays, as after a bad entry.
@@ -43,17 +42,23 @@ void ReadConfig(bool readHistory) {
       platform::CloseFile(f);
       platform::IoResult();
       Report(code, path);
-      return;
+      return false;
     }
     if (ApplyConfigLine(line, readHistory, s, ui::state().Colours) == LineResult::Stop) {
       platform::CloseFile(f);
       platform::IoResult();
-      return;
+      return false;
     }
   }
   platform::CloseFile(f);
   platform::IoResult();
   if (!s.DefaultFolder.empty()) s.DriveLetter = s.DefaultFolder[0];
+  return true;
+}
+
+void ReadConfig(bool readHistory) {
+  const uint8_t previous = settings().TraceDest;
+  if (!ReadSettings(readHistory)) return;
   StartTrace(previous);
   ui::DrawDesktop();
 }

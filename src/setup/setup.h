@@ -56,6 +56,9 @@ std::string ConfigPath(bool common);
 // Reads the own file, else the common one; neither there: nothing changes, nothing is said.
 // readHistory false keeps the file history in memory.
 void ReadConfig(bool readHistory);
+// ReadConfig without starting the trace it names and without redrawing: the settings only (a
+// batch run). True when a file was read to its end.
+bool ReadSettings(bool readHistory);
 // Writes the common file (true) or the own file. The old file is replaced only by a complete new
 // one; false after a failure, which the file error window has shown.
 bool WriteConfig(bool common);

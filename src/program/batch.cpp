@@ -1,0 +1,739 @@
+#include "program/batch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "base/settings.h"
+#include "core/radio.h"
+#include "files/codec.h"
+#include "files/current.h"
+#include "files/errors.h"
+#include "files/importexport.h"
+#include "files/promfile.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/text.h"
+#include "print/print.h"
+#include "program/program.h"
+#include "prom/prom.h"
+#include "setup/normal.h"
+#include "setup/setup.h"
+#include "ui/format.h"
+
+namespace program {
+
+namespace {
+
+constexpr int kDone = 0, kFailed = 1, kUsage = 2;
+
+// ---- the host: nothing is shown, no wait takes time, every question is answered with Esc ----
+
+class BatchHost : public platform::Host {
+ public:
+  void flush(const platform::Screen&) override {}
+  std::optional<platform::Key> readKey(int) override { return platform::Key{27, 0x01}; }
+  bool keyAvailable() override { return false; }
+  void delay(int) override {}
+  int64_t nowMs() override {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
+  // Only the fatal error report ends a run this way.
+  [[noreturn]] void terminate(int code) override {
+    platform::AbortOpenFiles();
+    std::fflush(stdout);
+    if (code != 0) std::fputs("r40: stopped by an internal error report\n", stderr);
+    std::_Exit(code);
+  }
+};
+
+// ---- output ----
+
+struct Output {
+  bool failed = false;  // standard output refused a write
+};
+Output& output() {
+  static Output o;
+  return o;
+}
+
+// Code page 437 text in the terminal's UTF-8. Line ends become LF; tabs and form feeds stay; any
+// other control code shows as its code page 437 sign, so no byte of a file acts on the terminal.
+std::string ToTerminal(std::string_view text) {
+  std::string s;
+  s.reserve(text.size() + text.size() / 2);
+  for (const char& c : text) {
+    if (c == '\r') continue;
+    if (c == '\n' || c == '\t' || c == '\f')
+      s += c;
+    else
+      s += platform::Cp437ToUtf8(std::string_view(&c, 1));
+  }
+  return s;
+}
+
+int WriteOut(std::string_view text) {
+  const std::string s = ToTerminal(text);
+  if (std::fwrite(s.data(), 1, s.size(), stdout) == s.size()) return 0;
+  output().failed = true;
+  return platform::kDiskWriteError;
+}
+
+void Say(std::string_view line) { WriteOut(std::string(line) + "\n"); }
+
+void Complain(std::string_view what) {
+  const std::string s = ToTerminal("r40: " + std::string(what) + "\n");
+  std::fwrite(s.data(), 1, s.size(), stderr);
+}
+
+// ---- texts ----
+
+std::string Count(long n, std::string_view thing) {
+  return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+}
+
+std::string Trimmed(std::string_view mask, double value) { return ui::TrimText(ui::FormatNumber(mask, value)); }
+
+std::string Frequency(double mhz) { return Trimmed("###.####", mhz); }
+
+std::string SpacingText(uint8_t code) {
+  if (code < 1 || code > 5) return "none";
+  return Trimmed("###.#", core::kSpacingTable[code].Spacing) + " kHz";
+}
+
+std::string HexCount(uint64_t n) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%04llX", static_cast<unsigned long long>(n));
+  return buf;
+}
+
+const core::RadioType& TypeRow(uint8_t row) {
+  const auto& t = core::radio().RadioTypeTable;
+  return t[row >= 1 && row <= core::kNoRadioType ? row : core::kNoRadioType];
+}
+
+std::string TypeName(uint8_t row) {
+  const core::RadioType& t = TypeRow(row);
+  return t.Family + "  " + t.Model;
+}
+
+std::string BandText(uint8_t row) {
+  const core::RadioType& t = TypeRow(row);
+  return Trimmed("###.#", t.BandLow) + " - " + Trimmed("###.#", t.BandHigh) + " MHz";
+}
+
+// A comment entry as the comment editor lists it.
+std::string EntryText(const files::CommentEntry& e) { return e.Date + " " + e.Name.str() + ", " + e.Comment.str(); }
+
+// "1-3, 7, 101-105"
+std::string NumberRanges(const std::vector<int>& numbers) {
+  std::string s;
+  for (std::size_t i = 0; i < numbers.size();) {
+    std::size_t j = i;
+    while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+    if (!s.empty()) s += ", ";
+    s += std::to_string(numbers[i]);
+    if (j > i) s += "-" + std::to_string(numbers[j]);
+    i = j + 1;
+  }
+  return s;
+}
+
+// ---- the modules ----
+
+// The modules' state after start-up, given back before each file: every file of a run is read
+// over the start-up image, as the only file of an interactive run would be.
+struct Fresh {
+  prom::State prom;
+  files::State file;
+  core::RadioState radio;
+};
+Fresh& fresh() {
+  static Fresh f;
+  return f;
+}
+
+void StartModules() {
+  InitModules();
+  setup::NormalSettings();
+  core::InitRadioTypes();
+  // The user's settings (signature, PROM information, margins, compression), but no trace: a
+  // batch run writes nothing but the files it is told to.
+  setup::ReadSettings(false);
+  setup::settings().TraceOn = false;
+  fresh() = {prom::state(), files::state(), core::radio()};
+}
+
+void Renew() {
+  prom::state() = fresh().prom;
+  files::state() = fresh().file;
+  core::radio() = fresh().radio;
+}
+
+// A file named on the command line: as typed (for messages) and where to find it. A relative host
+// name is taken from the current folder; a DOS path keeps its drive.
+struct Arg {
+  std::string shown, path;
+};
+
+Arg MakeArg(const std::string& name) {
+  Arg a{name, name};
+  const bool dos = name.size() >= 2 && name[1] == ':';
+  if (!dos && !name.empty() && name[0] != '/' && name[0] != '\\')
+    if (auto dir = platform::ProcessFolder()) a.path = *dir + name;
+  return a;
+}
+
+// ---- loading ----
+
+std::string WarningText(const files::codec::Warning& w, const files::codec::Image& image) {
+  const std::string at = "line " + std::to_string(w.line) + ": ";
+  switch (w.kind) {
+    case files::codec::Warning::Unreadable:
+      return at + "unreadable record skipped";
+    case files::codec::Warning::TooLong:
+      return at + "longer than 255 characters, the rest skipped";
+    case files::codec::Warning::Outside:
+      break;
+  }
+  return at + "data beyond the last address " + image.PromEndText + " skipped";
+}
+
+struct Load {
+  bool usable = false;             // the file is the current file now
+  std::vector<std::string> notes;  // what was skipped; for a file not usable, why last
+  files::codec::Loaded loaded;
+};
+
+// Reads a file as the current one over the start-up image, then the radio type and spacing back
+// from it as the main menu does after a load.
+Load LoadFile(const Arg& a) {
+  namespace codec = files::codec;
+  Renew();
+  files::FileRead r = files::ReadPromFile(a.path);
+  Load l;
+  if (r.io != 0) {
+    l.notes.push_back(files::IoErrorText(r.io));
+    return l;
+  }
+  const codec::Loaded& d = r.loaded;
+  if (d.refusal == codec::Refusal::BadHeader) {
+    l.notes.push_back("line " + std::to_string(d.refusedAt) + ": Wrong file format: " +
+                      std::string(codec::RefusalText(d.refusal)));
+    return l;
+  }
+  for (const codec::Warning& w : d.warnings) l.notes.push_back(WarningText(w, d.image));
+  if (d.warnings.size() >= codec::Loaded::kMaxWarnings)
+    l.notes.push_back("in all " + Count(d.unreadable, "unreadable record") + " and " +
+                      Count(d.outside, "byte") + " beyond the PROM skipped");
+  if (d.refusal == codec::Refusal::NoData) {
+    l.notes.push_back("Wrong file format: " + std::string(codec::RefusalText(d.refusal)));
+    return l;
+  }
+  core::ReadTypeAndSpacing();
+  l.usable = true;
+  l.loaded = std::move(r.loaded);
+  return l;
+}
+
+// Loads a file that a command works on; false (its notes told) when it cannot be used.
+bool LoadOrComplain(const Arg& a) {
+  const Load l = LoadFile(a);
+  for (const std::string& note : l.notes) Complain(a.shown + ": " + note);
+  return l.usable;
+}
+
+// ---- what an image holds ----
+
+struct Channel {
+  int number = 0;        // 1..99 in bank 0, 101..199 in bank 1
+  bool inImage = false;  // both records lie inside the image
+  bool used = false;     // either record holds more than erased cells
+  bool rxSet = false, txSet = false;  // that record does
+  std::string digits;    // RX record, then TX record
+  double rx = 0, tx = 0;
+  uint8_t rxCode = core::kNoSpacing, txCode = core::kNoSpacing;
+};
+
+std::vector<Channel> Channels() {
+  const prom::State& p = prom::state();
+  core::RadioState& r = core::radio();
+  const uint8_t bank = r.CurrentBank;
+  const std::string cell = p.CellWidth == 2 ? ui::Hex2(p.ErasedByte) : ui::Hex2(p.ErasedByte).substr(1);
+  std::string erased;
+  while (erased.size() < 16) erased += cell;
+  auto blank = [&](const std::string& record) { return record == std::string(16, 'F') || record == erased; };
+  std::vector<Channel> out;
+  for (uint8_t b = 0; b < 2; ++b) {
+    r.CurrentBank = b;
+    for (int ch = 1; ch <= core::kChannelsPerBank; ++ch) {
+      Channel c;
+      c.number = b * 100 + ch;
+      c.inImage = uint32_t{core::ChannelAddress(ch, core::TX)} + 16u / p.CellWidth - 1 <= p.PromEnd;
+      if (c.inImage) {
+        const std::string rx = prom::READ_DEC(core::ChannelAddress(ch, core::RX), 16);
+        const std::string tx = prom::READ_DEC(core::ChannelAddress(ch, core::TX), 16);
+        c.digits = rx + tx;
+        c.rxSet = !blank(rx);
+        c.txSet = !blank(tx);
+        c.used = c.rxSet || c.txSet;
+        if (c.used) {
+          c.rx = core::Decode(ch, core::RX);
+          c.tx = core::Decode(ch, core::TX);
+          c.rxCode = core::ChannelSpacingCode(ch, core::RX);
+          c.txCode = core::ChannelSpacingCode(ch, core::TX);
+        }
+      }
+      out.push_back(c);
+    }
+  }
+  r.CurrentBank = bank;
+  return out;
+}
+
+// Text of the identification block from address on: a character per two hex digits, as it was
+// written, up to the first erased character or the end of the image; trailing blanks dropped.
+std::string IdText(uint16_t address, int chars) {
+  const prom::State& p = prom::state();
+  if (address > p.PromEnd) return "";
+  const uint32_t room = (uint32_t{p.PromEnd} - address + 1) * p.CellWidth / 2;
+  chars = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(chars), room));
+  const std::string digits = prom::READ_DEC(address, 2 * chars);
+  std::string text;
+  for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
+    const auto c = static_cast<uint8_t>(prom::HTOD(std::string_view(digits).substr(i, 2)));
+    if (c == 0xFF) break;
+    text += static_cast<char>(c);
+  }
+  return ui::TrimText(text);
+}
+
+uint16_t IdRow(int k) { return static_cast<uint16_t>(prom::state().IdBlockAddress + 16 * (k - 1)); }
+
+// The block's fixed labels in rows 7 and 13 tell that the program wrote it.
+bool HasIdBlock() {
+  if (!prom::AreaFits(prom::state().IdBlockAddress)) return false;
+  return IdText(IdRow(7), 8) == "Program:" && IdText(IdRow(13), 8) == "Prepared";
+}
+
+std::string IdSummary() {
+  if (!HasIdBlock()) return "none";
+  std::string s;
+  for (const std::string& part :
+       {IdText(IdRow(1), 16), IdText(IdRow(3), 36), IdText(IdRow(8), 16), IdText(IdRow(14), 16), IdText(IdRow(16), 16)})
+    if (!part.empty()) s += (s.empty() ? "" : " | ") + part;
+  return s;
+}
+
+std::string ChecksumNow() {
+  prom::Checksum(true);
+  return prom::state().ChecksumText.str();
+}
+
+std::string TargetText() { return ui::Hex4(prom::state().ChecksumTarget); }
+
+// ---- --info ----
+
+void Field(std::string_view label, std::string_view value) {
+  Say("  " + ui::PadRight(label.empty() ? std::string() : std::string(label) + ":", 16) + std::string(value));
+}
+
+void Info(const Arg& a, const Load& l) {
+  const files::State& f = files::state();
+  const prom::State& p = prom::state();
+  const core::RadioState& r = core::radio();
+  const files::codec::FileInfo& in = l.loaded.info;
+  Say(a.shown);
+  Field("PROM", p.PromEndText + " (" + std::to_string(uint32_t{p.PromEnd} + 1) + " cells of " +
+                    (p.CellWidth == 1 ? "4" : "8") + " bits), erased " + p.ErasedText);
+  Field("PROM revision", std::string(1, f.PromRevision));
+  Field("File revision", std::to_string(f.FileRevision));
+  Field("Language", setup::kLanguageNames[in.PrintLanguage == 1 ? 1 : 0]);
+  for (int k = 1; k <= in.CommentCount; ++k)
+    Field(k == 1 ? "Comment" : "Change note", EntryText(in.CommentTable[static_cast<std::size_t>(k)]));
+  if (!in.ExtraText4.empty()) Field("#4", in.ExtraText4);
+  if (!in.ExtraText5.empty()) Field("#5", in.ExtraText5);
+  Field("Radio type", r.CurrentRadioType == core::kNoRadioType
+                          ? std::string("none")
+                          : TypeName(r.CurrentRadioType) + ", " + BandText(r.CurrentRadioType));
+  Field("Spacing", SpacingText(r.DefaultSpacing));
+  std::vector<int> used;
+  for (const Channel& c : Channels())
+    if (c.used) used.push_back(c.number);
+  Field("Channels", used.empty() ? std::string("none in use")
+                                 : std::to_string(used.size()) + " in use: " + NumberRanges(used));
+  const std::string sum = ChecksumNow(), target = TargetText();
+  Field("Checksum", sum + (sum == target ? ", reaches the target " : ", does not reach the target ") + target);
+  Field("Identification", IdSummary());
+  for (std::size_t i = 0; i < l.notes.size(); ++i) Field(i == 0 ? "Skipped" : "", l.notes[i]);
+}
+
+int RunInfo(const std::vector<Arg>& files) {
+  int code = kDone;
+  bool first = true;
+  for (const Arg& a : files) {
+    const Load l = LoadFile(a);
+    if (!l.usable) {
+      for (const std::string& note : l.notes) Complain(a.shown + ": " + note);
+      code = kFailed;
+      continue;
+    }
+    if (!first) Say("");
+    first = false;
+    Info(a, l);
+  }
+  return code;
+}
+
+// ---- --check ----
+
+// One line per fault; the number of faults.
+int CheckFile(const Arg& a) {
+  int faults = 0;
+  auto fault = [&](const std::string& what) {
+    Say(a.shown + ": " + what);
+    ++faults;
+  };
+  const Load l = LoadFile(a);
+  for (const std::string& note : l.notes) fault(note);
+  if (!l.usable) return faults;
+  if (!HasIdBlock()) fault("no identification block at " + ui::Hex4(prom::state().IdBlockAddress));
+  const std::string sum = ChecksumNow(), target = TargetText();
+  if (sum != target) fault("checksum " + sum + " does not reach the target " + target);
+  const uint8_t type = core::radio().CurrentRadioType;
+  const std::vector<Channel> channels = Channels();
+  if (type == core::kNoRadioType) {
+    // No band at all: one fault, not one per channel.
+    const auto n = std::count_if(channels.begin(), channels.end(), [](const Channel& c) { return c.used; });
+    if (n > 0) fault(Count(static_cast<long>(n), "channel") + " in use, but no radio type is set");
+    return faults;
+  }
+  for (const Channel& c : channels) {
+    if (!c.used) continue;
+    for (const auto& [dir, set, mhz] : {std::tuple{"TX", c.txSet, c.tx}, std::tuple{"RX", c.rxSet, c.rx}}) {
+      const std::string head = "channel " + std::to_string(c.number) + ": " + dir;
+      if (!set)
+        fault(head + " frequency not set");
+      else if (!core::InBand(mhz))
+        fault(head + " " + Frequency(mhz) + " MHz is outside the band of " + TypeRow(type).Model.str() + ", " +
+              BandText(type));
+    }
+  }
+  return faults;
+}
+
+int RunCheck(const std::vector<Arg>& files) {
+  int faults = 0;
+  for (const Arg& a : files) faults += CheckFile(a);
+  return faults == 0 ? kDone : kFailed;
+}
+
+// ---- --diff ----
+
+struct Snapshot {
+  files::codec::Image image;
+  files::codec::FileInfo info;
+  uint8_t type = core::kNoRadioType, spacing = core::kNoSpacing;
+  std::vector<Channel> channels;
+};
+
+Snapshot Take(Load& l) {
+  return {std::move(l.loaded.image), l.loaded.info, core::radio().CurrentRadioType, core::radio().DefaultSpacing,
+          Channels()};
+}
+
+struct Area {
+  uint32_t first, last;
+  std::string_view name;
+};
+
+// Cells outside the channel banks that the program gives a meaning.
+std::vector<Area> NamedAreas() {
+  const prom::State& p = prom::state();
+  const uint32_t comp = prom::HTOD(p.CompensationAreaText);
+  return {{core::kDefaultSpacingCell, core::kDefaultSpacingCell, "default spacing"},
+          {core::kRadioTypeCell, core::kRadioTypeCell, "radio type"},
+          {comp, comp + 255, "compensation area"},
+          {p.IdBlockAddress, p.IdBlockAddress + 255u, "identification block"}};
+}
+
+bool InChannelBank(uint32_t address) {
+  for (uint16_t base : core::kBankBase)
+    if (address >= base && address < base + 16u * core::kChannelsPerBank) return true;
+  return false;
+}
+
+std::string RangeLine(uint32_t first, uint32_t last, std::string_view what) {
+  std::string s = first == last ? "cell " + ui::Hex4(static_cast<uint16_t>(first))
+                                : "cells " + ui::Hex4(static_cast<uint16_t>(first)) + "-" +
+                                      ui::Hex4(static_cast<uint16_t>(last));
+  std::string names(what);
+  if (names.empty())
+    for (const Area& area : NamedAreas())
+      if (area.first <= last && first <= area.last) names += (names.empty() ? "" : ", ") + std::string(area.name);
+  return names.empty() ? s : s + ": " + names;
+}
+
+std::string ChannelSide(const Channel& c, bool Channel::*set, double Channel::*mhz) {
+  if (!c.used) return "unused";
+  return c.*set ? Frequency(c.*mhz) + " MHz" : std::string("not set");
+}
+
+std::string SpacingSide(const Channel& c) {
+  if (!c.used) return "unused";
+  const std::string tx = SpacingText(c.txCode);
+  return c.rxCode == c.txCode ? tx : "TX " + tx + ", RX " + SpacingText(c.rxCode);
+}
+
+std::vector<std::string> Differences(const Snapshot& a, const Snapshot& b) {
+  std::vector<std::string> out;
+  auto pair = [&](std::string_view what, const std::string& x, const std::string& y) {
+    if (x != y) out.push_back(std::string(what) + ": " + x + " -> " + y);
+  };
+  auto orNone = [](std::string_view s) { return s.empty() ? std::string("(none)") : std::string(s); };
+  pair("PROM end", a.image.PromEndText.str(), b.image.PromEndText.str());
+  pair("erased value", a.image.ErasedText.str(), b.image.ErasedText.str());
+  pair("cell width", a.image.CellWidth == 1 ? "4 bits" : "8 bits", b.image.CellWidth == 1 ? "4 bits" : "8 bits");
+  pair("PROM revision", std::string(1, a.info.PromRevision), std::string(1, b.info.PromRevision));
+  pair("file revision", std::to_string(a.info.FileRevision), std::to_string(b.info.FileRevision));
+  pair("language", setup::kLanguageNames[a.info.PrintLanguage == 1 ? 1 : 0],
+       setup::kLanguageNames[b.info.PrintLanguage == 1 ? 1 : 0]);
+  pair("#4", orNone(a.info.ExtraText4), orNone(b.info.ExtraText4));
+  pair("#5", orNone(a.info.ExtraText5), orNone(b.info.ExtraText5));
+  const int comments = std::max(a.info.CommentCount, b.info.CommentCount);
+  for (int k = 1; k <= comments; ++k) {
+    auto entry = [k](const Snapshot& s) {
+      return k <= s.info.CommentCount ? EntryText(s.info.CommentTable[static_cast<std::size_t>(k)])
+                                      : std::string("(none)");
+    };
+    pair("comment " + std::to_string(k), entry(a), entry(b));
+  }
+  pair("radio type", TypeName(a.type), TypeName(b.type));
+  pair("default spacing", SpacingText(a.spacing), SpacingText(b.spacing));
+  for (std::size_t i = 0; i < a.channels.size() && i < b.channels.size(); ++i) {
+    const Channel &x = a.channels[i], &y = b.channels[i];
+    if (!x.inImage || !y.inImage || x.digits == y.digits) continue;
+    out.push_back("channel " + std::to_string(x.number) + ": TX " + ChannelSide(x, &Channel::txSet, &Channel::tx) +
+                  " -> " + ChannelSide(y, &Channel::txSet, &Channel::tx) + ", RX " +
+                  ChannelSide(x, &Channel::rxSet, &Channel::rx) + " -> " +
+                  ChannelSide(y, &Channel::rxSet, &Channel::rx) + ", spacing " + SpacingSide(x) + " -> " +
+                  SpacingSide(y));
+  }
+  // Cells outside the channel banks, as runs of differing cells.
+  const std::vector<uint8_t>&ca = a.image.cells, &cb = b.image.cells;
+  const uint32_t common = static_cast<uint32_t>(std::min(ca.size(), cb.size()));
+  for (uint32_t at = 0; at < common;) {
+    if (InChannelBank(at) || ca[at] == cb[at]) {
+      ++at;
+      continue;
+    }
+    uint32_t end = at;
+    while (end + 1 < common && !InChannelBank(end + 1) && ca[end + 1] != cb[end + 1]) ++end;
+    out.push_back(RangeLine(at, end, ""));
+    at = end + 1;
+  }
+  if (ca.size() != cb.size())
+    out.push_back(RangeLine(common, static_cast<uint32_t>(std::max(ca.size(), cb.size())) - 1,
+                            ca.size() > cb.size() ? "only in the first file" : "only in the second file"));
+  return out;
+}
+
+int RunDiff(const Arg& a, const Arg& b) {
+  Load la = LoadFile(a);
+  for (const std::string& note : la.notes) Complain(a.shown + ": " + note);
+  if (!la.usable) return kUsage;
+  const Snapshot first = Take(la);
+  Load lb = LoadFile(b);
+  for (const std::string& note : lb.notes) Complain(b.shown + ": " + note);
+  if (!lb.usable) return kUsage;
+  const Snapshot second = Take(lb);
+  const std::vector<std::string> lines = Differences(first, second);
+  for (const std::string& line : lines) Say(line);
+  return lines.empty() ? kDone : kFailed;
+}
+
+// ---- --plan ----
+
+int RunPlan(const std::vector<Arg>& files) {
+  auto& set = setup::settings();
+  // A text file without printer control: no set-up or reset codes, no font changes.
+  set.PrinterType = print::kNone;
+  set.SetupString = "";
+  set.ResetString = "";
+  set.Copies = 1;
+  set.PrintDest = print::kFile;
+  print::state().FileSink = WriteOut;
+  int code = kDone;
+  for (const Arg& a : files) {
+    if (!LoadOrComplain(a)) {
+      code = kFailed;
+      continue;
+    }
+    print::PrintChannelPlan();
+    if (output().failed) break;
+  }
+  print::state().FileSink = nullptr;
+  return code;
+}
+
+// ---- exports and import ----
+
+int WriteResult(const Arg& out, int code) {
+  if (code == 0) return kDone;
+  Complain(out.shown + ": " + files::IoErrorText(code));
+  return kFailed;
+}
+
+int RunExportSRecords(const Arg& in, const Arg& out) {
+  if (!LoadOrComplain(in)) return kFailed;
+  // The S-record export of the file menu: every cell, no header, no compression.
+  return WriteResult(out, files::WritePromFile(out.path, 0, prom::state().PromEnd, false, false));
+}
+
+int RunExportBinary(const Arg& in, const Arg& out) {
+  if (!LoadOrComplain(in)) return kFailed;
+  const int code = files::WriteBinaryFile(out.path);
+  if (code == files::kNoBinaryExport) {
+    Complain(in.shown + ": a 4-bit PROM has no binary export");
+    return kFailed;
+  }
+  return WriteResult(out, code);
+}
+
+int RunImportBinary(const Arg& bin, const Arg& out) {
+  Renew();
+  uint32_t stored = 0;
+  uint64_t leftOut = 0;
+  if (const int code = files::ReadBinaryFile(bin.path, stored, leftOut)) {
+    Complain(bin.shown + ": " + files::IoErrorText(code));
+    return kFailed;
+  }
+  if (leftOut > 0) Complain(bin.shown + ": longer than the PROM, " + HexCount(leftOut) + "h bytes left out");
+  // Saved as the program saves an imported image under its new name: revision 1, the file
+  // comment entry (left empty, as Enter at its prompt leaves it), then the identification block
+  // and the checksum compensation.
+  files::State& f = files::state();
+  f.FileRevision = 1;
+  f.CommentTable[1] = {ui::DateText(3), setup::settings().Signature.str(), ""};
+  f.CommentCount = std::max<uint8_t>(f.CommentCount, 1);
+  f.FileComment = "";
+  prom::State& p = prom::state();
+  prom::WriteIdBlock(p.IdBlockAddress);
+  if (p.CompensationOn && !prom::CompensateChecksum())
+    Complain(bin.shown + ": the checksum cannot be brought to the target " + TargetText());
+  return WriteResult(out, files::WritePromFile(out.path, 0, p.PromEnd, true, setup::settings().CompressFiles));
+}
+
+// ---- the command line ----
+
+struct Command {
+  std::string_view option, operands, help;
+  std::size_t count;  // operands needed
+  bool atLeast;       // count or more
+};
+
+constexpr Command kCommands[] = {
+    {"--plan", "FILE...", "the channel plan printout on standard output", 1, true},
+    {"--info", "FILE...", "header, comments, radio type, channels, checksum", 1, true},
+    {"--check", "FILE...", "one line per fault; exit code 0 when there is none", 1, true},
+    {"--diff", "A B", "what differs between two PROM files", 2, false},
+    {"--export-srec", "FILE OUT", "every cell of FILE as S1 records without a header", 2, false},
+    {"--export-bin", "FILE OUT", "FILE as a binary file, one byte per cell", 2, false},
+    {"--import-bin", "BIN OUT", "the binary file BIN as the new PROM file OUT", 2, false},
+};
+
+const Command* FindCommand(std::string_view option) {
+  for (const Command& c : kCommands)
+    if (c.option == option) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string BatchUsage() {
+  std::string s =
+      "usage: r40 [FILE | EXT]\n"
+      "  FILE  PROM file to load at start\n"
+      "  EXT   three-letter extension used for PROM files instead of R40\n"
+      "Keys: arrows and Enter choose, Esc leaves, F1 help, F4 screen settings,\n"
+      "Ctrl-T trace on/off, Alt-X quits.\n"
+      "\n"
+      "Batch use, without the terminal:\n";
+  for (const Command& c : kCommands) {
+    s += "  r40 " + ui::PadRight(std::string(c.option) + " " + std::string(c.operands), 24) + std::string(c.help) +
+         "\n";
+  }
+  s += "  r40 --help                  show this text\n"
+       "  r40 --version               show the version\n"
+       "Exit codes: 0 done; 1 a file could not be used or written, --check found a fault,\n"
+       "--diff found a difference; 2 a wrong command line, or --diff could not read a file.\n";
+  return s;
+}
+
+bool IsBatchRun(const std::vector<std::string>& args) {
+  if (args.empty()) return false;
+  const std::string& a = args[0];
+  return a == "-h" || (a.rfind("--", 0) == 0 && a != "--version");
+}
+
+int RunBatch(const std::vector<std::string>& args, char** envp) {
+  const std::string option = args.empty() ? std::string() : args[0];
+  if (option == "--help" || option == "-h") {
+    WriteOut(BatchUsage());
+    return std::fflush(stdout) == 0 && !output().failed ? kDone : kFailed;
+  }
+  // Before the arguments are taken over they are host text: no conversion.
+  const Command* c = FindCommand(option);
+  if (!c) {
+    std::fprintf(stderr, "r40: unknown option %s (r40 --help lists them)\n", option.c_str());
+    return kUsage;
+  }
+  const std::size_t n = args.size() - 1;
+  if (c->atLeast ? n < c->count : n != c->count) {
+    std::fprintf(stderr, "r40: usage: r40 %.*s %.*s\n", static_cast<int>(c->option.size()), c->option.data(),
+                 static_cast<int>(c->operands.size()), c->operands.data());
+    return kUsage;
+  }
+  const platform::StartProblems problems = platform::TakeProcessContext(args, envp);
+  for (const auto& w : problems.warnings) std::fprintf(stderr, "r40: warning: %s\n", w.c_str());
+  if (!problems.error.empty()) {
+    std::fprintf(stderr, "r40: %s\n", problems.error.c_str());
+    return kUsage;
+  }
+  std::vector<Arg> operands;
+  for (std::size_t i = 1; i < platform::state().args.size(); ++i) operands.push_back(MakeArg(platform::state().args[i]));
+
+  BatchHost host;
+  platform::SetHost(&host);
+  StartModules();
+  int code = kDone;
+  if (c->option == "--plan")
+    code = RunPlan(operands);
+  else if (c->option == "--info")
+    code = RunInfo(operands);
+  else if (c->option == "--check")
+    code = RunCheck(operands);
+  else if (c->option == "--diff")
+    code = RunDiff(operands[0], operands[1]);
+  else if (c->option == "--export-srec")
+    code = RunExportSRecords(operands[0], operands[1]);
+  else if (c->option == "--export-bin")
+    code = RunExportBinary(operands[0], operands[1]);
+  else
+    code = RunImportBinary(operands[0], operands[1]);
+  platform::SetHost(nullptr);
+  if (std::fflush(stdout) != 0 || output().failed) {
+    std::fputs("r40: standard output: write error\n", stderr);
+    return kFailed;
+  }
+  return code;
+}
+
+}  // namespace program
