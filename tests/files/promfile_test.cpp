@@ -18,6 +18,7 @@
 #include "base/settings.h"
 #include "files/current.h"
 #include "files/filemenu.h"
+#include "hexedit/blockfile.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/screen.h"
@@ -645,10 +646,11 @@ TEST_F(PromFileTest, ARefusedLoadChangesNothing) {
       {"bad header after data", "#2,2030-01-01,X,other\nS1040010AA41\n#1,RT1,0FFF,00,5\n", "Bad header line", false},
       {"Esc during the load", big, "You pressed [Esc] key", true},
   };
-  enum Road { Load, BlockRead, StartFile, MenuNew, MenuRecent };
-  const char* roads[] = {"LoadPromFile", "block read", "start file", "file menu Nytt", "recent file"};
+  enum Road { Load, BlockRead, HexBlockRead, StartFile, MenuNew, MenuRecent };
+  const char* roads[] = {"LoadPromFile",   "block read",     "hex editor block read",
+                         "start file",     "file menu Nytt", "recent file"};
   for (const auto& k : kinds) {
-    for (Road road : {Load, BlockRead, StartFile, MenuNew, MenuRecent}) {
+    for (Road road : {Load, BlockRead, HexBlockRead, StartFile, MenuNew, MenuRecent}) {
       SCOPED_TRACE(std::string(k.what) + ", " + roads[road]);
       // The current file: a loaded PROM file with comments, then a change where the road allows it.
       testing_support::ResetAll();
@@ -662,7 +664,8 @@ TEST_F(PromFileTest, ARefusedLoadChangesNothing) {
       bool loaded = false;
       returns([&] { loaded = LoadPromFile("C:\\BASE.R40", true); });
       ASSERT_TRUE(loaded);
-      if (road == Load || road == BlockRead || road == StartFile) prom::WRITE_DEC(0x20, "77", 2);
+      if (road == Load || road == BlockRead || road == HexBlockRead || road == StartFile)
+        prom::WRITE_DEC(0x20, "77", 2);
       ui::TopLine();
       const std::string before = Snapshot();
 
@@ -682,6 +685,9 @@ TEST_F(PromFileTest, ARefusedLoadChangesNothing) {
             break;
           case BlockRead:
             result = LoadPromFile("C:\\REFUSED.R40", false);
+            break;
+          case HexBlockRead:
+            result = hexedit::ReadBlockFile("C:\\REFUSED.R40");
             break;
           case StartFile:
             result = files::OpenStartFile("C:\\REFUSED.R40");
