@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "files/codec.h"
 #include "files/errors.h"
 #include "files/filemenu.h"
 #include "files/promfile.h"
@@ -413,7 +414,7 @@ void FileInfoWindow(std::string_view path) {
   int rows = 10;
   for (std::size_t k = 1; k < lines.size(); ++k) {
     if (lines[k].rfind("#2", 0) != 0) continue;
-    const CommentEntry c = ParseCommentLine(lines[k]);
+    const CommentEntry c = codec::CommentFields(lines[k]);
     ++rows;
     u.ScreenLines[static_cast<std::size_t>(rows)] = (c.Date + "/" + c.Name).substr(0, 14);
     u.ItemValues[static_cast<std::size_t>(rows)] = c.Comment.str();

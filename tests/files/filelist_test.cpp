@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/codec.h"
 #include "platform/files.h"
 #include "support/reset.h"
 
@@ -164,7 +165,7 @@ TEST(FileList, PathAndTextRules) {
       {"#2,d,n," + std::string(70, 'x'), std::string(57, 'x')},
   };
   for (const auto& c : comments) EXPECT_EQ(files::SearchComment(c.line), c.comment) << c.line;
-  const files::CommentEntry e = files::ParseCommentLine("#2,2026-01-02,Kalle,Kund");
+  const files::CommentEntry e = files::codec::CommentFields("#2,2026-01-02,Kalle,Kund");
   EXPECT_EQ(e.Date.str(), "2026-01-02");
   EXPECT_EQ(e.Name.str(), "Kalle");
 
