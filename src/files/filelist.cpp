@@ -179,12 +179,11 @@ std::vector<std::string> SplitHeadLines(std::string_view bytes, int count) {
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (static_cast<int>(lines.size()) < count && at < bytes.size()) {
-    std::size_t end = bytes.find('\n', at);
-    std::string_view line = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
+    // LF, CR LF and a lone CR end a line, as for a load.
+    const std::size_t end = bytes.find_first_of("\r\n", at);
+    lines.emplace_back(bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
     if (end == std::string_view::npos) break;
-    at = end + 1;
+    at = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);
   }
   return lines;
 }

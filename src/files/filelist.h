@@ -104,7 +104,7 @@ std::string ExtensionPart(std::string_view path);
 // The drive letter a folder lies on; the current drive when it names none.
 char FolderDrive(std::string_view folder);
 
-// The first lines of a text, without their line ends; at most count.
+// The first lines of a text, without their line ends (LF, CR LF or a lone CR); at most count.
 std::vector<std::string> SplitHeadLines(std::string_view bytes, int count);
 // The fields of a line split at its commas.
 std::vector<std::string_view> SplitFields(std::string_view line);

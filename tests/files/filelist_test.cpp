@@ -154,6 +154,8 @@ TEST(FileList, PathAndTextRules) {
 
   EXPECT_EQ(files::SplitHeadLines("#1,RT1\r\n#2,a,b,c\r\nS1", 2), (std::vector<std::string>{"#1,RT1", "#2,a,b,c"}));
   EXPECT_EQ(files::SplitHeadLines("one line", 2), (std::vector<std::string>{"one line"}));
+  EXPECT_EQ(files::SplitHeadLines("#1,RT1\r#2,a,b,c\rS1", 2), (std::vector<std::string>{"#1,RT1", "#2,a,b,c"}));
+  EXPECT_EQ(files::SplitHeadLines("A\n\r\nB\r", 3), (std::vector<std::string>{"A", "", "B"}));
 
   struct {
     std::string line, comment;
