@@ -47,6 +47,13 @@ setup::Settings& Settings() { return setup::settings(); }
 bool Preview() { return state().JobDest == kCon; }
 bool IsDevice(uint8_t dest) { return dest != kCon && dest != kFile; }
 
+// " (" + PageTotal + ")"; nothing for a printout whose pages were not counted beforehand (only
+// the channel plan's dry run counts them), rather than a total of 0.
+std::string TotalText() {
+  const auto& s = state();
+  return s.PageTotal == 0 ? std::string() : " (" + std::to_string(s.PageTotal) + ")";
+}
+
 // ---- the screen preview: a teletype over the whole screen ----
 
 void ConNewLine() {
@@ -212,7 +219,7 @@ void PrintProgressWindow() {
   u.ScreenLines[2] = "       Destination";
   u.ItemValues[2] = setup::kDestNames[s.JobDest];
   u.ScreenLines[3] = "       Exemplar (" + std::to_string(set.Copies) + ")";
-  u.ScreenLines[4] = "       Sida (" + std::to_string(s.PageTotal) + ")";
+  u.ScreenLines[4] = "       Sida" + TotalText();
   u.ScreenLines[5] = "       Rad (" + std::to_string(set.PageLength) + ")";
   u.ScreenLines[7] = "\xC4";
   u.ScreenLines[9] = "          för att avbryta"_cp;
@@ -349,8 +356,7 @@ void PageHeader() {
     FormFeed();
   }
   PrintLine(ui::PadRight(std::string(t.title) + " " + setup::state().ProgramName.str(), 40) +
-            ui::PadLeft(std::string(t.page) + std::to_string(s.PageNo) + " (" + std::to_string(s.PageTotal) + ")",
-                        30));
+            ui::PadLeft(std::string(t.page) + std::to_string(s.PageNo) + TotalText(), 30));
   PrintLine(f.FileComment);
   PrintLine("");
   const files::CommentEntry& first = f.CommentTable[1];

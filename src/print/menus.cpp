@@ -63,6 +63,7 @@ uint8_t PickOfThree(const char* const (&names)[3], uint8_t current) {
 void HexPrintout() {
   auto& s = state();
   const auto& set = setup::settings();
+  s.PageTotal = 0;  // no dry run counts the pages of a hex dump; an earlier plan's total is not its own
   BeginPrint();
   if (s.PrintAbort) {
     EndPrint();  // closes what the job may have opened
