@@ -123,20 +123,6 @@ void ShowCounter(int line, int value) {
                       ui::state().Colours[kProgressColour + 1]);
 }
 
-// A key cap centred in the run of blanks after lead in window line k.
-void KeyCapInGap(int k, std::string_view lead, std::string_view label) {
-  const auto& u = ui::state();
-  std::string_view line = u.ScreenLines[static_cast<std::size_t>(k)];
-  std::size_t at = line.find(lead);
-  if (at == std::string_view::npos) return;
-  std::size_t gap = at + lead.size();
-  std::size_t end = line.find_first_not_of(' ', gap);
-  if (end == std::string_view::npos) end = line.size();
-  const int room = static_cast<int>(end - gap), box = static_cast<int>(label.size()) + 4;
-  ui::LabelBox(u.WindowLeft + 2 + static_cast<int>(gap) + std::max(0, (room - box) / 2),
-               u.WindowTop + k - 1, label);
-}
-
 // The continue-or-cancel window; true when the user chose to continue.
 bool AskContinue() {
   auto& u = ui::state();
@@ -153,8 +139,8 @@ bool AskContinue() {
   u.ScreenLines[10] = "Tryck på             för att fortsätta utskriften"_cp;
   u.ScreenLines[13] = "Tryck på             för att avbryta utskriften"_cp;
   ui::TextWindow(0, 0, 52, 15, kWarningColour);
-  KeyCapInGap(10, "Tryck på"_cp, "Enter");
-  KeyCapInGap(13, "Tryck på"_cp, "Esc");
+  ui::LabelInGap(10, "Tryck på"_cp, "Enter");
+  ui::LabelInGap(13, "Tryck på"_cp, "Esc");
   bool go = false;
   for (;;) {
     const ui::KeyCode k = ui::ReadKeyCode();
@@ -225,7 +211,7 @@ void PrintProgressWindow() {
   u.ScreenLines[9] = "          för att avbryta"_cp;
   ui::TextWindow(0, 0, 0, 10, kProgressColour);
   s.ProgressTop = u.WindowTop;
-  KeyCapInGap(9, "", "Esc");
+  ui::LabelInGap(9, "", "Esc");
   ShowCounter(3, s.CopyNo);
   ShowCounter(4, s.PageNo);
   ShowCounter(5, s.LineNo);
