@@ -117,6 +117,36 @@ void NextPage() {
   ShowFileList(p.ListFolder, p.ListMask, p.ListPage);
 }
 
+// Enter on entry e of the list of folder: the drive list, the parent folder or the chosen
+// folder becomes folder (kPickDrives, kPickParent, kPickFolder); a file gives its path
+// (kPickFile), left empty when the path would be too long (the user has been told).
+int EnterEntry(const FileEntry& e, platform::Text<79>& folder, std::string& path) {
+  const std::string dir = ui::EnsureBackslash(folder);
+  switch (e.Kind) {
+    case kEntryDrives:
+      DriveList(folder);
+      return kPickDrives;
+    case kEntryParent:
+      if (!pickerState().AtRoot) folder = ParentFolder(folder);
+      return kPickParent;
+    case kEntryFolder: {
+      const std::string next = dir + e.Name + "\\";
+      if (next.size() > kMaxPath)
+        TooLong(next);
+      else
+        folder = next;
+      return kPickFolder;
+    }
+    default:
+      path = dir + platform::DosUpper(e.Name);
+      if (path.size() > kMaxPath) {
+        TooLong(path);
+        path.clear();
+      }
+      return kPickFile;
+  }
+}
+
 void SetChosenFile() {
   State& f = state();
   f.CurrentName = platform::DosUpper(NamePart(f.CurrentPath));
@@ -234,32 +264,12 @@ int FilePicker(bool markMode) {
         p.CursorRow = row;
         continue;
       }
-      switch (e.Kind) {
-        case kEntryDrives:
-          DriveList(s.DefaultFolder);
-          return kPickDrives;
-        case kEntryParent:
-          if (!p.AtRoot) s.DefaultFolder = ParentFolder(s.DefaultFolder);
-          return kPickParent;
-        case kEntryFolder: {
-          const std::string next = folder + e.Name + "\\";
-          if (next.size() > kMaxPath)
-            TooLong(next);
-          else
-            s.DefaultFolder = next;
-          return kPickFolder;
-        }
-        default: {
-          const std::string path = folder + platform::DosUpper(e.Name);
-          if (path.size() > kMaxPath) {
-            TooLong(path);
-            continue;
-          }
-          f.CurrentPath = path;
-          chosen = true;
-          continue;
-        }
-      }
+      std::string path;
+      if (const int walked = EnterEntry(e, s.DefaultFolder, path); walked != kPickFile) return walked;
+      if (path.empty()) continue;
+      f.CurrentPath = path;
+      chosen = true;
+      continue;
     }
     if (e.Kind != kEntryFile) continue;
     if (key == ui::KeyIns)
@@ -304,30 +314,10 @@ std::string ImportPicker(platform::Text<79>& folder, std::string_view mask, bool
       continue;
     }
     if (key != ui::KeyEnter) continue;
-    switch (e.Kind) {
-      case kEntryDrives:
-        DriveList(folder);
-        return {};
-      case kEntryParent:
-        if (!p.AtRoot) folder = ParentFolder(folder);
-        return {};
-      case kEntryFolder: {
-        const std::string next = dir + e.Name + "\\";
-        if (next.size() > kMaxPath)
-          TooLong(next);
-        else
-          folder = next;
-        return {};
-      }
-      default: {
-        const std::string path = dir + platform::DosUpper(e.Name);
-        if (path.size() > kMaxPath) {
-          TooLong(path);
-          continue;
-        }
-        return path;
-      }
-    }
+    std::string path;
+    if (EnterEntry(e, folder, path) != kPickFile) return {};
+    if (path.empty()) continue;
+    return path;
   }
 }
 
