@@ -500,7 +500,13 @@ bool CommentList(std::string_view searchText) {
     ui::MenuSelect(1, 2, 0, 0, 0, count, choice);
     if (u.LastKey == ui::KeyEsc) break;
     if (u.LastKey == ui::KeyEnter && choice >= 1 && choice <= items.size()) {
-      state().CurrentPath = folder + platform::DosUpper(items[choice - 1].first);
+      // A path cut to the 79 characters the current file's path holds would name another file.
+      const std::string path = folder + platform::DosUpper(items[choice - 1].first);
+      if (path.size() > kMaxPath) {
+        TooLong(path);
+        break;
+      }
+      state().CurrentPath = path;
       chosen = true;
       break;
     }

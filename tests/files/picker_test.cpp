@@ -451,6 +451,16 @@ TEST_F(Picker, APathTooLongIsToldAndNothingIsTaken) {
   EXPECT_EQ(path, "");
   EXPECT_TRUE(leave);
   EXPECT_EQ(host.pending(), 0u);
+
+  // With one file the picker opens on the comment list: Enter there is told too, and the grid
+  // follows.
+  for (int i = 1; i <= 17; ++i) std::filesystem::remove(deep / ("M" + std::to_string(100 + i) + ".R40"));
+  pause(1);
+  keys("Enter");
+  pause(3000);
+  keys("Esc");
+  EXPECT_EQ(pick(), files::kPickNothing);
+  EXPECT_EQ(files::state().CurrentPath.str(), current);
 }
 
 TEST_F(Picker, AFileGoneBeforeItLoadsIsReportedAndThePickerComesBack) {
