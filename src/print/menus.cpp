@@ -21,14 +21,8 @@ constexpr int kSettingsX = 42, kSettingsY = 10;
 
 // A typed decimal value; anything that is not a number gives 0.
 int ParseNumber(std::string_view text) {
-  const std::string t = ui::TrimText(text);
-  if (t.empty()) return 0;
-  int v = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return 0;
-    v = std::min(v * 10 + (c - '0'), 100000);
-  }
-  return v;
+  uint32_t v = 0;
+  return ui::DecimalValue(text, 100000, v) ? static_cast<int>(v) : 0;
 }
 
 std::string Number(int value, int width) { return ui::PadLeft(std::to_string(value), width); }
