@@ -158,15 +158,7 @@ bool ConfirmOverwrite(std::string_view path) {
   ui::TextWindow(0, 0, 60, 13, kWarningColour);
   ui::LabelInGap(8, "Tryck på"_cp, "Enter");
   ui::LabelInGap(11, "Tryck på"_cp, "Esc");
-  bool yes = false;
-  for (;;) {
-    ui::KeyCode k = ui::ReadKeyCode();
-    if (k == ui::KeyEnter) {
-      yes = true;
-      break;
-    }
-    if (k == ui::KeyEsc) break;
-  }
+  const bool yes = ui::EnterOrEsc();
   ui::ScreenRestore();
   return yes;
 }

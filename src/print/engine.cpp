@@ -141,15 +141,7 @@ bool AskContinue() {
   ui::TextWindow(0, 0, 52, 15, kWarningColour);
   ui::LabelInGap(10, "Tryck på"_cp, "Enter");
   ui::LabelInGap(13, "Tryck på"_cp, "Esc");
-  bool go = false;
-  for (;;) {
-    const ui::KeyCode k = ui::ReadKeyCode();
-    if (k == ui::KeyEnter) {
-      go = true;
-      break;
-    }
-    if (k == ui::KeyEsc) break;
-  }
+  const bool go = ui::EnterOrEsc();
   ui::ScreenRestore();
   return go;
 }

@@ -31,13 +31,18 @@ void StatusHint(int number) {
   StatusLine(kHints[number]);
 }
 
+bool EnterOrEsc() {
+  for (;;) {
+    const KeyCode k = ReadKeyCode();
+    if (k == KeyEnter || k == KeyEsc) return k == KeyEnter;
+  }
+}
+
 void WaitKey(unsigned tenths) {
   StatusHint(6);
   if (tenths == 0) {
-    for (;;) {
-      KeyCode k = ReadKeyCode();
-      if (k == KeyEnter || k == KeyEsc) return;
-    }
+    EnterOrEsc();
+    return;
   }
   const int64_t deadline = platform::host().nowMs() + static_cast<int64_t>(tenths) * 100;
   for (;;) {

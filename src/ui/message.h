@@ -7,6 +7,8 @@ namespace ui {
 
 void StatusHint(int number);
 void WaitKey(unsigned tenths);
+// Reads keys until Enter or Esc; true for Enter.
+bool EnterOrEsc();
 void MessageBox(std::string_view text1, std::string_view text2, unsigned wait, int colour);
 bool ConfirmBox(std::string_view text);
 void LabelBox(int x, int y, std::string_view text);
