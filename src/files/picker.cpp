@@ -111,10 +111,19 @@ void RunCursor(bool help) {
   p.CursorRow = row;
 }
 
-void NextPage() {
+// Enter on the "More" cell shows the next page: true when it did.
+bool TurnedPage(uint8_t key) {
   PickerState& p = pickerState();
+  if (key != ui::KeyEnter || !p.MorePages || CursorCell(p) != kMoreCell) return false;
   ++p.ListPage;
   ShowFileList(p.ListFolder, p.ListMask, p.ListPage);
+  return true;
+}
+
+// The list index of the entry under the cursor; beyond LastIndex for an empty or leave cell.
+int CursorIndex() {
+  const PickerState& p = pickerState();
+  return p.ListPage * kPageEntries + CursorCell(p);
 }
 
 // Enter on entry e of the list of folder: the drive list, the parent folder or the chosen
@@ -240,12 +249,8 @@ int FilePicker(bool markMode) {
       chosen = CommentList("");
       continue;
     }
-    const int cell = CursorCell(p);
-    const int index = p.ListPage * kPageEntries + cell;
-    if (key == ui::KeyEnter && p.MorePages && cell == kMoreCell) {
-      NextPage();
-      continue;
-    }
+    if (TurnedPage(key)) continue;
+    const int index = CursorIndex();
     if (index > p.LastIndex) {
       if (key == ui::KeyEnter) return kPickNothing;  // an empty cell or the leave cell
       continue;
@@ -296,12 +301,8 @@ std::string ImportPicker(platform::Text<79>& folder, std::string_view mask, bool
       leave = true;
       return {};
     }
-    const int cell = CursorCell(p);
-    const int index = p.ListPage * kPageEntries + cell;
-    if (key == ui::KeyEnter && p.MorePages && cell == kMoreCell) {
-      NextPage();
-      continue;
-    }
+    if (TurnedPage(key)) continue;
+    const int index = CursorIndex();
     if (index > p.LastIndex) {
       if (key != ui::KeyEnter) continue;
       leave = true;  // the leave cell leaves, as Esc does
