@@ -1,84 +1,30 @@
 // The hex editor on a real terminal (a pty): bytes sent per cursor move and page turn, and the
 // time one key takes from its effect to the flushed screen.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "base/settings.h"
 #include "hexedit/hexedit.h"
 #include "platform/host.h"
 #include "platform/terminal.h"
 #include "prom/prom.h"
+#include "pty_support.h"
 #include "support/pattern.h"
 #include "ui/window.h"
 
 namespace {
 
-// A pty whose master side is drained and counted by a thread.
-struct Pty {
-  int master = -1, slave = -1;
-  FILE* out = nullptr;
-  FILE* in = nullptr;
-  std::atomic<long> bytes{0};
-  std::atomic<bool> stop{false};
-  std::thread reader;
-
-  Pty() {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    openpty(&master, &slave, nullptr, nullptr, &ws);
-    out = fdopen(slave, "w");
-    in = fdopen(dup(slave), "r");
-    reader = std::thread([this] {
-      char buf[4096];
-      while (!stop) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 10) > 0) {
-          const ssize_t n = read(master, buf, sizeof buf);
-          if (n > 0) bytes += n;
-        }
-      }
-    });
-  }
-  // Waits until the reader has taken everything written so far.
-  long settle() {
-    long last = -1;
-    while (last != bytes) {
-      last = bytes;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return bytes;
-  }
-  ~Pty() {
-    stop = true;
-    reader.join();
-    fclose(out);
-    fclose(in);
-    close(master);
-  }
-};
+using bench_support::PtyTerminal;
 
 // The editor open on page 10 of a 64 K image, as the terminal shows it: every cell different,
 // or (erased) every cell FF, so that a move changes only the address in the status row.
 bool Open(platform::TerminalHost& host, benchmark::State& st, bool erased = false) {
-  if (!host.ok()) {
-    st.SkipWithError("terminal did not start");
-    return false;
-  }
-  platform::SetHost(&host);
   ui::state() = {};
   setup::state() = {};
   prom::state() = {};
   hexedit::state() = {};
-  ui::InitToolkit();
+  if (!bench_support::StartOn(host, st)) return false;
   if (erased)
     prom::MAKE_PROM("FFFF", 2, "FF", true);
   else
@@ -102,7 +48,7 @@ struct Sent {
   int keys = 0;
 };
 
-Sent Measure(Pty& pty, ui::KeyCode key, int count) {
+Sent Measure(PtyTerminal& pty, ui::KeyCode key, int count) {
   Sent s;
   for (int i = 0; i < count; ++i) {
     const long before = pty.settle();
@@ -116,7 +62,7 @@ Sent Measure(Pty& pty, ui::KeyCode key, int count) {
 }
 
 void BM_HexEditorBytesPerKey(benchmark::State& st) {
-  Pty pty;
+  PtyTerminal pty;
   platform::TerminalHost host(pty.out, pty.in, "xterm-256color");
   if (!Open(host, st, st.range(0) == 1)) return;
   const long paint = pty.settle();
@@ -136,21 +82,19 @@ void BM_HexEditorBytesPerKey(benchmark::State& st) {
   st.counters["left_avg_bytes"] = avg(left);
   st.counters["move_max_bytes"] = static_cast<double>(std::max({right.most, down.most, left.most}));
   st.counters["page_turn_avg_bytes"] = avg(pgdn);
-  host.restore();
-  platform::SetHost(nullptr);
+  bench_support::Stop(host);
 }
 BENCHMARK(BM_HexEditorBytesPerKey)->ArgName("erased")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Time per key, the terminal's own diffing and writing included. Arg 0: Right, which turns the
 // page every 256 keys; arg 1: PgDn.
 void BM_HexEditorKey(benchmark::State& st) {
-  Pty pty;
+  PtyTerminal pty;
   platform::TerminalHost host(pty.out, pty.in, "xterm-256color");
   if (!Open(host, st)) return;
   const ui::KeyCode key = st.range(0) == 0 ? ui::KeyRight : ui::KeyPgDn;
   for (auto _ : st) Key(key);
-  host.restore();
-  platform::SetHost(nullptr);
+  bench_support::Stop(host);
 }
 BENCHMARK(BM_HexEditorKey)->ArgName("pgdn")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

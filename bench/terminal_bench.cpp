@@ -1,64 +1,16 @@
 // Bytes sent to a real terminal (a pty) for a full repaint and for one menu-bar move.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <thread>
 
 #include "platform/host.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "pty_support.h"
 #include "ui/menu.h"
 #include "ui/window.h"
 
 namespace {
 
-struct PtyTerminal {
-  int master = -1, slave = -1;
-  FILE* out = nullptr;
-  FILE* in = nullptr;
-  std::atomic<long> bytes{0};
-  std::atomic<bool> stop{false};
-  std::thread reader;
-
-  PtyTerminal() {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    openpty(&master, &slave, nullptr, nullptr, &ws);
-    out = fdopen(slave, "w");
-    in = fdopen(dup(slave), "r");
-    reader = std::thread([this] {
-      char buf[4096];
-      while (!stop) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 10) > 0) {
-          ssize_t n = read(master, buf, sizeof buf);
-          if (n > 0) bytes += n;
-        }
-      }
-    });
-  }
-  // Waits until the reader has drained what was written.
-  long settle() {
-    long last = -1;
-    while (last != bytes) {
-      last = bytes;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return bytes;
-  }
-  ~PtyTerminal() {
-    stop = true;
-    reader.join();
-    fclose(out);
-    fclose(in);
-    close(master);
-  }
-};
+using bench_support::PtyTerminal;
 
 void DrawMainMenuLike() {
   ui::DrawDesktop();
@@ -70,21 +22,10 @@ void DrawMainMenuLike() {
   ui::TextWindow(0, 0, 0, 6, 8);
 }
 
-// Makes the pty terminal the program's host, as at start-up.
-bool Start(platform::TerminalHost& host, benchmark::State& st) {
-  if (!host.ok()) {
-    st.SkipWithError("terminal did not start");
-    return false;
-  }
-  platform::SetHost(&host);
-  ui::InitToolkit();
-  return true;
-}
-
 void BM_TerminalBytes(benchmark::State& st) {
   PtyTerminal pty;
   platform::TerminalHost host(pty.out, pty.in, "xterm-256color");
-  if (!Start(host, st)) return;
+  if (!bench_support::StartOn(host, st)) return;
   long full = 0, bar = 0;
   for (auto _ : st) {
     long before = pty.settle();
@@ -106,8 +47,7 @@ void BM_TerminalBytes(benchmark::State& st) {
   }
   st.counters["first_paint_bytes"] = static_cast<double>(full);
   st.counters["bar_move_bytes"] = static_cast<double>(bar);
-  host.restore();
-  platform::SetHost(nullptr);
+  bench_support::Stop(host);
 }
 BENCHMARK(BM_TerminalBytes)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -116,7 +56,7 @@ BENCHMARK(BM_TerminalBytes)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_FullScreenWindowAndFlush(benchmark::State& st) {
   PtyTerminal pty;
   platform::TerminalHost host(pty.out, pty.in, "xterm-256color");
-  if (!Start(host, st)) return;
+  if (!bench_support::StartOn(host, st)) return;
   auto& u = ui::state();
   ui::ClearLines(3);
   u.ScreenLines[0] = "FULL SCREEN";
@@ -127,8 +67,7 @@ void BM_FullScreenWindowAndFlush(benchmark::State& st) {
     ui::TextWindow(1, 3, 76, 21, 8);
     platform::Flush();
   }
-  host.restore();
-  platform::SetHost(nullptr);
+  bench_support::Stop(host);
 }
 BENCHMARK(BM_FullScreenWindowAndFlush)->Unit(benchmark::kMicrosecond);
 

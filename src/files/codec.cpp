@@ -234,12 +234,8 @@ bool Decoder::Header(std::string_view line) {
   return true;
 }
 
-// "#2,date,name,comment": the comment keeps any further commas; a 21st line overwrites entry 20.
-void Decoder::Comment(std::string_view line) {
-  FileInfo& info = result_.info;
-  if (info.CommentCount < kMaxComments) ++info.CommentCount;
-  CommentEntry& e = info.CommentTable[info.CommentCount];
-  e = {};
+CommentEntry CommentFields(std::string_view line) {
+  CommentEntry e;
   const std::string_view rest = line.substr(std::min<std::size_t>(3, line.size()));
   const std::size_t c1 = rest.find(',');
   e.Date = rest.substr(0, c1);
@@ -248,6 +244,15 @@ void Decoder::Comment(std::string_view line) {
     e.Name = rest.substr(c1 + 1, c2 == std::string_view::npos ? std::string_view::npos : c2 - c1 - 1);
     if (c2 != std::string_view::npos) e.Comment = rest.substr(c2 + 1);
   }
+  return e;
+}
+
+// A 21st "#2" line overwrites entry 20.
+void Decoder::Comment(std::string_view line) {
+  FileInfo& info = result_.info;
+  if (info.CommentCount < kMaxComments) ++info.CommentCount;
+  CommentEntry& e = info.CommentTable[info.CommentCount];
+  e = CommentFields(line);
   if (info.CommentCount == 1)
     info.FileComment = e.Comment;
   else

@@ -129,6 +129,10 @@ class Decoder {
 // A whole file in memory.
 Loaded Decode(std::string_view bytes, Image start);
 
+// A "#2,date,name,comment" line taken apart as a load takes it: the comment keeps any further
+// commas, so only the comment may hold one.
+CommentEntry CommentFields(std::string_view line);
+
 // ---- writing ----
 
 // "#1,RT1,1FFF,FF,2,A,001,1.63,,,,,S"

@@ -24,6 +24,15 @@ std::string Today() { return ui::DateText(3); }
 
 CommentEntry& Entry(int n) { return state().CommentTable[static_cast<std::size_t>(n)]; }
 
+// A "#2" line is split at its commas, and only its last field, the comment, may hold one: a
+// comma in a date or a name (typed, or in the signature) would shift the fields when the file
+// is read again, so there it becomes a semicolon.
+std::string FieldText(std::string_view text) {
+  std::string s(text);
+  std::replace(s.begin(), s.end(), ',', ';');
+  return s;
+}
+
 void RaiseCount(int n) {
   auto& f = state();
   f.CommentCount = static_cast<uint8_t>(std::max<int>(f.CommentCount, n));
@@ -55,7 +64,7 @@ void EditFileComment(int n) {
   ui::TextWindow(5, 5, 66, 5, 8);
   CommentEntry& e = Entry(n);
   e.Date = Today();
-  e.Name = signature.str();
+  e.Name = FieldText(signature);
   // Esc gives the old comment back and leaves LastKey at Esc for the caller.
   e.Comment = ui::FieldEditor(7, 8, 64, ui::KindText, e.Comment);
   if (n == 1) f.FileComment = e.Comment.str();
@@ -91,9 +100,9 @@ void EditComments() {
     if (key == ui::KeyEnter) {
       CommentEntry& e = Entry(a);
       if (e.Date.empty()) e.Date = Today();
-      if (e.Name.empty()) e.Name = signature.str();
-      e.Date = ui::EditValue(20, 13, 10, ui::KindAny, e.Date, "Date");
-      e.Name = ui::EditValue(20, 13, 16, ui::KindAny, e.Name, "Name");
+      if (e.Name.empty()) e.Name = FieldText(signature);
+      e.Date = FieldText(ui::EditValue(20, 13, 10, ui::KindAny, e.Date, "Date"));
+      e.Name = FieldText(ui::EditValue(20, 13, 16, ui::KindAny, e.Name, "Name"));
       e.Comment = ui::EditValue(8, 13, 64, ui::KindAny, e.Comment, "Comment");
       if (a == 1) {
         f.FileComment = e.Comment.str();
@@ -111,7 +120,7 @@ void EditComments() {
       } else {
         // Nothing above the first entry to copy from: it is a note made now.
         e.Date = Today();
-        e.Name = signature.str();
+        e.Name = FieldText(signature);
       }
       e.Comment = "";
       f.CommentCount = static_cast<uint8_t>(std::min(f.CommentCount + 1, kMaxEntries));

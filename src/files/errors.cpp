@@ -46,24 +46,6 @@ constexpr int kWarningColour = 13;
 // Widest inside width that still fits the 80 columns with its frame.
 constexpr int kMaxInside = platform::kColumns - 2;
 
-// Screen column where line k of the last window starts its text, and its row.
-int LineColumn() { return ui::state().WindowLeft + 2; }
-int LineRow(int k) { return ui::state().WindowTop + k; }
-
-// A key cap centred in the run of blanks that follows lead in line k's text.
-void LabelInGap(int k, std::string_view lead, std::string_view label) {
-  std::string_view line = ui::state().ScreenLines[k];
-  std::size_t at = line.find(lead);
-  if (at == std::string_view::npos) return;
-  std::size_t gap = at + lead.size();
-  std::size_t end = line.find_first_not_of(' ', gap);
-  if (end == std::string_view::npos) end = line.size();
-  int room = static_cast<int>(end - gap);
-  int box = static_cast<int>(label.size()) + 4;
-  int x = LineColumn() + static_cast<int>(gap) + std::max(0, (room - box) / 2);
-  ui::LabelBox(x, LineRow(k) - 1, label);
-}
-
 void SetCode(int code) { ioState().LastIoError = static_cast<uint8_t>(code); }
 
 }  // namespace
@@ -101,7 +83,7 @@ void ReportFileError(std::string_view path) {
   ui.ScreenLines[8] = "\xC4";  // separator
   ui.ScreenLines[10] = ui::CenterText("Tryck på            för att återgå   "_cp, w);
   ui::TextWindow(0, 0, w + 2, 11, kWarningColour);
-  LabelInGap(10, "Tryck på"_cp, "Enter");
+  ui::LabelInGap(10, "Tryck på"_cp, "Enter");
   ui::WaitKey(0);
   ui::ScreenRestore();
 }
@@ -174,17 +156,9 @@ bool ConfirmOverwrite(std::string_view path) {
   ui.ScreenLines[8] = "Tryck på             för att skriva över den gamla filen"_cp;
   ui.ScreenLines[11] = "Tryck på           för att avbryta och återgå till menyn"_cp;
   ui::TextWindow(0, 0, 60, 13, kWarningColour);
-  LabelInGap(8, "Tryck på"_cp, "Enter");
-  LabelInGap(11, "Tryck på"_cp, "Esc");
-  bool yes = false;
-  for (;;) {
-    ui::KeyCode k = ui::ReadKeyCode();
-    if (k == ui::KeyEnter) {
-      yes = true;
-      break;
-    }
-    if (k == ui::KeyEsc) break;
-  }
+  ui::LabelInGap(8, "Tryck på"_cp, "Enter");
+  ui::LabelInGap(11, "Tryck på"_cp, "Esc");
+  const bool yes = ui::EnterOrEsc();
   ui::ScreenRestore();
   return yes;
 }

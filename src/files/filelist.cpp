@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "files/codec.h"
 #include "ui/format.h"
 
 namespace files {
@@ -178,12 +179,11 @@ std::vector<std::string> SplitHeadLines(std::string_view bytes, int count) {
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (static_cast<int>(lines.size()) < count && at < bytes.size()) {
-    std::size_t end = bytes.find('\n', at);
-    std::string_view line = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
+    // LF, CR LF and a lone CR end a line, as for a load.
+    const std::size_t end = bytes.find_first_of("\r\n", at);
+    lines.emplace_back(bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
     if (end == std::string_view::npos) break;
-    at = end + 1;
+    at = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);
   }
   return lines;
 }
@@ -198,21 +198,9 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
   }
 }
 
-CommentEntry ParseCommentLine(std::string_view line) {
-  CommentEntry e;
-  const std::string_view rest = line.substr(std::min<std::size_t>(3, line.size()));
-  const std::size_t c1 = rest.find(',');
-  e.Date = rest.substr(0, c1);
-  if (c1 == std::string_view::npos) return e;
-  const std::size_t c2 = rest.find(',', c1 + 1);
-  e.Name = rest.substr(c1 + 1, c2 == std::string_view::npos ? std::string_view::npos : c2 - c1 - 1);
-  if (c2 != std::string_view::npos) e.Comment = rest.substr(c2 + 1);
-  return e;
-}
-
 std::string SearchComment(std::string_view secondLine) {
   if (secondLine.empty() || secondLine[0] != '#') return {};
-  return ParseCommentLine(secondLine).Comment.str().substr(0, 57);
+  return codec::CommentFields(secondLine).Comment.str().substr(0, 57);
 }
 
 bool CommentMatches(std::string_view comment, std::string_view text) {

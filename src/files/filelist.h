@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/currentfile.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -105,12 +104,10 @@ std::string ExtensionPart(std::string_view path);
 // The drive letter a folder lies on; the current drive when it names none.
 char FolderDrive(std::string_view folder);
 
-// The first lines of a text, without their line ends; at most count.
+// The first lines of a text, without their line ends (LF, CR LF or a lone CR); at most count.
 std::vector<std::string> SplitHeadLines(std::string_view bytes, int count);
 // The fields of a line split at its commas.
 std::vector<std::string_view> SplitFields(std::string_view line);
-// A "#2,date,name,comment" line read as the loader reads it: the comment keeps further commas.
-CommentEntry ParseCommentLine(std::string_view line);
 // The comment the search shows for a file: its second line's Comment, first 57 characters,
 // when that line begins with "#"; else empty.
 std::string SearchComment(std::string_view secondLine);

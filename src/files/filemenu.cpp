@@ -15,6 +15,7 @@
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/state.h"
+#include "ui/window.h"
 
 namespace files {
 
@@ -53,9 +54,10 @@ int RecentCount() {
   return n;
 }
 
-// "Hämta": the picker until a file is chosen or the user leaves it, then the load. A file that
-// is gone when the load begins is reported and the picker shown again, with the current file's
-// names as they were.
+// "Hämta": the picker until a file is chosen or the user leaves it, then the load. The picker
+// names the chosen file as the current one (the load builds the file's id from its extension);
+// when the load does not take it, the current file's names and the top line are as they were.
+// A file that is gone when the load begins is reported and the picker shown again.
 bool LoadChosenFile() {
   State& f = state();
   for (;;) {
@@ -64,14 +66,16 @@ bool LoadChosenFile() {
     do r = FilePicker(false);
     while (r != kPickFile && r != kPickNothing);
     if (r != kPickFile) return false;
-    platform::DirEntry info;
-    const int code = platform::GetFileInfo(f.CurrentPath, info);
-    platform::IoResult();
-    if (code == 0) return LoadPromFile(f.CurrentPath, true);
     const std::string path = f.CurrentPath.str();
+    platform::DirEntry info;
+    const int code = platform::GetFileInfo(path, info);
+    platform::IoResult();
+    if (code == 0 && LoadPromFile(path, true)) return true;
     f.CurrentName = before.CurrentName;
     f.FileExtension = before.FileExtension;
     f.CurrentPath = before.CurrentPath;
+    ui::TopLine();
+    if (code == 0) return false;  // refused, failed or cancelled: the loader has said why
     ioState().LastIoError = static_cast<uint8_t>(code);
     ReportFileError(path);
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "files/codec.h"
 #include "files/errors.h"
 #include "files/filemenu.h"
 #include "files/promfile.h"
@@ -110,10 +111,49 @@ void RunCursor(bool help) {
   p.CursorRow = row;
 }
 
-void NextPage() {
+// Enter on the "More" cell shows the next page: true when it did.
+bool TurnedPage(uint8_t key) {
   PickerState& p = pickerState();
+  if (key != ui::KeyEnter || !p.MorePages || CursorCell(p) != kMoreCell) return false;
   ++p.ListPage;
   ShowFileList(p.ListFolder, p.ListMask, p.ListPage);
+  return true;
+}
+
+// The list index of the entry under the cursor; beyond LastIndex for an empty or leave cell.
+int CursorIndex() {
+  const PickerState& p = pickerState();
+  return p.ListPage * kPageEntries + CursorCell(p);
+}
+
+// Enter on entry e of the list of folder: the drive list, the parent folder or the chosen
+// folder becomes folder (kPickDrives, kPickParent, kPickFolder); a file gives its path
+// (kPickFile), left empty when the path would be too long (the user has been told).
+int EnterEntry(const FileEntry& e, platform::Text<79>& folder, std::string& path) {
+  const std::string dir = ui::EnsureBackslash(folder);
+  switch (e.Kind) {
+    case kEntryDrives:
+      DriveList(folder);
+      return kPickDrives;
+    case kEntryParent:
+      if (!pickerState().AtRoot) folder = ParentFolder(folder);
+      return kPickParent;
+    case kEntryFolder: {
+      const std::string next = dir + e.Name + "\\";
+      if (next.size() > kMaxPath)
+        TooLong(next);
+      else
+        folder = next;
+      return kPickFolder;
+    }
+    default:
+      path = dir + platform::DosUpper(e.Name);
+      if (path.size() > kMaxPath) {
+        TooLong(path);
+        path.clear();
+      }
+      return kPickFile;
+  }
 }
 
 void SetChosenFile() {
@@ -209,12 +249,8 @@ int FilePicker(bool markMode) {
       chosen = CommentList("");
       continue;
     }
-    const int cell = CursorCell(p);
-    const int index = p.ListPage * kPageEntries + cell;
-    if (key == ui::KeyEnter && p.MorePages && cell == kMoreCell) {
-      NextPage();
-      continue;
-    }
+    if (TurnedPage(key)) continue;
+    const int index = CursorIndex();
     if (index > p.LastIndex) {
       if (key == ui::KeyEnter) return kPickNothing;  // an empty cell or the leave cell
       continue;
@@ -233,32 +269,12 @@ int FilePicker(bool markMode) {
         p.CursorRow = row;
         continue;
       }
-      switch (e.Kind) {
-        case kEntryDrives:
-          DriveList(s.DefaultFolder);
-          return kPickDrives;
-        case kEntryParent:
-          if (!p.AtRoot) s.DefaultFolder = ParentFolder(s.DefaultFolder);
-          return kPickParent;
-        case kEntryFolder: {
-          const std::string next = folder + e.Name + "\\";
-          if (next.size() > kMaxPath)
-            TooLong(next);
-          else
-            s.DefaultFolder = next;
-          return kPickFolder;
-        }
-        default: {
-          const std::string path = folder + platform::DosUpper(e.Name);
-          if (path.size() > kMaxPath) {
-            TooLong(path);
-            continue;
-          }
-          f.CurrentPath = path;
-          chosen = true;
-          continue;
-        }
-      }
+      std::string path;
+      if (const int walked = EnterEntry(e, s.DefaultFolder, path); walked != kPickFile) return walked;
+      if (path.empty()) continue;
+      f.CurrentPath = path;
+      chosen = true;
+      continue;
     }
     if (e.Kind != kEntryFile) continue;
     if (key == ui::KeyIns)
@@ -285,12 +301,8 @@ std::string ImportPicker(platform::Text<79>& folder, std::string_view mask, bool
       leave = true;
       return {};
     }
-    const int cell = CursorCell(p);
-    const int index = p.ListPage * kPageEntries + cell;
-    if (key == ui::KeyEnter && p.MorePages && cell == kMoreCell) {
-      NextPage();
-      continue;
-    }
+    if (TurnedPage(key)) continue;
+    const int index = CursorIndex();
     if (index > p.LastIndex) {
       if (key != ui::KeyEnter) continue;
       leave = true;  // the leave cell leaves, as Esc does
@@ -303,30 +315,10 @@ std::string ImportPicker(platform::Text<79>& folder, std::string_view mask, bool
       continue;
     }
     if (key != ui::KeyEnter) continue;
-    switch (e.Kind) {
-      case kEntryDrives:
-        DriveList(folder);
-        return {};
-      case kEntryParent:
-        if (!p.AtRoot) folder = ParentFolder(folder);
-        return {};
-      case kEntryFolder: {
-        const std::string next = dir + e.Name + "\\";
-        if (next.size() > kMaxPath)
-          TooLong(next);
-        else
-          folder = next;
-        return {};
-      }
-      default: {
-        const std::string path = dir + platform::DosUpper(e.Name);
-        if (path.size() > kMaxPath) {
-          TooLong(path);
-          continue;
-        }
-        return path;
-      }
-    }
+    std::string path;
+    if (EnterEntry(e, folder, path) != kPickFile) return {};
+    if (path.empty()) continue;
+    return path;
   }
 }
 
@@ -413,7 +405,7 @@ void FileInfoWindow(std::string_view path) {
   int rows = 10;
   for (std::size_t k = 1; k < lines.size(); ++k) {
     if (lines[k].rfind("#2", 0) != 0) continue;
-    const CommentEntry c = ParseCommentLine(lines[k]);
+    const CommentEntry c = codec::CommentFields(lines[k]);
     ++rows;
     u.ScreenLines[static_cast<std::size_t>(rows)] = (c.Date + "/" + c.Name).substr(0, 14);
     u.ItemValues[static_cast<std::size_t>(rows)] = c.Comment.str();
@@ -509,7 +501,13 @@ bool CommentList(std::string_view searchText) {
     ui::MenuSelect(1, 2, 0, 0, 0, count, choice);
     if (u.LastKey == ui::KeyEsc) break;
     if (u.LastKey == ui::KeyEnter && choice >= 1 && choice <= items.size()) {
-      state().CurrentPath = folder + platform::DosUpper(items[choice - 1].first);
+      // A path cut to the 79 characters the current file's path holds would name another file.
+      const std::string path = folder + platform::DosUpper(items[choice - 1].first);
+      if (path.size() > kMaxPath) {
+        TooLong(path);
+        break;
+      }
+      state().CurrentPath = path;
       chosen = true;
       break;
     }

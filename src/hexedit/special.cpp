@@ -29,14 +29,8 @@ std::string Entry(int maxLength, int kind, std::string_view initial, std::string
 
 // "  7" or "007": a revision of 1..999; 0 when the text is none.
 unsigned RevisionNumber(std::string_view text) {
-  const std::string t = ui::TrimText(text);
-  if (t.empty()) return 0;
-  unsigned value = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  return value <= 999 ? value : 0;
+  uint32_t value = 0;
+  return ui::DecimalValue(text, 1000, value) && value <= 999 ? value : 0;
 }
 
 void FillMenu() {

@@ -122,7 +122,7 @@ int CloseDevice(File& f, bool cancel);
 bool IsOpen(File f);
 // True at the end of the input; a read error is first handed to the next ReadLine/ReadBytes.
 bool Eof(File f);
-// Next line without its line end (LF or CR LF), of any length. Past the end it gives an empty
+// Next line without its line end (LF, CR LF or a lone CR), of any length. Past the end it gives an empty
 // line and 0, so reading a fixed number of lines from a short file is no error.
 int ReadLine(File f, std::string& line);
 // Up to n bytes; got < n only at the end of the file.

@@ -256,6 +256,7 @@ int ReadLine(File f, std::string& line) {
   if (!r) return Set(kFileNotOpen);
   if (!r->input) return Set(kNotOpenForInput);
   if (Eof(f)) return Set(r->readError);  // past the end: an empty line, as Eof tells the end
+  bool cr = false;
   while (true) {
     if (r->rpos >= r->rbuf.size()) {
       if (r->readError) return Set(TakeReadError(*r));
@@ -263,16 +264,22 @@ int ReadLine(File f, std::string& line) {
       Fill(*r);
       continue;
     }
-    auto nl = r->rbuf.find('\n', r->rpos);
-    if (nl != std::string::npos) {
-      line.append(r->rbuf, r->rpos, nl - r->rpos);
-      r->rpos = nl + 1;
+    // Old Macintosh tools and some programmers end lines with a lone CR.
+    auto end = r->rbuf.find_first_of("\r\n", r->rpos);
+    if (end != std::string::npos) {
+      line.append(r->rbuf, r->rpos, end - r->rpos);
+      r->rpos = end + 1;
+      cr = r->rbuf[end] == '\r';
       break;
     }
     line.append(r->rbuf, r->rpos, std::string::npos);
     r->rpos = r->rbuf.size();
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  // The LF of a CR LF belongs to the same line end, also when it comes with the next fill.
+  if (cr) {
+    if (r->rpos >= r->rbuf.size() && !r->atEnd && !r->readError) Fill(*r);
+    if (r->rpos < r->rbuf.size() && r->rbuf[r->rpos] == '\n') ++r->rpos;
+  }
   return Set(kIoOk);
 }
 

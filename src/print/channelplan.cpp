@@ -101,6 +101,7 @@ void PrintBatch(bool labels) {
   if (!prom::state().Saved && files::SaveWarning() == files::kWarnGoBack) return;
   s.BatchRunning = true;
   files::commentsState().BatchPrinting = true;
+  s.PageTotal = 0;  // each channel plan counts its own
   if (labels) BeginPrint();
   for (const std::string& path : paths) {
     // A file that does not load is skipped (the loader has said why), so nothing is printed

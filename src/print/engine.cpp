@@ -47,6 +47,13 @@ setup::Settings& Settings() { return setup::settings(); }
 bool Preview() { return state().JobDest == kCon; }
 bool IsDevice(uint8_t dest) { return dest != kCon && dest != kFile; }
 
+// " (" + PageTotal + ")"; nothing for a printout whose pages were not counted beforehand (only
+// the channel plan's dry run counts them), rather than a total of 0.
+std::string TotalText() {
+  const auto& s = state();
+  return s.PageTotal == 0 ? std::string() : " (" + std::to_string(s.PageTotal) + ")";
+}
+
 // ---- the screen preview: a teletype over the whole screen ----
 
 void ConNewLine() {
@@ -120,20 +127,6 @@ void ShowCounter(int line, int value) {
                       ui::state().Colours[kProgressColour + 1]);
 }
 
-// A key cap centred in the run of blanks after lead in window line k.
-void KeyCapInGap(int k, std::string_view lead, std::string_view label) {
-  const auto& u = ui::state();
-  std::string_view line = u.ScreenLines[static_cast<std::size_t>(k)];
-  std::size_t at = line.find(lead);
-  if (at == std::string_view::npos) return;
-  std::size_t gap = at + lead.size();
-  std::size_t end = line.find_first_not_of(' ', gap);
-  if (end == std::string_view::npos) end = line.size();
-  const int room = static_cast<int>(end - gap), box = static_cast<int>(label.size()) + 4;
-  ui::LabelBox(u.WindowLeft + 2 + static_cast<int>(gap) + std::max(0, (room - box) / 2),
-               u.WindowTop + k - 1, label);
-}
-
 // The continue-or-cancel window; true when the user chose to continue.
 bool AskContinue() {
   auto& u = ui::state();
@@ -150,17 +143,9 @@ bool AskContinue() {
   u.ScreenLines[10] = "Tryck på             för att fortsätta utskriften"_cp;
   u.ScreenLines[13] = "Tryck på             för att avbryta utskriften"_cp;
   ui::TextWindow(0, 0, 52, 15, kWarningColour);
-  KeyCapInGap(10, "Tryck på"_cp, "Enter");
-  KeyCapInGap(13, "Tryck på"_cp, "Esc");
-  bool go = false;
-  for (;;) {
-    const ui::KeyCode k = ui::ReadKeyCode();
-    if (k == ui::KeyEnter) {
-      go = true;
-      break;
-    }
-    if (k == ui::KeyEsc) break;
-  }
+  ui::LabelInGap(10, "Tryck på"_cp, "Enter");
+  ui::LabelInGap(13, "Tryck på"_cp, "Esc");
+  const bool go = ui::EnterOrEsc();
   ui::ScreenRestore();
   return go;
 }
@@ -216,13 +201,13 @@ void PrintProgressWindow() {
   u.ScreenLines[2] = "       Destination";
   u.ItemValues[2] = setup::kDestNames[s.JobDest];
   u.ScreenLines[3] = "       Exemplar (" + std::to_string(set.Copies) + ")";
-  u.ScreenLines[4] = "       Sida (" + std::to_string(s.PageTotal) + ")";
+  u.ScreenLines[4] = "       Sida" + TotalText();
   u.ScreenLines[5] = "       Rad (" + std::to_string(set.PageLength) + ")";
   u.ScreenLines[7] = "\xC4";
   u.ScreenLines[9] = "          för att avbryta"_cp;
   ui::TextWindow(0, 0, 0, 10, kProgressColour);
   s.ProgressTop = u.WindowTop;
-  KeyCapInGap(9, "", "Esc");
+  ui::LabelInGap(9, "", "Esc");
   ShowCounter(3, s.CopyNo);
   ShowCounter(4, s.PageNo);
   ShowCounter(5, s.LineNo);
@@ -354,8 +339,7 @@ void PageHeader() {
     FormFeed();
   }
   PrintLine(ui::PadRight(std::string(t.title) + " " + setup::state().ProgramName.str(), 40) +
-            ui::PadLeft(std::string(t.page) + std::to_string(s.PageNo) + " (" + std::to_string(s.PageTotal) + ")",
-                        30));
+            ui::PadLeft(std::string(t.page) + std::to_string(s.PageNo) + TotalText(), 30));
   PrintLine(f.FileComment);
   PrintLine("");
   const files::CommentEntry& first = f.CommentTable[1];

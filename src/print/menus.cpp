@@ -21,14 +21,8 @@ constexpr int kSettingsX = 42, kSettingsY = 10;
 
 // A typed decimal value; anything that is not a number gives 0.
 int ParseNumber(std::string_view text) {
-  const std::string t = ui::TrimText(text);
-  if (t.empty()) return 0;
-  int v = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return 0;
-    v = std::min(v * 10 + (c - '0'), 100000);
-  }
-  return v;
+  uint32_t v = 0;
+  return ui::DecimalValue(text, 100000, v) ? static_cast<int>(v) : 0;
 }
 
 std::string Number(int value, int width) { return ui::PadLeft(std::to_string(value), width); }
@@ -63,6 +57,7 @@ uint8_t PickOfThree(const char* const (&names)[3], uint8_t current) {
 void HexPrintout() {
   auto& s = state();
   const auto& set = setup::settings();
+  s.PageTotal = 0;  // no dry run counts the pages of a hex dump; an earlier plan's total is not its own
   BeginPrint();
   if (s.PrintAbort) {
     EndPrint();  // closes what the job may have opened

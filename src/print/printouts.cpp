@@ -86,6 +86,7 @@ void PrintLabel(bool inBatch) {
   auto& s = state();
   const auto& set = setup::settings();
   if (set.Copies == 0) return;  // the copies loop would wrap to 256
+  s.PageTotal = 0;  // a label sheet has no pages; an earlier plan's total is not its own
   if (inBatch)
     s.CopyNo = 0;
   else

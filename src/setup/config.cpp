@@ -43,13 +43,8 @@ bool IsYes(std::string_view v) { return v.substr(0, 3) == "Yes"; }
 // A decimal number with blanks around it; anything else, or a number beyond 8 bits, gives 0
 // (so the asterisks of a value that was too wide read back as 0).
 uint8_t ReadNumber(std::string_view v) {
-  const std::string t = ui::TrimText(v);
-  if (t.empty() || t.size() > 3) return 0;
-  int n = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + (c - '0');
-  }
+  uint32_t n = 0;
+  if (ui::TrimText(v).size() > 3 || !ui::DecimalValue(v, 256, n)) return 0;
   return n <= 255 ? static_cast<uint8_t>(n) : 0;
 }
 

@@ -23,21 +23,29 @@ void Report(int code, std::string_view name) {
   files::ReportFileError(name);
 }
 
-// Closes whatever output is open; a device first gets a form feed.
+// Closes whatever output is open; a device first gets a form feed. A port that stops draining
+// or a printer command that does not end is given up after the device timeouts, never waited
+// for without end.
 void CloseOutput() {
   Runtime& rt = runtime();
   if (rt.openDest == 0) return;
   const uint8_t dest = rt.openDest;
   rt.openDest = 0;
-  if (IsDevice(dest)) {
-    if (int code = platform::WriteBytes(rt.traceOutput, "\x0C")) {
-      // One window for a failing device, not a second one for its close.
-      files::AbortTextFile(rt.traceOutput);
-      Report(code, kDestNames[dest]);
-      return;
-    }
+  if (!IsDevice(dest)) {
+    files::CloseTextFile(rt.traceOutput, kTraceFileName);
+    return;
   }
-  files::CloseTextFile(rt.traceOutput, kTraceFileName);
+  if (int code = platform::WriteBytes(rt.traceOutput, "\x0C")) {
+    // One window for a failing device, not a second one for its close: what still waits for
+    // it is dropped.
+    platform::CloseDevice(rt.traceOutput, true);
+    platform::IoResult();
+    Report(code, kDestNames[dest]);
+    return;
+  }
+  const int code = platform::CloseDevice(rt.traceOutput, false);
+  platform::IoResult();
+  if (code) Report(code, kTraceFileName);
 }
 
 // A device that cannot be opened is told and leaves nothing open.

@@ -1,5 +1,6 @@
 #include "ui/format.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -153,6 +154,18 @@ std::string TrimText(std::string_view text) {
   while (b < e && blank(text[b])) ++b;
   while (e > b && blank(text[e - 1])) --e;
   return std::string(text.substr(b, e - b));
+}
+
+bool DecimalValue(std::string_view text, uint32_t cap, uint32_t& value) {
+  const std::string t = TrimText(text);
+  if (t.empty()) return false;
+  uint64_t v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return false;
+    v = std::min<uint64_t>(v * 10 + static_cast<uint64_t>(c - '0'), cap);
+  }
+  value = static_cast<uint32_t>(v);
+  return true;
 }
 
 std::string CenterText(std::string_view text, int width) {

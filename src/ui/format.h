@@ -16,6 +16,9 @@ std::string RepeatChar(char c, int count);
 std::string PadRight(std::string_view text, int width);
 std::string PadLeft(std::string_view text, int width);
 std::string TrimText(std::string_view text);
+// The number a typed or read text of decimal digits gives, blanks around it ignored; a value
+// above cap gives cap. False for an empty text or one with any other character.
+bool DecimalValue(std::string_view text, uint32_t cap, uint32_t& value);
 std::string CenterText(std::string_view text, int width);
 std::string EnsureBackslash(std::string_view path);
 uint8_t UpperChar(uint8_t c);

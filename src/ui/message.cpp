@@ -31,13 +31,18 @@ void StatusHint(int number) {
   StatusLine(kHints[number]);
 }
 
+bool EnterOrEsc() {
+  for (;;) {
+    const KeyCode k = ReadKeyCode();
+    if (k == KeyEnter || k == KeyEsc) return k == KeyEnter;
+  }
+}
+
 void WaitKey(unsigned tenths) {
   StatusHint(6);
   if (tenths == 0) {
-    for (;;) {
-      KeyCode k = ReadKeyCode();
-      if (k == KeyEnter || k == KeyEsc) return;
-    }
+    EnterOrEsc();
+    return;
   }
   const int64_t deadline = platform::host().nowMs() + static_cast<int64_t>(tenths) * 100;
   for (;;) {
@@ -101,6 +106,19 @@ void LabelBox(int x, int y, std::string_view text) {
   platform::ChangeAttr(x, y, len + 3, high);
   platform::ChangeAttr(x, y + 1, 1, high);
   platform::ChangeAttr(x, y + 2, 1, high);
+}
+
+void LabelInGap(int k, std::string_view lead, std::string_view label) {
+  const auto& s = state();
+  const std::string_view line = s.ScreenLines[static_cast<std::size_t>(k)];
+  const std::size_t at = line.find(lead);
+  if (at == std::string_view::npos) return;
+  const std::size_t gap = at + lead.size();
+  std::size_t end = line.find_first_not_of(' ', gap);
+  if (end == std::string_view::npos) end = line.size();
+  const int room = static_cast<int>(end - gap), box = static_cast<int>(label.size()) + 4;
+  // The window's text starts two columns right of its left edge, line k on row top + k.
+  LabelBox(s.WindowLeft + 2 + static_cast<int>(gap) + std::max(0, (room - box) / 2), s.WindowTop + k - 1, label);
 }
 
 void FatalError(std::string_view module, std::string_view message, uint16_t value) {

@@ -1,6 +1,7 @@
 #include "files/comments.h"
 
 #include "base/settings.h"
+#include "files/codec.h"
 #include "files/current.h"
 #include "files/errors.h"
 #include "files/temp_drive.h"
@@ -97,6 +98,39 @@ TEST_F(Comments, EditorEnterEditsDateNameAndComment) {
   EXPECT_NE(shown.find("Extra kommentarer som sparas i kodfilen( 2)"), std::string::npos) << shown;
   EXPECT_NE(shown.find("2026-01-02 Olle, Kund CD"), std::string::npos);
   EXPECT_NE(shown.find("2026-12-22 Kalle, andra"), std::string::npos);
+}
+
+// Only the last field of a "#2" line may hold a comma: one in a date or a name, typed or from
+// the signature, must not shift the fields when the file is read again.
+TEST_F(Comments, ACommaInADateOrANameCannotShiftTheFields) {
+  setup::settings().Signature = "Kalle, K";
+  fill({{"2026-01-02", "Olle", "KUND AB"}});
+  keys("Enter");
+  text("2026,01,02");
+  keys("Enter");
+  text("Olle, Pelle");
+  keys("Enter");
+  text("Kund, Lund");
+  keys("Enter");
+  keys("Enter Enter Enter Enter Home Ins Esc");  // entry 2 with the signature; a new entry 1
+  run([] { files::EditComments(); });
+  EXPECT_EQ(host.pending(), 0u);
+  keys("Esc");
+  run([] { files::EditFileComment(4); });  // the change-note prompt
+  ASSERT_EQ(files::state().CommentCount, 4);
+  for (int k = 1; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    const files::CommentEntry back = files::codec::CommentFields(files::codec::CommentLine(entry(k)));
+    EXPECT_EQ(back.Date.str(), entry(k).Date.str());
+    EXPECT_EQ(back.Name.str(), entry(k).Name.str());
+    EXPECT_EQ(back.Comment.str(), entry(k).Comment.str());
+  }
+  EXPECT_EQ(entry(2).Date.str(), "2026;01;02");
+  EXPECT_EQ(entry(2).Name.str(), "Olle; Pelle");
+  EXPECT_EQ(entry(2).Comment.str(), "Kund, Lund");
+  EXPECT_EQ(entry(1).Name.str(), "Kalle; K");
+  EXPECT_EQ(entry(3).Name.str(), "Kalle; K");
+  EXPECT_EQ(entry(4).Name.str(), "Kalle; K");
 }
 
 TEST_F(Comments, EditorInsAndDel) {

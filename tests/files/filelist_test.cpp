@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/codec.h"
 #include "platform/files.h"
 #include "support/reset.h"
 
@@ -153,6 +154,8 @@ TEST(FileList, PathAndTextRules) {
 
   EXPECT_EQ(files::SplitHeadLines("#1,RT1\r\n#2,a,b,c\r\nS1", 2), (std::vector<std::string>{"#1,RT1", "#2,a,b,c"}));
   EXPECT_EQ(files::SplitHeadLines("one line", 2), (std::vector<std::string>{"one line"}));
+  EXPECT_EQ(files::SplitHeadLines("#1,RT1\r#2,a,b,c\rS1", 2), (std::vector<std::string>{"#1,RT1", "#2,a,b,c"}));
+  EXPECT_EQ(files::SplitHeadLines("A\n\r\nB\r", 3), (std::vector<std::string>{"A", "", "B"}));
 
   struct {
     std::string line, comment;
@@ -164,7 +167,7 @@ TEST(FileList, PathAndTextRules) {
       {"#2,d,n," + std::string(70, 'x'), std::string(57, 'x')},
   };
   for (const auto& c : comments) EXPECT_EQ(files::SearchComment(c.line), c.comment) << c.line;
-  const files::CommentEntry e = files::ParseCommentLine("#2,2026-01-02,Kalle,Kund");
+  const files::CommentEntry e = files::codec::CommentFields("#2,2026-01-02,Kalle,Kund");
   EXPECT_EQ(e.Date.str(), "2026-01-02");
   EXPECT_EQ(e.Name.str(), "Kalle");
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <fstream>
 #include <string>
 
 #include "base/settings.h"
@@ -403,6 +404,63 @@ TEST_F(Picker, ImportPickerChoosesOnlyBinaryFiles) {
   run([&] { path = files::ImportPicker(folder, "*.bin", leave); });
   EXPECT_EQ(path, "");
   EXPECT_TRUE(leave);
+}
+
+// In a folder of 75 characters a subfolder or a file would pass the 79 a path may have: both
+// pickers tell it and neither walks nor chooses.
+TEST_F(Picker, APathTooLongIsToldAndNothingIsTaken) {
+  std::string folder = "C:\\";
+  std::filesystem::path deep = root;
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "LEVEL00" + std::to_string(i);
+    deep /= name;
+    folder += name + "\\";
+  }
+  ASSERT_EQ(folder.size(), 75u);
+  std::filesystem::create_directories(deep / "SUBFOLDR");
+  // 18 files, so that the picker opens on its grid.
+  std::ofstream(deep / "LONGNAME.R40") << "S1040000AA51\r\n";
+  for (int i = 1; i <= 17; ++i) std::ofstream(deep / ("M" + std::to_string(100 + i) + ".R40")) << "S1040000AA51\r\n";
+  auto& s = setup::settings();
+  const std::string current = files::state().CurrentPath.str();
+  // Entries: Drives, the parent, SUBFOLDR, LONGNAME.R40, M101.R40 ...; the cursor starts on the
+  // parent. The note goes by itself before the next key.
+  s.DefaultFolder = folder;
+  keys("Down Enter");
+  EXPECT_EQ(pick(), files::kPickFolder);
+  EXPECT_TRUE(seen("Path too long"));
+  EXPECT_EQ(s.DefaultFolder.str(), folder);
+  keys("Down Down Enter");
+  pause(3000);
+  keys("Esc");
+  EXPECT_EQ(pick(), files::kPickNothing);
+  EXPECT_EQ(files::state().CurrentPath.str(), current);
+
+  platform::Text<79> importFolder = folder;
+  bool leave = true;
+  std::string path = "?";
+  keys("Down Enter");
+  run([&] { path = files::ImportPicker(importFolder, "*.r40", leave); });
+  EXPECT_EQ(path, "");
+  EXPECT_FALSE(leave);
+  EXPECT_EQ(importFolder.str(), folder);
+  keys("Down Down Enter");
+  pause(3000);
+  keys("Esc");
+  run([&] { path = files::ImportPicker(importFolder, "*.r40", leave); });
+  EXPECT_EQ(path, "");
+  EXPECT_TRUE(leave);
+  EXPECT_EQ(host.pending(), 0u);
+
+  // With one file the picker opens on the comment list: Enter there is told too, and the grid
+  // follows.
+  for (int i = 1; i <= 17; ++i) std::filesystem::remove(deep / ("M" + std::to_string(100 + i) + ".R40"));
+  pause(1);
+  keys("Enter");
+  pause(3000);
+  keys("Esc");
+  EXPECT_EQ(pick(), files::kPickNothing);
+  EXPECT_EQ(files::state().CurrentPath.str(), current);
 }
 
 TEST_F(Picker, AFileGoneBeforeItLoadsIsReportedAndThePickerComesBack) {

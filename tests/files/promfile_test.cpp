@@ -18,6 +18,7 @@
 #include "base/settings.h"
 #include "files/current.h"
 #include "files/filemenu.h"
+#include "hexedit/blockfile.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/screen.h"
@@ -645,10 +646,11 @@ TEST_F(PromFileTest, ARefusedLoadChangesNothing) {
       {"bad header after data", "#2,2030-01-01,X,other\nS1040010AA41\n#1,RT1,0FFF,00,5\n", "Bad header line", false},
       {"Esc during the load", big, "You pressed [Esc] key", true},
   };
-  enum Road { Load, BlockRead, StartFile, MenuNew, MenuRecent };
-  const char* roads[] = {"LoadPromFile", "block read", "start file", "file menu Nytt", "recent file"};
+  enum Road { Load, BlockRead, HexBlockRead, StartFile, MenuNew, MenuRecent, MenuPicker, MenuSearch };
+  const char* roads[] = {"LoadPromFile",   "block read",  "hex editor block read", "start file",
+                         "file menu Nytt", "recent file", "the picker of Hämta",   "Textsökning"};
   for (const auto& k : kinds) {
-    for (Road road : {Load, BlockRead, StartFile, MenuNew, MenuRecent}) {
+    for (Road road : {Load, BlockRead, HexBlockRead, StartFile, MenuNew, MenuRecent, MenuPicker, MenuSearch}) {
       SCOPED_TRACE(std::string(k.what) + ", " + roads[road]);
       // The current file: a loaded PROM file with comments, then a change where the road allows it.
       testing_support::ResetAll();
@@ -662,7 +664,8 @@ TEST_F(PromFileTest, ARefusedLoadChangesNothing) {
       bool loaded = false;
       returns([&] { loaded = LoadPromFile("C:\\BASE.R40", true); });
       ASSERT_TRUE(loaded);
-      if (road == Load || road == BlockRead || road == StartFile) prom::WRITE_DEC(0x20, "77", 2);
+      if (road == Load || road == BlockRead || road == HexBlockRead || road == StartFile)
+        prom::WRITE_DEC(0x20, "77", 2);
       ui::TopLine();
       const std::string before = Snapshot();
 
@@ -674,6 +677,21 @@ TEST_F(PromFileTest, ARefusedLoadChangesNothing) {
       rec.escWhenDone = true;  // message windows and the menu end with Esc
       if (road == MenuNew) keys("N");
       if (road == MenuRecent) keys("2");  // the base file is recent file 1 since its load
+      // With fewer than 18 files the picker opens on their comment list, the bar on the last
+      // (REFUSED.R40). The keys come only after the list has read the files' first lines: a key
+      // waiting while a file is read is taken by its Esc check.
+      if (road == MenuPicker) {
+        keys("H");
+        pause(1);
+        keys("Enter");
+      }
+      if (road == MenuSearch) {
+        keys("T");
+        pause(1);
+        keys("Enter");  // no text: every file
+        pause(1);
+        keys("Enter");
+      }
       bool result = true;
       returns([&] {
         switch (road) {
@@ -683,11 +701,16 @@ TEST_F(PromFileTest, ARefusedLoadChangesNothing) {
           case BlockRead:
             result = LoadPromFile("C:\\REFUSED.R40", false);
             break;
+          case HexBlockRead:
+            result = hexedit::ReadBlockFile("C:\\REFUSED.R40");
+            break;
           case StartFile:
             result = files::OpenStartFile("C:\\REFUSED.R40");
             break;
           case MenuNew:
           case MenuRecent:
+          case MenuPicker:
+          case MenuSearch:
             result = files::RunFileMenu() == files::kMenuLoaded;
             break;
         }

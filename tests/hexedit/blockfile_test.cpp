@@ -7,14 +7,15 @@
 
 #include "base/currentfile.h"
 #include "base/settings.h"
+#include "files/codec.h"
 #include "files/current.h"
+#include "files/intelhex.h"
 #include "files/temp_drive.h"
 #include "hexedit/hexedit.h"
 #include "prom/prom.h"
 
 namespace {
 
-using hexedit::HexLine;
 using testing_support::TempDriveTest;
 
 // An S1 line for the bytes from address on.
@@ -38,43 +39,61 @@ std::vector<uint8_t> Bytes(uint8_t from, int n) {
   return v;
 }
 
-TEST(HexLineTest, RecordsOfEveryFormat) {
+// The lines a block read takes, as the codec reads them: records of every format, the bad ones
+// counted, everything else passed over.
+TEST(BlockLines, RecordsOfEveryFormat) {
+  enum Kind { Other, Data, Bad, Base, Header };
   struct Case {
     const char* line;
-    HexLine::Kind kind;
+    Kind kind;
     uint16_t address;
-    int bytes;
-    const char* data;
+    std::vector<uint8_t> bytes;
     uint32_t base;
   } cases[] = {
-      {"S1050120A1B2C3", HexLine::Data, 0x0120, 2, "A1B2", 0},
-      {"s1050120A1B2C3", HexLine::Other, 0, 0, "", 0},  // only upper-case S1 is a record
-      {"S1030120DB", HexLine::Data, 0x0120, 0, "", 0},
-      {"S1020120", HexLine::Bad, 0, 0, "", 0},           // count below 3
-      {"S1050120414", HexLine::Bad, 0, 0, "", 0},        // data shorter than the count
-      {"S1050120A1G2C3", HexLine::Bad, 0, 0, "", 0},
-      {"/0120021A4142C5", HexLine::Data, 0x0120, 2, "4142", 0},
-      {":020120004142DA", HexLine::Data, 0x0120, 2, "4142", 0},
-      {":02012000ab42DA", HexLine::Data, 0x0120, 2, "ab42", 0},
-      {":020000040001F9", HexLine::Base, 0, 2, "0001", 0x10000},
-      {":020000021000EC", HexLine::Base, 0, 2, "1000", 0x10000},
-      {":00000001FF", HexLine::Other, 0, 0, "", 0},
-      {":0100000410EB", HexLine::Bad, 0, 0, "", 0},       // an extended address of one byte
-      {";0201204142008A", HexLine::Data, 0x0120, 2, "4142", 0},
-      {"#1,RT1,00FF,FF,1,A,001,1.63,,,,,S", HexLine::Header, 0, 0, "", 0},
-      {"#2,2026-12-22,Kalle,text", HexLine::Other, 0, 0, "", 0},
-      {"S9030000FC", HexLine::Other, 0, 0, "", 0},
-      {"", HexLine::Other, 0, 0, "", 0},
+      {"S1050120A1B2C3", Data, 0x0120, {0xA1, 0xB2}, 0},
+      {"s1050120A1B2C3", Other, 0, {}, 0},  // only upper-case S1 is a record
+      {"S1030120DB", Data, 0x0120, {}, 0},
+      {"S1020120", Bad, 0, {}, 0},           // count below 3
+      {"S1050120414", Bad, 0, {}, 0},        // data shorter than the count
+      {"S1050120A1G2C3", Bad, 0, {}, 0},
+      {"/0120021A4142C5", Data, 0x0120, {0x41, 0x42}, 0},
+      {":020120004142DA", Data, 0x0120, {0x41, 0x42}, 0},
+      {":02012000ab42DA", Data, 0x0120, {0xAB, 0x42}, 0},
+      {":020000040001F9", Base, 0, {}, 0x10000},
+      {":020000021000EC", Base, 0, {}, 0x10000},
+      {":00000001FF", Other, 0, {}, 0},
+      {":0100000410EB", Bad, 0, {}, 0},       // an extended address of one byte
+      {";0201204142008A", Data, 0x0120, {0x41, 0x42}, 0},
+      {"#1,RT1,00FF,FF,1,A,001,1.63,,,,,S", Header, 0, {}, 0},
+      {"#2,2026-12-22,Kalle,text", Other, 0, {}, 0},
+      {"S9030000FC", Other, 0, {}, 0},
+      {"", Other, 0, {}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    const HexLine r = hexedit::ParseHexLine(c.line);
-    EXPECT_EQ(r.kind, c.kind);
-    if (c.kind != HexLine::Data && c.kind != HexLine::Base) continue;
-    EXPECT_EQ(r.address, c.address);
-    EXPECT_EQ(r.bytes, c.bytes);
-    EXPECT_EQ(r.data, c.data);
-    EXPECT_EQ(r.base, c.base);
+    files::codec::Decoder d(files::codec::Image::Make("FFFF", 2, "FF"), true);
+    d.Line(c.line);
+    const files::codec::Loaded& r = d.result();
+    EXPECT_EQ(r.data, c.kind == Data);
+    EXPECT_EQ(r.unreadable, c.kind == Bad ? 1 : 0);
+    EXPECT_EQ(r.header, c.kind == Header);
+    if (c.kind == Data) {
+      EXPECT_EQ(r.lastAddress, c.address);
+      ASSERT_EQ(r.writes.size(), c.bytes.empty() ? 0u : 1u);
+      if (!c.bytes.empty()) {
+        EXPECT_EQ(r.writes[0].address, c.address);
+        EXPECT_EQ(r.writes[0].bytes, c.bytes);
+      }
+    }
+    if (c.kind == Base) {
+      files::hexrecord::Record record;
+      files::intelhex::Read(c.line, record);
+      EXPECT_EQ(record.base, c.base);
+      // The Intel records after it are placed from the base on, here beyond a 64 K image.
+      d.Line(":0100000055AA");
+      EXPECT_EQ(r.outside, 1);
+      EXPECT_TRUE(r.writes.empty());
+    }
   }
 }
 

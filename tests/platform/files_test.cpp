@@ -353,19 +353,25 @@ TEST_F(FilesTest, TextLinesKeepBytesAndEndInCrLf) {
   EXPECT_EQ(CloseFile(f), 0);
   EXPECT_EQ(lines, (std::vector<std::string>{high, "", edge, longLine, "\x01\x1A\x7F"}));
 
-  // LF-only, mixed, a last line without an end, a CR inside a line; an empty file is at its end.
+  // LF-only, mixed, a last line without an end, lone CRs; an empty file is at its end. A lone CR
+  // or a CR LF split by the end of a read buffer ends one line.
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
   } cases[] = {
       {"A\nB\r\nC", {"A", "B", "C"}},
       {"\r\n\n", {"", ""}},
-      {"A\rB\r\n", {"A\rB"}},
+      {"A\rB\r\n", {"A", "B"}},
+      {"A\r\rB\r\r\n", {"A", "", "B", ""}},
       {"END\r", {"END"}},
+      {edge + "\rX\r", {edge, "X"}},
+      {edge + "\r\nX", {edge, "X"}},
+      {edge + "\r", {edge}},
+      {edge + "E\r\n\rX", {edge + "E", "", "X"}},
       {"", {}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
+    SCOPED_TRACE(c.bytes.substr(c.bytes.size() > 8 ? c.bytes.size() - 8 : 0));
     put("c/in.txt", c.bytes);
     ASSERT_EQ(OpenFile(f, "C:\\IN.TXT", Mode::Read), 0);
     lines.clear();

@@ -97,6 +97,33 @@ TEST_F(Menus, ALabelPrintoutClosesTheMenuAHexPrintoutReturnsToIt) {
   EXPECT_EQ(platform::OpenFileCount(), 0);
 }
 
+// Only the channel plan counts its pages beforehand: a hex dump or a label sheet printed after
+// one shows no total, neither the plan's nor 0.
+TEST_F(Menus, OnlyAChannelPlanShowsAPageTotal) {
+  BuildPlan(99);
+  auto& set = setup::settings();
+  set.PageLength = 20;
+  set.PrintDest = print::kNul;
+  ASSERT_FALSE(run(print::PrintChannelPlan));
+  ASSERT_EQ(print::state().PageTotal, 4);
+  set.PrintDest1 = print::kFile;
+  set.HexPrintStart = "0000";
+  set.HexPrintEnd = "00FF";
+  keys("Down Down Down Enter");  // HEX utskrift
+  answers("Enter Esc Esc");       // the file name, leave the limits menu, then the print menu
+  ASSERT_FALSE(run([] { print::PrintMenu(); }));
+  const std::string out = get("BASE12.TXT");
+  EXPECT_NE(out.find("Sida 1\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("(4)"), std::string::npos);
+  EXPECT_EQ(out.find("(0)"), std::string::npos);
+  EXPECT_EQ(print::state().PageTotal, 0);
+
+  print::state().PageTotal = 4;
+  set.PrintDest1 = print::kNul;
+  EXPECT_EQ(printMenu("Down Down Enter"), print::kPrintNothing);  // Etikett för PROM
+  EXPECT_EQ(print::state().PageTotal, 0);
+}
+
 TEST_F(Menus, BatchMenuMarksUntilThePickerIsClosedThenNamesTheKind) {
   std::vector<int> picker = {2, 0, 5, 5};
   int calls = 0;

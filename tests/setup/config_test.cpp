@@ -17,6 +17,7 @@
 
 namespace {
 
+using testing_support::Lines;
 using testing_support::SetupTest;
 
 std::string Expected(const std::string& name) {
@@ -24,12 +25,6 @@ std::string Expected(const std::string& name) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
-}
-
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
 }
 
 // Every stored field away from its start-up value, texts at their full length.

@@ -1,6 +1,7 @@
 // Settings tests: drive C: a fresh temporary folder, the setup folder (VELK) C:\SETUP in it.
 #pragma once
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "files/temp_drive.h"
@@ -8,6 +9,13 @@
 #include "setup/setup.h"
 
 namespace testing_support {
+
+// Text lines as the configuration and trace files hold them: each ends in CR LF.
+inline std::string Lines(std::initializer_list<std::string> lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
 
 class SetupTest : public TempDriveTest {
  protected:

@@ -9,11 +9,7 @@
 
 namespace {
 
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
+using testing_support::Lines;
 
 class StartUpTest : public testing_support::SetupTest {
  protected:

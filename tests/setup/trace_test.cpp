@@ -1,6 +1,8 @@
+#include <chrono>
 #include <string>
 
 #include "base/settings.h"
+#include "platform/files.h"
 #include "prom/prom.h"
 #include "setup/normal.h"
 #include "setup/setup.h"
@@ -9,11 +11,7 @@
 
 namespace {
 
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
+using testing_support::Lines;
 
 class TraceTest : public testing_support::SetupTest {
  protected:
@@ -122,6 +120,24 @@ TEST_F(TraceTest, DeviceFromTheConfigurationStartsTracing) {
   setup::ReadConfig(true);
   EXPECT_EQ(get("lpt1.out"), Lines({">A=0000,D=00;"}) + "\x0C");
   EXPECT_EQ(platform::OpenFileCount(), 0);
+}
+
+// A printer command that takes the lines but never ends is stopped when tracing leaves it, after
+// three device timeouts, and the fault is told.
+TEST_F(TraceTest, LeavingADeviceNeverWaitsForEver) {
+  platform::SetDeviceTimeout(200);
+  platform::state().env["VELK_LPT1"] = "|sleep 30";
+  choose("Down Enter");
+  write(0x0100, "42");
+  keys("Enter");  // the error window
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(run([] { setup::StopTrace(); }));
+  const auto took = std::chrono::steady_clock::now() - start;
+  platform::SetDeviceTimeout(10000);
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_TRUE(seen("Felorsak: Device write fault"));
+  EXPECT_EQ(platform::OpenFileCount(), 0);
+  EXPECT_EQ(host.pending(), 0u);
 }
 
 TEST_F(TraceTest, EscWaitingOrAFailingOutputDropsTheWrite) {

@@ -78,6 +78,23 @@ TEST(Format, PaddingTrimmingCentring) {
   EXPECT_EQ(ui::FitText("AB", 0), "");
 }
 
+TEST(Format, DecimalValue) {
+  struct {
+    const char* text;
+    bool number;
+    uint32_t value;
+  } cases[] = {
+      {"  7 ", true, 7}, {"007", true, 7}, {"999", true, 999}, {"1000", true, 1000},
+      {"123456789012345", true, 1000},  // above the cap: the cap
+      {"", false, 0},   {"   ", false, 0}, {"1 2", false, 0}, {"-1", false, 0}, {"7a", false, 0},
+  };
+  for (const auto& c : cases) {
+    uint32_t v = 12345;
+    EXPECT_EQ(ui::DecimalValue(c.text, 1000, v), c.number) << c.text;
+    EXPECT_EQ(v, c.number ? c.value : 12345u) << c.text;
+  }
+}
+
 TEST(Format, EnsureBackslash) {
   EXPECT_EQ(ui::EnsureBackslash("C:"), "C:");
   EXPECT_EQ(ui::EnsureBackslash("C:\\PROM\\"), "C:\\PROM\\");
