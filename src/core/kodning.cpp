@@ -36,7 +36,34 @@ bool ChannelUsed(int channel) {
   return prom::READ_DEC(ChannelAddress(channel, RX), 2) != "FF";
 }
 
+// A PROM smaller than the channel layout (a header or a new PROM said so) has no room for what
+// would go at first..last: say so rather than read or write beyond the image, which stops the
+// program with the internal error report.
+bool LayoutFits(uint32_t first, uint32_t last, std::string_view what) {
+  const auto& p = prom::state();
+  if (p.ImageExists && last <= p.PromEnd) return true;
+  std::string cells = ui::Hex4(static_cast<uint16_t>(first));
+  if (last != first) cells += " - " + ui::Hex4(static_cast<uint16_t>(last));
+  ui::MessageBox("PROM too small for the channel layout",
+                 std::string(what) + " " + cells + (last != first ? " lie" : " lies") +
+                     " beyond the last address " + p.PromEndText,
+                 30, 13);
+  return false;
+}
+
+// The cells of the current bank, from channel 1's RX record to channel 99's TX record.
+bool BankFits() {
+  const uint32_t last = uint32_t{ChannelAddress(kChannelsPerBank, TX)} + 16u / prom::state().CellWidth - 1;
+  return LayoutFits(ChannelAddress(1, RX), last, "Bank " + std::to_string(radio().CurrentBank) + " channels");
+}
+
+bool SpacingCellFits() {
+  const uint32_t last = uint32_t{kDefaultSpacingCell} + 2u / prom::state().CellWidth - 1;
+  return LayoutFits(kDefaultSpacingCell, last, "Default spacing");
+}
+
 void WriteDefaultSpacing() {
+  if (!SpacingCellFits()) return;
   uint8_t s = radio().DefaultSpacing;
   prom::WRITE_DEC(kDefaultSpacingCell, s >= 1 && s <= 5 ? ui::Hex2(s) : "FF", 2);
 }
@@ -80,6 +107,7 @@ void KodningMenu() {
         SelectRadioType();
         break;
       case 2:
+        if (!SpacingCellFits()) break;
         r.DefaultSpacing = SelectSpacing(r.DefaultSpacing);
         WriteDefaultSpacing();
         break;
@@ -129,6 +157,7 @@ void ChannelList(Direction direction) {
   RadioState& r = radio();
   KodningState& k = kodning();
   k.ListDirection = direction;
+  if (!BankFits()) return;
   if (r.CurrentRadioType < 1 || r.CurrentRadioType > 10) SelectRadioType();
   if (r.DefaultSpacing < 1 || r.DefaultSpacing > 5) {
     r.DefaultSpacing = SelectSpacing(1);

@@ -193,4 +193,37 @@ TEST_F(KodningTest, MissingTypeAndSpacingAreAskedFirst) {
   EXPECT_EQ(cells(core::kDefaultSpacingCell, 2), "01");
 }
 
+// A PROM smaller than the channel layout (a new 4-bit PROM, a header that says so): the bank and
+// spacing cells that lie beyond it are told about, and nothing is read or written there.
+TEST_F(KodningTest, ChannelCellsBeyondASmallPromAreToldNotReached) {
+  struct Case {
+    const char* end;
+    uint8_t width;
+    uint8_t bank;
+    const char* keys;  // in the Kodning menu
+    const char* told;
+  };
+  const Case cases[] = {
+      {"07FF", 1, 1, "t Enter Esc", "Bank 1 channels 0800 - 0E37 lie beyond the last address 07FF"},
+      {"07FF", 2, 1, "x Enter Esc", "Bank 1 channels 0800 - 0E2F lie beyond the last address 07FF"},
+      {"0000", 2, 0, "t Enter Esc", "Bank 0 channels 0000 - 062F lie beyond the last address 0000"},
+      {"07FD", 1, 0, "d Enter Esc", "Default spacing 07FE - 07FF lie beyond the last address 07FD"},
+      {"0000", 2, 0, "d Enter Esc", "Default spacing 07FE lies beyond the last address 0000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    testing_support::ResetAll();
+    core::InitRadioTypes();
+    prom::MAKE_PROM(c.end, c.width, "FF", true);
+    core::radio().CurrentBank = c.bank;
+    const std::string before = cells(0, c.width);
+    keys(c.keys);
+    EXPECT_FALSE(run([] { core::KodningMenu(); }));
+    EXPECT_TRUE(seen(c.told)) << dump();
+    EXPECT_FALSE(seen("ERROR MESSAGE"));
+    EXPECT_EQ(cells(0, c.width), before);
+    EXPECT_TRUE(prom::state().Saved);
+  }
+}
+
 }  // namespace
