@@ -116,8 +116,10 @@ void SelectRadioType() {
   RadioState& r = radio();
   auto& u = ui::state();
   if (!Holds(kRadioTypeCell, 2)) {  // a smaller PROM (a header said so) has no type cell
+    // With 4-bit cells the type's two digits take cells 07FF and 0800.
+    const std::string cells = prom::state().CellWidth == 1 ? "cells 07FF - 0800 lie" : "cell 07FF lies";
     ui::MessageBox("PROM too small for the channel layout",
-                   "The radio type cell 07FF lies beyond the last address " + prom::state().PromEndText, 30, 13);
+                   "The radio type " + cells + " beyond the last address " + prom::state().PromEndText, 30, 13);
     return;
   }
   uint8_t choice = r.CurrentRadioType;

@@ -206,6 +206,7 @@ TEST_F(KodningTest, ChannelCellsBeyondASmallPromAreToldNotReached) {
   const Case cases[] = {
       {"07FF", 1, 1, "t Enter Esc", "Bank 1 channels 0800 - 0E37 lie beyond the last address 07FF"},
       {"07FF", 2, 1, "x Enter Esc", "Bank 1 channels 0800 - 0E2F lie beyond the last address 07FF"},
+      {"07FF", 1, 0, "r Enter Esc", "The radio type cells 07FF - 0800 lie beyond the last address 07FF"},
       {"0000", 2, 0, "t Enter Esc", "Bank 0 channels 0000 - 062F lie beyond the last address 0000"},
       {"07FD", 1, 0, "d Enter Esc", "Default spacing 07FE - 07FF lie beyond the last address 07FD"},
       {"0000", 2, 0, "d Enter Esc", "Default spacing 07FE lies beyond the last address 0000"},
