@@ -23,12 +23,12 @@ struct Fixture {
   platform::HeadlessHost host;
   std::string path;
 
-  Fixture() {
+  explicit Fixture(const char* folder) {
     platform::SetHost(&host);
     platform::state().fixedDate = platform::Date{2026, 12, 22};
     setup::settings().LogFileName = "";
-    char tmpl[] = "/tmp/r40bench.XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
+    std::string tmpl = std::string(folder) + "/r40bench.XXXXXX";
+    if (!mkdtemp(tmpl.data())) std::abort();
     path = std::string(tmpl) + "/BENCH.R40";
     testing_support::FillPattern64K();
     // As after a load: the same file again, unchanged, so a save asks nothing.
@@ -43,7 +43,12 @@ struct Fixture {
 };
 
 Fixture& Setup() {
-  static Fixture f;
+  static Fixture f("/tmp");
+  return f;
+}
+// On a memory file system the durable sync of a save costs nothing: what is left is the save.
+Fixture& SetupInMemory() {
+  static Fixture f(std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp");
   return f;
 }
 
@@ -55,6 +60,15 @@ void BM_SavePromFile64K(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SavePromFile64K)->Unit(benchmark::kMillisecond);
+
+void BM_SavePromFile64KInMemory(benchmark::State& state) {
+  Fixture& fx = SetupInMemory();
+  for (auto _ : state) {
+    files::SavePromFile(fx.path, 0, 0xFFFF, true, false);
+    if (!prom::state().Saved) state.SkipWithError("save failed");
+  }
+}
+BENCHMARK(BM_SavePromFile64KInMemory)->Unit(benchmark::kMillisecond);
 
 void BM_LoadPromFile64K(benchmark::State& state) {
   Fixture& fx = Setup();

@@ -43,6 +43,8 @@ constexpr int kBarColumn = 8, kBarRow = 13, kBarWidth = 64, kAddressRow = 15;
 constexpr int64_t kRefreshMs = 50;
 // A load reads the file in pieces of this size; a line never needs more than 255 characters.
 constexpr std::size_t kReadPiece = 16 * 1024;
+// A save hands its lines to the file layer in pieces of about this size.
+constexpr std::size_t kWritePiece = 8 * 1024;
 
 class Pacer {
  public:
@@ -259,12 +261,14 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
   if (!OpenTextFile(kOpenReplace, f, path)) return;
   const codec::Image image = ImageFromProm();
   Pacer pace;
+  // Lines go to the file in pieces of about kWritePiece. A write's result is checked at once,
+  // the keyboard only when due; on an error or Esc the new file is dropped and the old one stays.
   std::string out;
-  // Each line is checked at once, the keyboard only when due; on an error or Esc the new file
-  // is dropped and the old one stays.
-  auto put = [&](std::string_view line, bool due) {
-    out.assign(line).append("\r\n");
+  out.reserve(kWritePiece + srec::Writer::kMaxText + 2);
+  auto hand = [&](bool due, bool all) {
+    if (!due && !all && out.size() < kWritePiece) return true;
     platform::WriteBytes(f, out);
+    out.clear();
     if (const int code = StepCode(due)) {
       Fail(f, path, code);
       return false;
@@ -272,22 +276,26 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
     return true;
   };
   if (withHeader)
-    for (const std::string& line : codec::HeadLines(image, InfoFromState()))
-      if (!put(line, pace.Due())) return;
+    for (const std::string& line : codec::HeadLines(image, InfoFromState())) {
+      out.append(line).append("\r\n");
+      if (!hand(pace.Due(), false)) return;
+    }
   srec::Writer records(image.view(), first, std::min(last, p.PromEnd), compress);
-  std::string line;
-  while (records.Next(line)) {
+  while (records.Append(out, "\r\n")) {
     const bool due = pace.Due();
-    if (!put(line, due)) return;
+    if (!hand(due, false)) return;
     if (due) {
       StepProgress(records.address());
       platform::Flush();
     }
   }
   // Cells beyond the image end the run with the warning that reading them gives.
-  if (last > p.PromEnd || first > p.PromEnd)
+  if (last > p.PromEnd || first > p.PromEnd) {
+    if (!hand(false, true)) return;
     prom::AddressWarning(static_cast<uint16_t>(std::max<uint32_t>(first, uint32_t{p.PromEnd} + 1)), "", "READ");
-  if (!put(codec::kTrailer, pace.Due())) return;
+  }
+  out.append(codec::kTrailer).append("\r\n");
+  if (!hand(pace.Due(), true)) return;
   if (!CloseTextFile(f, path)) return;
 
   if (s.hooks.readDiskLabel) s.hooks.readDiskLabel();
