@@ -314,14 +314,18 @@ bool LoadPromFile(std::string_view path, bool makeCurrent) {
   platform::File f;
   if (!OpenTextFile(kOpenRead, f, path)) return false;
   const bool traced = setup::settings().TraceOn;
-  codec::Decoder decoder(ImageFromProm(), traced);
+  std::vector<char> piece(kReadPiece);
+  std::size_t got = 0;
+  platform::ReadBytes(f, piece.data(), piece.size(), got);
+  // A file that opens with its "#1" line sets the layout itself or is refused by it: the image
+  // that records would otherwise be read over is never seen, so it is not copied.
+  const bool ownLayout = got >= 2 && piece[0] == '#' && piece[1] == '1';
+  codec::Decoder decoder(ownLayout ? codec::Image{} : ImageFromProm(), traced);
   const codec::Loaded& r = decoder.result();
   Pacer pace;
   int layouts = 0;
-  std::vector<char> piece(kReadPiece);
-  for (;;) {
-    std::size_t got = 0;
-    platform::ReadBytes(f, piece.data(), piece.size(), got);
+  for (bool first = true;; first = false) {
+    if (!first) platform::ReadBytes(f, piece.data(), piece.size(), got);
     const bool due = pace.Due();
     if (const int code = StepCode(due)) {
       Fail(f, path, code);
