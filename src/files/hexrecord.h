@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -40,9 +41,7 @@ inline constexpr std::array<char, 512> kPairs = [] {
 }();
 
 inline char* PutPair(char* out, uint32_t v) {
-  const char* d = kPairs.data() + 2 * (v & 0xFF);
-  out[0] = d[0];
-  out[1] = d[1];
+  std::memcpy(out, kPairs.data() + 2 * (v & 0xFF), 2);
   return out + 2;
 }
 
