@@ -1,8 +1,10 @@
 // Whole processes, timed side by side in one run with objcopy from binutils converting the same
 // 64 K of data: objcopy -I srec -O srec --srec-len=32. objcopy cannot read the header lines of a
 // PROM file, so it gets the same records without them (the file an S-record export writes).
-//   BM_ProcessStartVsObjcopy   r40 --version, which leaves before the terminal starts
-//   BM_ExportSrecVsObjcopy     r40 --export-srec of the PROM file
+//   BM_ProcessStartVsObjcopy        r40 --version, which leaves before the terminal starts
+//   BM_ExportSrecVsObjcopy          r40 --export-srec of the PROM file, in a folder of /tmp;
+//                                   the export makes its file durable (objcopy does not)
+//   BM_ExportSrecVsObjcopyInMemory  the same in /dev/shm, where that sync costs nothing
 // Each iteration runs objcopy and r40 in turns, output to files in the same folder; the
 // iteration time is r40's, the counters give both medians and ratio = r40 / objcopy.
 #include <benchmark/benchmark.h>
@@ -29,9 +31,9 @@ using Clock = std::chrono::steady_clock;
 
 struct Folder {
   std::string root, prom, srec, setup;
-  Folder() {
-    char tmpl[] = "/tmp/r40proc.XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
+  explicit Folder(const char* base) {
+    std::string tmpl = std::string(base) + "/r40proc.XXXXXX";
+    if (!mkdtemp(tmpl.data())) std::abort();
     root = tmpl;
     prom = root + "/BENCH.R40";
     srec = root + "/BENCH.MOT";
@@ -44,12 +46,15 @@ struct Folder {
     info.CommentCount = 1;
     std::ofstream(prom, std::ios::binary) << files::codec::Encode(image, info, 0, 0xFFFF, true, false);
     std::ofstream(srec, std::ios::binary) << files::codec::Encode(image, info, 0, 0xFFFF, false, false);
-    setenv("VELK", setup.c_str(), 1);
   }
 };
 
-Folder& TheFolder() {
-  static Folder f;
+Folder& OnDisk() {
+  static Folder f("/tmp");
+  return f;
+}
+Folder& InMemory() {
+  static Folder f(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
   return f;
 }
 
@@ -89,8 +94,10 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void SideBySide(benchmark::State& st, const std::vector<std::string>& r40, const char* r40Missing) {
-  const Folder& f = TheFolder();
+void SideBySide(benchmark::State& st, const Folder& f, const std::vector<std::string>& r40,
+                const char* r40Missing) {
+  // The settings r40 reads: a signed configuration of its own.
+  setenv("VELK", f.setup.c_str(), 1);
   const std::vector<std::string> objcopy = {"objcopy", "-I", "srec", "-O", "srec", "--srec-len=32", f.srec,
                                             f.root + "/objcopy.srec"};
   if (Run(objcopy, f.root) < 0) {
@@ -118,15 +125,18 @@ void SideBySide(benchmark::State& st, const std::vector<std::string>& r40, const
 }
 
 void BM_ProcessStartVsObjcopy(benchmark::State& st) {
-  SideBySide(st, {ProgramPath(), "--version"}, "no r40 program beside the benchmarks");
+  SideBySide(st, OnDisk(), {ProgramPath(), "--version"}, "no r40 program beside the benchmarks");
 }
 BENCHMARK(BM_ProcessStartVsObjcopy)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
-void BM_ExportSrecVsObjcopy(benchmark::State& st) {
-  const Folder& f = TheFolder();
-  SideBySide(st, {ProgramPath(), "--export-srec", f.prom, f.root + "/EXPORT.MOT"},
-             "r40 --export-srec did not run");
+void ExportSrec(benchmark::State& st, const Folder& f) {
+  SideBySide(st, f, {ProgramPath(), "--export-srec", f.prom, f.root + "/EXPORT.MOT"}, "r40 --export-srec did not run");
 }
+
+void BM_ExportSrecVsObjcopy(benchmark::State& st) { ExportSrec(st, OnDisk()); }
 BENCHMARK(BM_ExportSrecVsObjcopy)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+
+void BM_ExportSrecVsObjcopyInMemory(benchmark::State& st) { ExportSrec(st, InMemory()); }
+BENCHMARK(BM_ExportSrecVsObjcopyInMemory)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

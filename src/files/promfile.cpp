@@ -142,6 +142,13 @@ void CellsToProm(const codec::Image& im) {
   }
 }
 
+// The image a load reads its records over. A file that opens with its "#1" line sets the layout
+// itself or is refused by it, so that image is never seen and the current one is not copied.
+codec::Image StartImage(const std::vector<char>& piece, std::size_t got) {
+  if (got >= 2 && piece[0] == '#' && piece[1] == '1') return {};
+  return ImageFromProm();
+}
+
 codec::FileInfo InfoFromState() {
   const State& s = state();
   codec::FileInfo info;
@@ -317,10 +324,7 @@ bool LoadPromFile(std::string_view path, bool makeCurrent) {
   std::vector<char> piece(kReadPiece);
   std::size_t got = 0;
   platform::ReadBytes(f, piece.data(), piece.size(), got);
-  // A file that opens with its "#1" line sets the layout itself or is refused by it: the image
-  // that records would otherwise be read over is never seen, so it is not copied.
-  const bool ownLayout = got >= 2 && piece[0] == '#' && piece[1] == '1';
-  codec::Decoder decoder(ownLayout ? codec::Image{} : ImageFromProm(), traced);
+  codec::Decoder decoder(StartImage(piece, got), traced);
   const codec::Loaded& r = decoder.result();
   Pacer pace;
   int layouts = 0;
@@ -387,11 +391,13 @@ FileRead ReadPromFile(std::string_view path) {
     return out;
   }
   const bool traced = setup::settings().TraceOn;
-  codec::Decoder decoder(ImageFromProm(), traced);
   std::vector<char> piece(kReadPiece);
-  for (;;) {
-    std::size_t got = 0;
-    if (const int code = platform::ReadBytes(f, piece.data(), piece.size(), got)) {
+  std::size_t got = 0;
+  int code = platform::ReadBytes(f, piece.data(), piece.size(), got);
+  codec::Decoder decoder(StartImage(piece, got), traced);
+  for (bool first = true;; first = false) {
+    if (!first) code = platform::ReadBytes(f, piece.data(), piece.size(), got);
+    if (code) {
       platform::AbortFile(f);
       platform::IoResult();
       out.io = code;
@@ -414,13 +420,25 @@ FileRead ReadPromFile(std::string_view path) {
 
 int WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress) {
   const prom::State& p = prom::state();
-  // Cells beyond the image would stop the program at the address limit: the run ends at PromEnd.
-  const std::string bytes =
-      codec::Encode(ImageFromProm(), InfoFromState(), first, std::min(last, p.PromEnd), withHeader, compress);
   platform::File f;
   int code = platform::OpenFile(f, path, platform::Mode::Replace);
   if (code == 0) {
-    code = platform::WriteBytes(f, bytes);
+    // What codec::Encode gives, handed to the file in pieces: the file is never held whole.
+    const codec::Image image = ImageFromProm();
+    std::string out;
+    out.reserve(kWritePiece + srec::Writer::kMaxText + 2);
+    if (withHeader)
+      for (const std::string& line : codec::HeadLines(image, InfoFromState())) out.append(line).append("\r\n");
+    // Cells beyond the image would stop the program at the address limit: the run ends at PromEnd.
+    srec::Writer records(image.view(), first, std::min(last, p.PromEnd), compress);
+    for (bool more = true; more && code == 0;) {
+      more = records.Append(out, "\r\n");
+      if (!more) out.append(codec::kTrailer).append("\r\n");
+      if (!more || out.size() >= kWritePiece) {
+        code = platform::WriteBytes(f, out);
+        out.clear();
+      }
+    }
     if (code == 0)
       code = platform::CloseFile(f);
     else

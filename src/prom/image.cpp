@@ -141,8 +141,8 @@ bool detail::WriteCells(uint16_t address, std::string_view text, int count) {
     // The digits are converted here; HTOD only for a text that is no hex, to report it.
     const int hi = width == 2 ? DigitValue(digits[position]) : 0;
     const int lo = DigitValue(digits[position + width - 1]);
-    const auto value = (hi | lo) >= 0 ? static_cast<uint8_t>(hi << 4 | lo)
-                                      : static_cast<uint8_t>(HTOD(text.substr(static_cast<std::size_t>(position), width)));
+    const auto value = static_cast<uint8_t>(
+        (hi | lo) >= 0 ? hi << 4 | lo : HTOD(text.substr(static_cast<std::size_t>(position), width)));
     uint8_t* cell = Cell(s, address);
     if (!cell) {
       // The cells already written stay; the image has changed all the same.
