@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ struct Folder {
     info.CommentCount = 1;
     std::ofstream(prom, std::ios::binary) << files::codec::Encode(image, info, 0, 0xFFFF, true, false);
     std::ofstream(srec, std::ios::binary) << files::codec::Encode(image, info, 0, 0xFFFF, false, false);
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
   }
 };
 

@@ -21,34 +21,46 @@ namespace {
 
 struct Fixture {
   platform::HeadlessHost host;
-  std::string path;
+  std::string folder, path;
+  bool removeAtExit;
 
-  explicit Fixture(const char* folder) {
+  Fixture(const char* base, bool remove) : removeAtExit(remove) {
     platform::SetHost(&host);
     platform::state().fixedDate = platform::Date{2026, 12, 22};
     setup::settings().LogFileName = "";
-    std::string tmpl = std::string(folder) + "/r40bench.XXXXXX";
+    std::string tmpl = std::string(base) + "/r40bench.XXXXXX";
     if (!mkdtemp(tmpl.data())) std::abort();
-    path = std::string(tmpl) + "/BENCH.R40";
+    folder = tmpl;
+    path = folder + "/BENCH.R40";
     testing_support::FillPattern64K();
-    // As after a load: the same file again, unchanged, so a save asks nothing.
+    Use();
+    files::SavePromFile(path, 0, 0xFFFF, true, false);
+  }
+  ~Fixture() {
+    std::error_code ec;
+    if (removeAtExit) std::filesystem::remove_all(folder, ec);
+  }
+  // As after a load of this file: the same file again, unchanged, so a save asks nothing.
+  void Use() {
+    platform::SetHost(&host);
     prom::state().Saved = true;
     auto& f = files::state();
     f.CurrentName = "BENCH";
     f.SavedName = "BENCH";
     f.CurrentPath = path;
     f.CommentCount = 1;
-    files::SavePromFile(path, 0, 0xFFFF, true, false);
   }
 };
 
 Fixture& Setup() {
-  static Fixture f("/tmp");
+  static Fixture f("/tmp", false);
+  f.Use();
   return f;
 }
 // On a memory file system the durable sync of a save costs nothing: what is left is the save.
 Fixture& SetupInMemory() {
-  static Fixture f(std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp");
+  static Fixture f(std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp", true);
+  f.Use();
   return f;
 }
 

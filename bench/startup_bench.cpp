@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ struct StartFolder {
     info.CommentCount = 1;
     std::ofstream(work + "/BENCH.R40", std::ios::binary)
         << files::codec::Encode(image, info, 0, 0xFFFF, true, false);
+  }
+  ~StartFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
   }
 };
 
