@@ -67,4 +67,34 @@ void BM_Compensate8K(benchmark::State& st) {
 }
 BENCHMARK(BM_Compensate8K)->Unit(benchmark::kMicrosecond);
 
+// Every cell written through WRITE_DEC, 36 cells a call, as a traced load stores its records.
+void BM_WriteCells64K(benchmark::State& st) {
+  static platform::HeadlessHost host;
+  platform::SetHost(&host);
+  prom::state() = {};
+  setup::state() = {};
+  prom::MAKE_PROM("FFFF", 2, "FF", true);
+  std::string run;
+  for (uint32_t i = 0; i < 36; ++i) run += "0123456789ABCDEF"[i % 16], run += "FEDCBA9876543210"[i % 16];
+  for (auto _ : st) {
+    for (uint32_t a = 0; a + 36 <= 0x10000; a += 36) prom::WRITE_DEC(static_cast<uint16_t>(a), run, 72);
+    benchmark::DoNotOptimize(prom::state().Store.data());
+  }
+}
+BENCHMARK(BM_WriteCells64K)->Unit(benchmark::kMicrosecond);
+
+// The fill of the hex editor over a whole 64 K image: a cell write per address.
+void BM_FillCells64K(benchmark::State& st) {
+  static platform::HeadlessHost host;
+  platform::SetHost(&host);
+  prom::state() = {};
+  setup::state() = {};
+  prom::MAKE_PROM("FFFF", 2, "FF", true);
+  for (auto _ : st) {
+    prom::FillCells("0000", "FFFF", "A5");
+    benchmark::DoNotOptimize(prom::state().Store.data());
+  }
+}
+BENCHMARK(BM_FillCells64K)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -21,29 +21,46 @@ namespace {
 
 struct Fixture {
   platform::HeadlessHost host;
-  std::string path;
+  std::string folder, path;
+  bool removeAtExit;
 
-  Fixture() {
+  Fixture(const char* base, bool remove) : removeAtExit(remove) {
     platform::SetHost(&host);
     platform::state().fixedDate = platform::Date{2026, 12, 22};
     setup::settings().LogFileName = "";
-    char tmpl[] = "/tmp/r40bench.XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    path = std::string(tmpl) + "/BENCH.R40";
+    std::string tmpl = std::string(base) + "/r40bench.XXXXXX";
+    if (!mkdtemp(tmpl.data())) std::abort();
+    folder = tmpl;
+    path = folder + "/BENCH.R40";
     testing_support::FillPattern64K();
-    // As after a load: the same file again, unchanged, so a save asks nothing.
+    Use();
+    files::SavePromFile(path, 0, 0xFFFF, true, false);
+  }
+  ~Fixture() {
+    std::error_code ec;
+    if (removeAtExit) std::filesystem::remove_all(folder, ec);
+  }
+  // As after a load of this file: the same file again, unchanged, so a save asks nothing.
+  void Use() {
+    platform::SetHost(&host);
     prom::state().Saved = true;
     auto& f = files::state();
     f.CurrentName = "BENCH";
     f.SavedName = "BENCH";
     f.CurrentPath = path;
     f.CommentCount = 1;
-    files::SavePromFile(path, 0, 0xFFFF, true, false);
   }
 };
 
 Fixture& Setup() {
-  static Fixture f;
+  static Fixture f("/tmp", false);
+  f.Use();
+  return f;
+}
+// On a memory file system the durable sync of a save costs nothing: what is left is the save.
+Fixture& SetupInMemory() {
+  static Fixture f(std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp", true);
+  f.Use();
   return f;
 }
 
@@ -55,6 +72,15 @@ void BM_SavePromFile64K(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SavePromFile64K)->Unit(benchmark::kMillisecond);
+
+void BM_SavePromFile64KInMemory(benchmark::State& state) {
+  Fixture& fx = SetupInMemory();
+  for (auto _ : state) {
+    files::SavePromFile(fx.path, 0, 0xFFFF, true, false);
+    if (!prom::state().Saved) state.SkipWithError("save failed");
+  }
+}
+BENCHMARK(BM_SavePromFile64KInMemory)->Unit(benchmark::kMillisecond);
 
 void BM_LoadPromFile64K(benchmark::State& state) {
   Fixture& fx = Setup();

@@ -69,23 +69,32 @@ void Decoder::Feed(std::string_view bytes) {
   }
   while (p < end && !refused()) {
     const char* e = p;
-    while (e < end && *e != '\n' && *e != '\r') ++e;
-    const auto n = static_cast<std::size_t>(e - p);
-    if (e == end) {
-      // The line goes on in the next piece; only its first 255 characters are kept.
-      const std::size_t room = kMaxLine - pending_.size();
-      pending_.append(p, std::min(n, room));
-      if (n > room) pendingCut_ = true;
-      break;
-    }
-    if (pending_.empty() && !pendingCut_) {
-      Line(std::string_view(p, n));
+    const auto left = static_cast<std::size_t>(end - p);
+    const std::size_t whole = pending_.empty() && !pendingCut_ ? srec::ReadWhole({p, left}, record_) : 0;
+    if (whole) {
+      // The common line, a readable S1 record, is taken without a search for its end.
+      ++result_.lines;
+      Store(record_, false);
+      e = p + whole;
     } else {
-      const std::size_t room = kMaxLine - pending_.size();
-      pending_.append(p, std::min(n, room));
-      Line(pending_, pendingCut_ || n > room);
-      pending_.clear();
-      pendingCut_ = false;
+      while (e < end && *e != '\n' && *e != '\r') ++e;
+      const auto n = static_cast<std::size_t>(e - p);
+      if (e == end) {
+        // The line goes on in the next piece; only its first 255 characters are kept.
+        const std::size_t room = kMaxLine - pending_.size();
+        pending_.append(p, std::min(n, room));
+        if (n > room) pendingCut_ = true;
+        break;
+      }
+      if (pending_.empty() && !pendingCut_) {
+        Line(std::string_view(p, n));
+      } else {
+        const std::size_t room = kMaxLine - pending_.size();
+        pending_.append(p, std::min(n, room));
+        Line(pending_, pendingCut_ || n > room);
+        pending_.clear();
+        pendingCut_ = false;
+      }
     }
     // Old Macintosh tools and some programmers end lines with a lone CR.
     if (*e == '\r') {
@@ -180,12 +189,16 @@ void Decoder::Data(std::string_view line, bool& bad) {
     case Record::Data:
       break;
   }
+  Store(r, line[0] == ':');
+}
+
+void Decoder::Store(const Record& r, bool intel) {
   Loaded& res = result_;
   res.data = true;
   res.lastAddress = r.address;
   // Only Intel records have an address base; bytes beyond the image are counted, never wrapped
   // round to cell 0.
-  const uint32_t at = (line[0] == ':' ? intelBase_ : 0) + r.address;
+  const uint32_t at = (intel ? intelBase_ : 0) + r.address;
   std::vector<uint8_t>& cells = res.image.cells;
   const auto n = static_cast<uint32_t>(r.count);
   const uint32_t in = at >= cells.size() ? 0 : std::min<uint32_t>(n, static_cast<uint32_t>(cells.size()) - at);
@@ -290,11 +303,15 @@ std::vector<std::string> HeadLines(const Image& layout, const FileInfo& info) {
 std::string Encode(const Image& image, const FileInfo& info, uint16_t first, uint16_t last, bool withHeader,
                    bool compress) {
   std::string out;
+  // Room for full records of the whole range, so the text is not copied as it grows.
+  const std::size_t end = std::min<std::size_t>(last, image.cells.empty() ? 0 : image.cells.size() - 1);
+  const std::size_t records = end >= first ? (end - first) / 32 + 1 : 1;
+  out.reserve(records * (srec::Writer::kMaxText + 2) + 256);
   if (withHeader)
     for (const std::string& l : HeadLines(image, info)) out.append(l).append("\r\n");
   srec::Writer w(image.view(), first, last, compress);
-  std::string line;
-  while (w.Next(line)) out.append(line).append("\r\n");
+  while (w.Append(out, "\r\n")) {
+  }
   out.append(kTrailer).append("\r\n");
   return out;
 }

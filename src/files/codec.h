@@ -113,6 +113,8 @@ class Decoder {
 
  private:
   void Data(std::string_view line, bool& bad);
+  // The bytes of a data record into the image; Intel records add the address base.
+  void Store(const hexrecord::Record& r, bool intel);
   bool Header(std::string_view line);
   void Comment(std::string_view line);
   void Warn(Warning::Kind kind);

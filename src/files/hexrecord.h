@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,22 @@ struct Record {
 };
 
 inline constexpr char kDigits[] = "0123456789ABCDEF";
+
+// The two upper-case digits of every byte value, "00" to "FF", for writers that put a byte per
+// copy instead of a digit at a time.
+inline constexpr std::array<char, 512> kPairs = [] {
+  std::array<char, 512> t{};
+  for (int v = 0; v < 256; ++v) {
+    t[2 * v] = kDigits[v >> 4];
+    t[2 * v + 1] = kDigits[v & 15];
+  }
+  return t;
+}();
+
+inline char* PutPair(char* out, uint32_t v) {
+  std::memcpy(out, kPairs.data() + 2 * (v & 0xFF), 2);
+  return out + 2;
+}
 
 // Value of a hex digit, -1 for any other character. Other tools write lower-case digits, and
 // the loader takes them.

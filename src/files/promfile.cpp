@@ -43,6 +43,8 @@ constexpr int kBarColumn = 8, kBarRow = 13, kBarWidth = 64, kAddressRow = 15;
 constexpr int64_t kRefreshMs = 50;
 // A load reads the file in pieces of this size; a line never needs more than 255 characters.
 constexpr std::size_t kReadPiece = 16 * 1024;
+// A save hands its lines to the file layer in pieces of about this size.
+constexpr std::size_t kWritePiece = 8 * 1024;
 
 class Pacer {
  public:
@@ -138,6 +140,13 @@ void CellsToProm(const codec::Image& im) {
     p.TopCells[0] = im.cells[0xFFFE];
     p.TopCells[1] = im.cells[0xFFFF];
   }
+}
+
+// The image a load reads its records over. A file that opens with its "#1" line sets the layout
+// itself or is refused by it, so that image is never seen and the current one is not copied.
+codec::Image StartImage(const std::vector<char>& piece, std::size_t got) {
+  if (got >= 2 && piece[0] == '#' && piece[1] == '1') return {};
+  return ImageFromProm();
 }
 
 codec::FileInfo InfoFromState() {
@@ -259,12 +268,14 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
   if (!OpenTextFile(kOpenReplace, f, path)) return;
   const codec::Image image = ImageFromProm();
   Pacer pace;
+  // Lines go to the file in pieces of about kWritePiece. A write's result is checked at once,
+  // the keyboard only when due; on an error or Esc the new file is dropped and the old one stays.
   std::string out;
-  // Each line is checked at once, the keyboard only when due; on an error or Esc the new file
-  // is dropped and the old one stays.
-  auto put = [&](std::string_view line, bool due) {
-    out.assign(line).append("\r\n");
+  out.reserve(kWritePiece + srec::Writer::kMaxText + 2);
+  auto hand = [&](bool due, bool all) {
+    if (!due && !all && out.size() < kWritePiece) return true;
     platform::WriteBytes(f, out);
+    out.clear();
     if (const int code = StepCode(due)) {
       Fail(f, path, code);
       return false;
@@ -272,22 +283,26 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
     return true;
   };
   if (withHeader)
-    for (const std::string& line : codec::HeadLines(image, InfoFromState()))
-      if (!put(line, pace.Due())) return;
+    for (const std::string& line : codec::HeadLines(image, InfoFromState())) {
+      out.append(line).append("\r\n");
+      if (!hand(pace.Due(), false)) return;
+    }
   srec::Writer records(image.view(), first, std::min(last, p.PromEnd), compress);
-  std::string line;
-  while (records.Next(line)) {
+  while (records.Append(out, "\r\n")) {
     const bool due = pace.Due();
-    if (!put(line, due)) return;
+    if (!hand(due, false)) return;
     if (due) {
       StepProgress(records.address());
       platform::Flush();
     }
   }
   // Cells beyond the image end the run with the warning that reading them gives.
-  if (last > p.PromEnd || first > p.PromEnd)
+  if (last > p.PromEnd || first > p.PromEnd) {
+    if (!hand(false, true)) return;
     prom::AddressWarning(static_cast<uint16_t>(std::max<uint32_t>(first, uint32_t{p.PromEnd} + 1)), "", "READ");
-  if (!put(codec::kTrailer, pace.Due())) return;
+  }
+  out.append(codec::kTrailer).append("\r\n");
+  if (!hand(pace.Due(), true)) return;
   if (!CloseTextFile(f, path)) return;
 
   if (s.hooks.readDiskLabel) s.hooks.readDiskLabel();
@@ -306,14 +321,15 @@ bool LoadPromFile(std::string_view path, bool makeCurrent) {
   platform::File f;
   if (!OpenTextFile(kOpenRead, f, path)) return false;
   const bool traced = setup::settings().TraceOn;
-  codec::Decoder decoder(ImageFromProm(), traced);
+  std::vector<char> piece(kReadPiece);
+  std::size_t got = 0;
+  platform::ReadBytes(f, piece.data(), piece.size(), got);
+  codec::Decoder decoder(StartImage(piece, got), traced);
   const codec::Loaded& r = decoder.result();
   Pacer pace;
   int layouts = 0;
-  std::vector<char> piece(kReadPiece);
-  for (;;) {
-    std::size_t got = 0;
-    platform::ReadBytes(f, piece.data(), piece.size(), got);
+  for (bool first = true;; first = false) {
+    if (!first) platform::ReadBytes(f, piece.data(), piece.size(), got);
     const bool due = pace.Due();
     if (const int code = StepCode(due)) {
       Fail(f, path, code);
@@ -375,11 +391,13 @@ FileRead ReadPromFile(std::string_view path) {
     return out;
   }
   const bool traced = setup::settings().TraceOn;
-  codec::Decoder decoder(ImageFromProm(), traced);
   std::vector<char> piece(kReadPiece);
-  for (;;) {
-    std::size_t got = 0;
-    if (const int code = platform::ReadBytes(f, piece.data(), piece.size(), got)) {
+  std::size_t got = 0;
+  int code = platform::ReadBytes(f, piece.data(), piece.size(), got);
+  codec::Decoder decoder(StartImage(piece, got), traced);
+  for (bool first = true;; first = false) {
+    if (!first) code = platform::ReadBytes(f, piece.data(), piece.size(), got);
+    if (code) {
       platform::AbortFile(f);
       platform::IoResult();
       out.io = code;
@@ -402,13 +420,25 @@ FileRead ReadPromFile(std::string_view path) {
 
 int WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress) {
   const prom::State& p = prom::state();
-  // Cells beyond the image would stop the program at the address limit: the run ends at PromEnd.
-  const std::string bytes =
-      codec::Encode(ImageFromProm(), InfoFromState(), first, std::min(last, p.PromEnd), withHeader, compress);
   platform::File f;
   int code = platform::OpenFile(f, path, platform::Mode::Replace);
   if (code == 0) {
-    code = platform::WriteBytes(f, bytes);
+    // What codec::Encode gives, handed to the file in pieces: the file is never held whole.
+    const codec::Image image = ImageFromProm();
+    std::string out;
+    out.reserve(kWritePiece + srec::Writer::kMaxText + 2);
+    if (withHeader)
+      for (const std::string& line : codec::HeadLines(image, InfoFromState())) out.append(line).append("\r\n");
+    // Cells beyond the image would stop the program at the address limit: the run ends at PromEnd.
+    srec::Writer records(image.view(), first, std::min(last, p.PromEnd), compress);
+    for (bool more = true; more && code == 0;) {
+      more = records.Append(out, "\r\n");
+      if (!more) out.append(codec::kTrailer).append("\r\n");
+      if (!more || out.size() >= kWritePiece) {
+        code = platform::WriteBytes(f, out);
+        out.clear();
+      }
+    }
     if (code == 0)
       code = platform::CloseFile(f);
     else

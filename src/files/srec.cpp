@@ -23,6 +23,19 @@ void Read(std::string_view line, Record& r) {
   if (DataBytes(line, 8, r)) r.kind = Record::Data;
 }
 
+std::size_t ReadWhole(std::string_view text, Record& r) {
+  uint32_t count = 0;
+  if (text.size() < 4 || text[0] != 'S' || text[1] != '1' || !Number(text, 2, 2, count) || count < 3) return 0;
+  // "S1", the count and count bytes; a data record has hex digits up to its checksum, so the
+  // first line end is the one after the checksum when that is no line end itself.
+  const std::size_t n = 4 + 2 * std::size_t{count};
+  if (n > kMaxLine || n >= text.size()) return 0;
+  const auto isEnd = [](char c) { return c == '\r' || c == '\n'; };
+  if (!isEnd(text[n]) || isEnd(text[n - 2]) || isEnd(text[n - 1])) return 0;
+  Read(text.substr(0, n), r);
+  return r.kind == Record::Data ? n : 0;
+}
+
 std::string Write(uint16_t address, const uint8_t* bytes, int count) {
   std::string line = "S1";
   const auto n = static_cast<uint32_t>(count);
@@ -49,60 +62,74 @@ Writer::Writer(const Cells& cells, uint32_t first, uint32_t last, bool compress)
   if (compress && e.size() == 2 && upper(e[0]) && upper(e[1]) && Number(e, 0, 2, v)) blank_ = static_cast<int>(v);
 }
 
-void Writer::Put(uint32_t first, uint32_t n, std::string& line) {
-  // Built in place: a save writes a record for every 32 cells.
-  char text[2 + 2 + 4 + 2 * kMaxCells + 2];
-  char* o = text;
-  const auto put2 = [&o](uint32_t v) {
-    *o++ = kDigits[(v >> 4) & 15];
-    *o++ = kDigits[v & 15];
-  };
+void Writer::Put(uint32_t first, uint32_t n) {
+  char* o = text_;
   *o++ = 'S';
   *o++ = '1';
-  put2(n + 3);
-  put2(first >> 8);
-  put2(first);
+  o = PutPair(o, n + 3);
+  o = PutPair(o, first >> 8);
+  o = PutPair(o, first);
   uint32_t sum = n + 3 + (first >> 8) + (first & 0xFF);
+  const uint8_t* cell = cells_.data + first;
+  // A 4-bit cell is written as "0" and its low digit.
+  const uint32_t mask = cells_.width == 2 ? 0xFF : 0x0F;
   for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t v = Value(first + i);
-    put2(v);
+    const uint32_t v = cell[i] & mask;
+    o = PutPair(o, v);
     sum += v;
   }
-  put2(OnesComplement(sum));
-  line.assign(text, static_cast<std::size_t>(o - text));
+  o = PutPair(o, OnesComplement(sum));
+  length_ = static_cast<std::size_t>(o - text_);
   address_ = static_cast<uint16_t>(first);
   any_ = true;
 }
 
-bool Writer::Next(std::string& line) {
+bool Writer::Step() {
   const auto blank = static_cast<uint32_t>(blank_);
   while (cursor_ <= last_) {
     uint32_t first = cursor_;
-    if (blank_ >= 0) {
-      while (first <= last_ && Value(first) == blank) ++first;
-      if (first > last_) break;
+    if (blank_ < 0) {
+      // Nothing is blank: every record but the last holds 32 cells.
+      const uint32_t end = std::min(last_, first + kMaxCells - 1);
+      cursor_ = end + 1;
+      Put(first, end - first + 1);
+      return true;
     }
+    while (first <= last_ && Value(first) == blank) ++first;
+    if (first > last_) break;
     // Take cells up to 32, or to the end, or through a run of 6 blanks; trailing blanks drop.
     const uint32_t end = std::min(last_, first + kMaxCells - 1);
     uint32_t at = first + 1, run = 0;
     for (; at <= end; ++at) {
-      run = blank_ >= 0 && Value(at) == blank ? run + 1 : 0;
+      run = Value(at) == blank ? run + 1 : 0;
       if (run == kBlankRunStop) {
         ++at;
         break;
       }
     }
     cursor_ = at;
-    Put(first, at - first - run, line);
+    Put(first, at - first - run);
     return true;
   }
   cursor_ = last_ + 1;
   if (!any_ && first_ <= last_) {
     // Only blanks: one record all the same, so that the file holds data and loads back.
-    Put(first_, 1, line);
+    Put(first_, 1);
     return true;
   }
   return false;
+}
+
+bool Writer::Next(std::string& line) {
+  if (!Step()) return false;
+  line.assign(text_, length_);
+  return true;
+}
+
+bool Writer::Append(std::string& out, std::string_view lineEnd) {
+  if (!Step()) return false;
+  out.append(text_, length_).append(lineEnd);
+  return true;
 }
 
 }  // namespace files::srec

@@ -1,5 +1,6 @@
 // Motorola S1 records: "S1" cc aaaa dd… ss, the count covering address, data and checksum.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +11,11 @@ namespace files::srec {
 
 // A line beginning "S1". S0, S5, S9 and the other kinds are not data lines of a PROM file.
 void Read(std::string_view line, hexrecord::Record& r);
+// A readable S1 record at the start of text that a line end (CR or LF) follows right after its
+// checksum, at most 255 characters: its length, the record being in r as Read gives it. 0 for
+// anything else, whose line end the caller then has to find. Lets the loader take the common
+// line without looking for its end first.
+std::size_t ReadWhole(std::string_view text, hexrecord::Record& r);
 // "S1" + count, address, the bytes and the checksum.
 std::string Write(uint16_t address, const uint8_t* bytes, int count);
 
@@ -29,21 +35,30 @@ struct Cells {
 // goes into holds data and loads back.
 class Writer {
  public:
+  // The longest record: "S1", count, address, 32 cells and the checksum.
+  static constexpr std::size_t kMaxText = 2 + 2 + 4 + 2 * 32 + 2;
+
   Writer(const Cells& cells, uint32_t first, uint32_t last, bool compress);
   // The next line ("S1…"); false when the range is done.
   bool Next(std::string& line);
+  // The same, appended to out with lineEnd after it: a whole file is built without a copy per line.
+  bool Append(std::string& out, std::string_view lineEnd);
   // Address of the record last given.
   uint16_t address() const { return address_; }
 
  private:
   uint32_t Value(uint32_t at) const { return cells_.width == 2 ? cells_.data[at] : cells_.data[at] & 15u; }
-  void Put(uint32_t first, uint32_t n, std::string& line);
+  // Makes the next record in text_; false when the range is done.
+  bool Step();
+  void Put(uint32_t first, uint32_t n);
 
   Cells cells_;
   uint32_t first_, cursor_, last_;
   int blank_ = -1;  // value of a blank cell, -1 when no cell is blank
   bool any_ = false;
   uint16_t address_ = 0;
+  std::size_t length_ = 0;
+  char text_[kMaxText];
 };
 
 }  // namespace files::srec

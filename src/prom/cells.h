@@ -1,6 +1,7 @@
 // Inside the prom module: raw cell access and the checked read and write that report whether
 // they got through, so multi-cell operations can stop after the first reported failure.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,14 @@ inline uint8_t* Cell(State& s, uint16_t address) {
   if (s.TopPseudo && address >= 0xFFFE) return &s.TopCells[address - 0xFFFE];
   if (address < s.Store.size()) return s.Store.data() + address;
   return nullptr;
+}
+
+// True when every address from 0 to last has its cell (Cell gives none of them nullptr).
+inline bool InImage(const State& s, uint16_t last) {
+  if (last > s.PromEnd) return false;
+  // The top two cells of a 64 K image are always there; below them the store must reach.
+  const std::size_t below = s.TopPseudo ? std::min<std::size_t>(last, 0xFFFD) : last;
+  return below < s.Store.size();
 }
 
 // READ_DEC into text; false when it stopped at the address limit (after the warning).

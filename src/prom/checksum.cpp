@@ -36,6 +36,16 @@ bool WriteRow(uint16_t address, std::string_view text) {
 bool SumCells(uint32_t& sum) {
   State& s = state();
   const uint32_t width = s.CellWidth;
+  if (InImage(s, s.PromEnd)) {
+    // Every cell can be read: the sum of the values their texts show, without the texts.
+    const uint8_t mask = width == 2 ? 0xFF : 0x0F;
+    const std::size_t stored = s.TopPseudo ? 0xFFFE : std::size_t{s.PromEnd} + 1;
+    const uint8_t* cell = s.Store.data();
+    sum = 0;
+    for (std::size_t a = 0; a < stored; ++a) sum += cell[a] & mask;
+    if (s.TopPseudo) sum += (s.TopCells[0] & mask) + (s.TopCells[1] & mask);
+    return true;
+  }
   const uint32_t perRun = 72 / width;
   std::string run;
   sum = 0;

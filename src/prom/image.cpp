@@ -136,8 +136,13 @@ bool detail::WriteCells(uint16_t address, std::string_view text, int count) {
     return false;
   }
   bool wrote = false;
+  const char* digits = text.data();
   for (int position = 0; position < count; position += width) {
-    const auto value = static_cast<uint8_t>(HTOD(text.substr(static_cast<std::size_t>(position), width)));
+    // The digits are converted here; HTOD only for a text that is no hex, to report it.
+    const int hi = width == 2 ? DigitValue(digits[position]) : 0;
+    const int lo = DigitValue(digits[position + width - 1]);
+    const auto value = static_cast<uint8_t>(
+        (hi | lo) >= 0 ? hi << 4 | lo : HTOD(text.substr(static_cast<std::size_t>(position), width)));
     uint8_t* cell = Cell(s, address);
     if (!cell) {
       // The cells already written stay; the image has changed all the same.
@@ -189,7 +194,16 @@ bool detail::FillRange(uint16_t start, uint16_t end, std::string_view value) {
   if (end < start) return true;
   // One cell per address whatever the width; a one-digit value such as "F" means 0F.
   const std::string cell = CellText(static_cast<uint8_t>(HTOD(value)));
-  const int width = state().CellWidth;
+  State& s = state();
+  const int width = s.CellWidth;
+  if (!setup::settings().TraceOn && InImage(s, end)) {
+    // Nothing to trace and no cell beyond the image: what a write per cell comes to, at once.
+    const auto byte = static_cast<uint8_t>(width == 2 ? DigitValue(cell[0]) << 4 | DigitValue(cell[1])
+                                                      : DigitValue(cell[0]));
+    for (uint32_t a = start; a <= end; ++a) *Cell(s, static_cast<uint16_t>(a)) = byte;
+    MarkChanged(s);
+    return true;
+  }
   for (uint32_t a = start; a <= end; ++a)
     if (!WriteCells(static_cast<uint16_t>(a), cell, width)) return false;
   return true;

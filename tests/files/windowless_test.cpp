@@ -1,5 +1,6 @@
 // The load, save, export and import without windows give what the interactive ones give.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "base/settings.h"
@@ -69,6 +70,27 @@ TEST_F(Windowless, AReadMakesTheFileCurrentAsALoadDoes) {
   EXPECT_EQ(r.io, 0);
   EXPECT_EQ(r.loaded.refusal, files::codec::Refusal::None);
   EXPECT_EQ(current(), loaded);
+}
+
+// A file without a "#1" line is read over the image as it is, so cells it does not name keep
+// their values; one that opens with its "#1" line replaces the layout.
+TEST_F(Windowless, RecordsWithoutAHeaderAreReadOverTheImage) {
+  put("BARE.MOT", "S1040010AA41\r\nS9030000FC\r\n");
+  put("OWN.R40", "#1,RT1,00FF,00,2,A,001\r\nS1040010AA41\r\n");
+  const std::function<void(const char*)> loads[] = {
+      [this](const char* path) { ASSERT_FALSE(run([&] { EXPECT_TRUE(files::LoadPromFile(path, true)); })); },
+      [](const char* path) { EXPECT_EQ(files::ReadPromFile(path).io, 0); },
+  };
+  for (const auto& load : loads) {
+    prom::MAKE_PROM("1FFF", 2, "FF", true);
+    prom::WRITE_DEC(0x20, "5A", 2);
+    load("C:\\BARE.MOT");
+    EXPECT_EQ(prom::state().PromEndText.str(), "1FFF");
+    EXPECT_EQ(prom::READ_DEC(0x10, 2) + prom::READ_DEC(0x20, 2), "AA5A");
+    load("C:\\OWN.R40");
+    EXPECT_EQ(prom::state().PromEndText.str(), "00FF");
+    EXPECT_EQ(prom::READ_DEC(0x10, 2) + prom::READ_DEC(0x20, 2), "AA00");
+  }
 }
 
 TEST_F(Windowless, AFileThatCannotBeUsedChangesNothing) {

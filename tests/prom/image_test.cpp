@@ -301,6 +301,41 @@ TEST_F(PromTest, FillCellsToTheTopOfAFourBitImageStaysInside) {
   EXPECT_EQ(READ_DEC(0xFC, 4), "FF00");
 }
 
+// A fill over the two top cells of a 64 K image reaches them; with the trace on, every cell of a
+// fill is written (and traced) on its own.
+TEST_F(PromTest, FillCellsOfA64KImageAndUnderTheTrace) {
+  Make("FFFF", 2, "00");
+  prom::FillCells("FFF0", "FFFF", "A5");
+  EXPECT_EQ(READ_DEC(0xFFEE, 8), "0000A5A5");
+  EXPECT_EQ(READ_DEC(0xFFFC, 8), "A5A5A5A5");
+  EXPECT_FALSE(prom::state().Saved);
+
+  Make("00FF", 1, "F");
+  std::vector<std::string> sent;
+  prom::state().TraceOutput = [&](std::string_view line) {
+    sent.emplace_back(line);
+    return true;
+  };
+  setup::settings().TraceOn = true;
+  prom::FillCells("0010", "0012", "3");
+  setup::settings().TraceOn = false;
+  EXPECT_EQ(sent, (std::vector<std::string>{"A=0010,D=3;", "A=0011,D=3;", "A=0012,D=3;"}));
+  EXPECT_EQ(READ_DEC(0x0F, 5), "F333F");
+}
+
+// A cell text that is no hex is reported as HTOD reports it, and the cell gets what HTOD makes
+// of it.
+TEST_F(PromTest, WriteOfATextThatIsNoHex) {
+  Make("1FFF", 2);
+  keys("BSpace");
+  continued([] { WRITE_DEC(0x10, "A1G2", 4); });
+  EXPECT_EQ(fatalMessage(), "Error message: Ej hextecken G");
+  EXPECT_EQ(READ_DEC(0x10, 4), "A102");
+  keys("BSpace BSpace");
+  continued([] { WRITE_DEC(0x10, "ab", 2); });
+  EXPECT_EQ(READ_DEC(0x10, 2), "00");
+}
+
 TEST_F(PromTest, HexRowAndCellChars) {
   Make("1FFF", 2);
   WRITE_DEC(0x20, "410DFF7B7D5C07", 14);
