@@ -23,12 +23,15 @@
 #include <vector>
 
 #include "files/codec.h"
+#include "paired_support.h"
 
 extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench_support::Median;
+using bench_support::Paired;
 
 struct Folder {
   std::string root, prom, srec, setup;
@@ -93,12 +96,6 @@ double Run(const std::vector<std::string>& argv, const std::string& folder) {
   return started && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 void SideBySide(benchmark::State& st, const Folder& f, const std::vector<std::string>& r40,
                 const char* r40Missing) {
   // The settings r40 reads: a signed configuration of its own.
@@ -114,16 +111,9 @@ void SideBySide(benchmark::State& st, const Folder& f, const std::vector<std::st
     return;
   }
   std::vector<double> mine, peer;
-  for (auto _ : st) {
-    const double b = Run(objcopy, f.root), a = Run(r40, f.root);
-    if (a < 0 || b < 0) {
-      st.SkipWithError("a run failed");
-      return;
-    }
-    mine.push_back(a);
-    peer.push_back(b);
-    st.SetIterationTime(a);
-  }
+  if (!Paired(st, [&] { return Run(objcopy, f.root); }, [&] { return Run(r40, f.root); }, peer, mine,
+              "a run failed"))
+    return;
   st.counters["r40_ms"] = Median(mine) * 1e3;
   st.counters["objcopy_ms"] = Median(peer) * 1e3;
   st.counters["ratio"] = Median(mine) / Median(peer);

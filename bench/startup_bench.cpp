@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "files/codec.h"
+#include "paired_support.h"
 #include "platform/host.h"
 #include "platform/screen.h"
 #include "program/program.h"
@@ -29,6 +30,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench_support::Median;
+using bench_support::Paired;
 
 // A folder with the 64 K file and a setup folder whose signed configuration leads straight to
 // the welcome screen.
@@ -58,12 +61,6 @@ struct StartFolder {
 StartFolder& Folder() {
   static StartFolder f;
   return f;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 void Report(benchmark::State& st, const std::vector<double>& none, const std::vector<double>& file) {
@@ -124,17 +121,9 @@ double InProcessOnce(bool withFile) {
 
 void BM_StartupInProcess(benchmark::State& st) {
   std::vector<double> none, file;
-  for (auto _ : st) {
-    const double a = InProcessOnce(false), b = InProcessOnce(true);
-    if (a < 0 || b < 0) {
-      st.SkipWithError("the welcome screen did not show");
-      return;
-    }
-    none.push_back(a);
-    file.push_back(b);
-    st.SetIterationTime(b);
-  }
-  Report(st, none, file);
+  if (Paired(st, [] { return InProcessOnce(false); }, [] { return InProcessOnce(true); }, none, file,
+             "the welcome screen did not show"))
+    Report(st, none, file);
 }
 BENCHMARK(BM_StartupInProcess)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
@@ -202,17 +191,9 @@ void BM_StartupOnPty(benchmark::State& st) {
   }
   OnPtyOnce(program, false);  // the program's pages into memory
   std::vector<double> none, file;
-  for (auto _ : st) {
-    const double a = OnPtyOnce(program, false), b = OnPtyOnce(program, true);
-    if (a < 0 || b < 0) {
-      st.SkipWithError("the welcome screen did not show");
-      return;
-    }
-    none.push_back(a);
-    file.push_back(b);
-    st.SetIterationTime(b);
-  }
-  Report(st, none, file);
+  if (Paired(st, [&] { return OnPtyOnce(program, false); }, [&] { return OnPtyOnce(program, true); }, none,
+             file, "the welcome screen did not show"))
+    Report(st, none, file);
 }
 BENCHMARK(BM_StartupOnPty)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 

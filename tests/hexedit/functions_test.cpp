@@ -42,7 +42,7 @@ TEST_F(SpecialTest, MenuFromF10) {
   keys("Down F10");
   edit();
   EXPECT_TRUE(seen("Copy Block [Ins] 0000 - 1FFF to 0010"));
-  expectGolden("hexedit_special");
+  expectGolden("hexedit_functions");
 }
 
 TEST_F(SpecialTest, ValuesAreEditedInPlaceAndTheMenuStays) {
