@@ -61,11 +61,8 @@ r40_pid() {
   pgrep -P "$shell" | head -1
 }
 
-run_case() {
-  local ending=$2 kind
-  prepare "$1"
-  kind=$KIND
-  echo "case: $kind, $ending"
+# Starts r40 on BIG.R40 and opens the save dialog of the file menu.
+open_save_dialog() {
   start_r40 BIG.R40
   wait_for "Welcome to R40"
   keys Enter
@@ -74,6 +71,14 @@ run_case() {
   wait_for "Filmeny"
   keys s
   wait_for "Filnamn: BIG"
+}
+
+run_case() {
+  local ending=$2 kind
+  prepare "$1"
+  kind=$KIND
+  echo "case: $kind, $ending"
+  open_save_dialog
   keys o
   wait_for "Felorsak: Disk write error"
   screen | grep -qF "Filen C:\\BIG.R40 kan inte behandlas" || fail "the window names the file"
@@ -115,14 +120,7 @@ next_run
 unset VELK_C
 R40_BIN=$REAL_BIN
 make_big "$WORK/BIG.R40"
-start_r40 BIG.R40
-wait_for "Welcome to R40"
-keys Enter
-wait_for "HUVUDMENY"
-keys f
-wait_for "Filmeny"
-keys s
-wait_for "Filnamn: BIG"
+open_save_dialog
 keys f
 wait_for "Skriv in en text, max 8 tecken"
 type_text 'a*b'
