@@ -201,7 +201,7 @@ void Commit(const codec::Loaded& r, std::string_view path, bool makeCurrent, boo
   }
   prom::State& p = prom::state();
   if (r.header || r.written) CellsToProm(im);
-  if (r.written) p.ChecksumText = "";
+  if (r.written) prom::ForgetChecksum();
   if (r.wrote8Bit) p.Saved = false;  // as a write of 8-bit cells does
 }
 

@@ -27,6 +27,9 @@ std::string Entry(int maxLength, int kind, std::string_view initial, std::string
   return ui::EditValue(0, 0, maxLength, kind, initial, label);
 }
 
+// A typed value that cannot be kept: said in a note, the old value stays.
+void RefuseEntry(std::string_view text) { ui::MessageBox(text, "", 20, 13); }
+
 // "  7" or "007": a revision of 1..999; 0 when the text is none.
 unsigned RevisionNumber(std::string_view text) {
   uint32_t value = 0;
@@ -165,12 +168,23 @@ void SpecialFunctions() {
       }
       case 11: {
         const std::string v = Entry(1, ui::KindText, std::string(1, f.PromRevision), "Prom Rev");
-        if (Entered() && !v.empty()) f.PromRevision = v[0];
+        if (!Entered() || v.empty()) break;
+        // The revision is a field of the comma-separated header line.
+        if (v[0] == ',') {
+          RefuseEntry(s.ScreenLanguage == 1 ? "A comma cannot be a PROM revision" : "Ett kommatecken kan inte vara PROM-revision");
+          break;
+        }
+        f.PromRevision = v[0];
         break;
       }
       case 12: {
         const std::string v = Entry(3, ui::KindDecimal, ui::FormatNumber("@@@", f.FileRevision), "File Rev");
-        if (const unsigned r = RevisionNumber(v); Entered() && r != 0) f.FileRevision = static_cast<uint16_t>(r);
+        if (!Entered()) break;
+        if (const unsigned r = RevisionNumber(v); r != 0) {
+          f.FileRevision = static_cast<uint16_t>(r);
+        } else {
+          RefuseEntry(s.ScreenLanguage == 1 ? "The file revision must be 1 - 999" : "Filrevisionen måste vara 1 - 999"_cp);
+        }
         break;
       }
       case 13:

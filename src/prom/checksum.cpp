@@ -122,6 +122,12 @@ void WriteIdBlock(uint16_t address) {
   WriteIdBlock(address, IdBlockInfo{f.CurrentName, f.FileRevision, f.FileComment});
 }
 
+void ForgetChecksum() {
+  State& s = state();
+  s.ChecksumText = "";
+  s.FullChecksumText = "";
+}
+
 void Checksum(bool force) { UpdateChecksum(force); }
 
 bool CompensateChecksum() {

@@ -20,7 +20,7 @@ constexpr std::size_t kMaxDigits = 72;
 
 void MarkChanged(State& s) {
   s.Saved = false;
-  s.ChecksumText = "";
+  ForgetChecksum();
 }
 
 // With 8-bit cells the trace shows the written bytes apart: A1B2C3 becomes A1 B2 C3.
@@ -65,7 +65,7 @@ void MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, boo
   s.ErasedText = erased;
   s.ErasedByte = static_cast<uint8_t>(HTOD(s.ErasedText));
   setup::settings().HexPrintEnd = s.PromEndText.str();
-  s.ChecksumText = "";
+  ForgetChecksum();
   s.LastPage = static_cast<uint8_t>(HTOD(s.PromEndText.str().substr(0, 2)));
   if (s.ImageExists) s.Store.Free();
   s.ImageExists = false;

@@ -127,6 +127,8 @@ void WriteIdBlock(uint16_t address, const IdBlockInfo& file);
 // The same for the current file (name, revision and comment of the file module).
 void WriteIdBlock(uint16_t address);
 void WriteTextRow(uint16_t address, std::string_view text);
+// The image changed: both sums are stale until the next Checksum.
+void ForgetChecksum();
 // Sets FullChecksumText and ChecksumText; without force a valid cached value is kept.
 void Checksum(bool force);
 // Sets the compensation area so that the 16-bit sum becomes ChecksumTarget; only while unsaved.

@@ -126,7 +126,7 @@ void WriteSRecord(uint16_t address, std::string_view data, int bytes) {
     }
     *cell = value;
   }
-  s.ChecksumText = "";
+  ForgetChecksum();
 }
 
 }  // namespace prom

@@ -85,13 +85,36 @@ TEST_F(SpecialTest, EntriesLeftWithEscOrOutOfRangeChangeNothing) {
   h.CurrentPage = 3;
   keys("d Esc");            // a two-digit field would give back 00
   keys("t 4 0 Enter");      // page 40 is beyond the last page 1F
-  keys("f 0 Enter");        // revision 0 is none
+  keys("f 0 Enter Enter");  // revision 0 is none: a note, closed by a key
   keys("Esc");
   menu();
   EXPECT_EQ(prom::state().ErasedText.str(), "F");
   EXPECT_EQ(h.CurrentPage, 3);
   EXPECT_EQ(h.GoToText.str(), "40");
   EXPECT_EQ(files::state().FileRevision, 1);
+  EXPECT_TRUE(seen("Filrevisionen måste vara 1 - 999"));
+}
+
+// The header line is split at its commas: a comma as the PROM revision would shift every field
+// after it when the file is read again.
+TEST_F(SpecialTest, ACommaIsNoPromRevision) {
+  struct Case {
+    int language;
+    const char* note;
+  } cases[] = {{0, "Ett kommatecken kan inte vara PROM-revision"}, {1, "A comma cannot be a PROM revision"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    testing_support::ResetAll();
+    image("1FFF", 2);
+    setup::settings().ScreenLanguage = c.language;
+    files::state().PromRevision = 'C';
+    keys("r");
+    text(",");
+    keys("Enter Enter Esc");
+    menu();
+    EXPECT_TRUE(seen(c.note));
+    EXPECT_EQ(files::state().PromRevision, 'C');
+  }
 }
 
 TEST_F(SpecialTest, EraseAndCopyLinesActWithoutAskingAndCloseTheMenu) {
@@ -147,6 +170,23 @@ TEST_F(SpecialTest, ChecksumShortOrLong) {
     EXPECT_TRUE(seen(c.shown));
     EXPECT_EQ(prom::state().ChecksumText.str(), "DFA6");
   }
+}
+
+// A sum worked out before an edit or a new PROM is no sum of the image after it.
+TEST_F(SpecialTest, LongChecksumIsNeverStale) {
+  setup::settings().LongChecksum = true;
+  prom::Checksum(true);
+  ASSERT_EQ(prom::state().FullChecksumText.str(), "001FE000");
+  prom::WRITE_DEC(0x0010, "A5", 2);
+  keys("Esc");
+  menu();
+  EXPECT_FALSE(seen("001FE000"));
+  EXPECT_EQ(prom::state().FullChecksumText.str(), "");
+  keys("h Esc");
+  menu();
+  EXPECT_TRUE(seen("Get CheckSum:    001FDFA6"));
+  prom::MAKE_PROM("00FF", 2, "FF", true);
+  EXPECT_EQ(prom::state().FullChecksumText.str(), "");
 }
 
 TEST_F(SpecialTest, PromSizeTexts) {
