@@ -251,6 +251,7 @@ struct Load {
 // from it as the main menu does after a load.
 Load LoadFile(const Arg& a) {
   namespace codec = files::codec;
+  StopIfAsked();
   Renew();
   files::FileRead r = files::ReadPromFile(a.path);
   Load l;
@@ -659,6 +660,7 @@ int RunExportBinary(const Arg& in, const Arg& out) {
 }
 
 int RunImportBinary(const Arg& bin, const Arg& out) {
+  StopIfAsked();
   if (SameAsInput(bin, out)) return kFailed;
   Renew();
   uint32_t stored = 0;
