@@ -33,6 +33,7 @@ constexpr Cause kCauses[] = {
     {105, "File not open for output"},
     {106, "Invalid numeric format"},
     {123, "Not a valid DOS file name"},
+    {124, "Not a regular file"},
     {150, "Disk is write protected"},
     {151, "Unknown unit"},
     {152, "Drive not ready"},

@@ -375,7 +375,8 @@ bool LoadPromFile(std::string_view path, bool makeCurrent) {
 
 bool OpenStartFile(std::string_view startFile) {
   if (startFile.empty()) return false;
-  if (FileExists(startFile)) return LoadPromFile(startFile, true);
+  // A pipe or a device is there but cannot be read as a file: the loader's window says so.
+  if (FileExists(startFile) || platform::IsSpecialFile(startFile)) return LoadPromFile(startFile, true);
   ui::MessageBox("Can't find " + std::string(startFile), "", 10, 17);
   return false;
 }

@@ -34,7 +34,8 @@ void StepProgress(uint16_t address);
 
 // The start file of the command line or the autostart setting, after the command line has been
 // evaluated: nothing when startFile is empty; a missing file gives the note "Can't find " +
-// name for 1 second; otherwise the file is loaded as the current file. True when it was loaded
+// name for 1 second (a pipe or a device goes to the loader, whose window says "Not a regular
+// file"); otherwise the file is loaded as the current file. True when it was loaded
 // (the caller then reads the radio type and spacing back from the image).
 bool OpenStartFile(std::string_view startFile);
 

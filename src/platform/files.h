@@ -31,6 +31,7 @@ enum IoCode : int {
   kNotOpenForInput = 104,
   kNotOpenForOutput = 105,
   kInvalidName = 123,  // a new file's name that is no DOS name, so no list would show it
+  kNotRegularFile = 124,  // a pipe, a device or a socket where a file is read
   kWriteProtected = 150,
   kUnknownUnit = 151,
   kDriveNotReady = 152,
@@ -78,6 +79,11 @@ std::optional<std::string> ProcessFolder();
 // is found regardless of case, a missing last component keeps the name as typed.
 // Codes: 0, 3 (a folder of the path is missing or is a file), 152 (no folder for the drive).
 int MapPath(std::string_view path, std::string& hostPath);
+
+// True when two paths (DOS or host) name one file: the same device and inode where both exist
+// (another name, a link, another drive letter on the same folder), else the same host path once
+// its folders are resolved.
+bool SameFile(std::string_view a, std::string_view b);
 
 // SetupFolder from the environment variable VELK: empty when unset or empty, else the value
 // with a separator appended unless it already ends in one (or, for a DOS value, in ':').
@@ -170,6 +176,9 @@ int FindFiles(std::string_view pattern, std::vector<DirEntry>& out);
 int GetFileInfo(std::string_view path, DirEntry& out);
 // True when the file can be opened for reading.
 bool FileExists(std::string_view path);
+// True when the name exists as neither a regular file nor a folder (a pipe, a device, a socket),
+// which a read refuses with kNotRegularFile.
+bool IsSpecialFile(std::string_view path);
 int DeleteFile(std::string_view path);
 // Drive 0 is the current drive.
 int DiskFree(char drive, int64_t& bytes);

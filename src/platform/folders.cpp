@@ -109,6 +109,14 @@ bool FileExists(std::string_view path) {
   return ok;
 }
 
+bool IsSpecialFile(std::string_view path) {
+  if (Trim(path).empty()) return false;
+  Resolved r = Resolve(path);
+  struct stat st {};
+  if (r.code || !r.exists || stat(r.host.c_str(), &st) != 0) return false;
+  return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 int DeleteFile(std::string_view path) {
   if (Trim(path).empty()) return Set(kFileNotFound);
   Resolved r = Resolve(path);

@@ -57,6 +57,15 @@ bool NamesFolder(std::string_view name) {
 int StopSignal() { return g_stop; }
 void RequestStop(int sig) { g_stop = sig; }
 
+void SetStopHook(void (*hook)(int sig)) { state().stopHook = hook; }
+
+void RunStopHook(int sig) {
+  if (auto* hook = state().stopHook) {
+    state().stopHook = nullptr;
+    hook(sig);
+  }
+}
+
 StartProblems TakeProcessContext(const std::vector<std::string>& args, char** envp) {
   StartProblems out;
   State& s = state();

@@ -48,6 +48,7 @@ struct State {
   // through TakeProcessContext (folder names then in code page 437).
   std::map<std::string, std::string> env;
   std::optional<Date> fixedDate;  // tests set the clock here
+  void (*stopHook)(int sig) = nullptr;  // see SetStopHook
 };
 
 State& state();
@@ -84,6 +85,12 @@ StartProblems TakeProcessContext(const std::vector<std::string>& args, char** en
 int StopSignal();
 // Async-signal-safe: the signal handlers call it; 0 clears the request (tests).
 void RequestStop(int sig);
+// What the program does before a stop by a signal (or a lost terminal) ends it: the terminal
+// host calls the hook once with the signal, after the open files were dropped and before the
+// terminal is restored. It may write files, but shows nothing and reads no key.
+void SetStopHook(void (*hook)(int sig));
+// Calls the hook, if any, once: it is cleared first, so a stop within it ends the run.
+void RunStopHook(int sig);
 
 // Thrown only by the headless host: the scripted run has ended (orderly stop or no more keys).
 struct HarnessStop {

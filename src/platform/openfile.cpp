@@ -220,8 +220,9 @@ int OpenFile(File& f, std::string_view path, Mode mode) {
   int fd = open(r.host.c_str(), flags, 0666);
   if (fd < 0) return Set(OpenCode(errno, r.host));
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (mode == Mode::Read && !S_ISREG(st.st_mode))) {
+    const bool special = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
     close(fd);
-    return Set(kAccessDenied);
+    return Set(special ? kNotRegularFile : kAccessDenied);
   }
   ClearNonblock(fd);
   rec.fd = fd;

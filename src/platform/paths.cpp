@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 #include "platform/files.h"
 #include "platform/files_detail.h"
@@ -308,6 +309,35 @@ int MapPath(std::string_view path, std::string& hostPath) {
   Resolved r = Resolve(path);
   hostPath = r.host;
   return Set(r.code);
+}
+
+namespace {
+
+// A host path with its folders resolved (links followed); the last name kept as it is when it
+// does not exist.
+std::string Canonical(const std::string& host) {
+  if (char* real = realpath(host.c_str(), nullptr)) {
+    std::string out(real);
+    std::free(real);
+    return out;
+  }
+  if (char* dir = realpath(Parent(host).c_str(), nullptr)) {
+    std::string out = Join(dir, BaseName(host));
+    std::free(dir);
+    return out;
+  }
+  return host;
+}
+
+}  // namespace
+
+bool SameFile(std::string_view a, std::string_view b) {
+  const Resolved ra = Resolve(Trim(a)), rb = Resolve(Trim(b));
+  if (ra.code || rb.code) return false;
+  struct stat sa {}, sb {};
+  if (stat(ra.host.c_str(), &sa) == 0 && stat(rb.host.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return Canonical(ra.host) == Canonical(rb.host);
 }
 
 std::string SetupFolder() {

@@ -267,7 +267,11 @@ void TerminalHost::handleResize() {
 }
 
 void TerminalHost::checkSignals() {
-  if (int sig = StopSignal()) terminate(128 + sig);
+  if (int sig = StopSignal()) {
+    AbortOpenFiles();  // a save cut short is dropped before the hook writes
+    RunStopHook(sig);
+    terminate(128 + sig);
+  }
 }
 
 std::optional<Key> TerminalHost::readOne(int waitMs) {

@@ -49,6 +49,7 @@ class TerminalHost : public Host {
   int64_t nowMs() override;
   int smallFontRows() override;
   // Drops open files (a half-written replacement is removed), restores the terminal, exits.
+  // A stop by a signal runs the stop hook (SetStopHook) between the first and the second.
   [[noreturn]] void terminate(int code) override;
 
   void restore();  // leaves curses mode; safe to call twice

@@ -46,4 +46,20 @@ std::optional<std::string> HostToCp437(std::string_view utf8) {
   return out;
 }
 
+std::string VisibleHostText(std::string_view utf8) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::size_t start = i;
+    const char32_t cp = DecodeUtf8(utf8, i);
+    if (cp < 0x20 || cp == 0x7F)
+      out += Cp437ToUtf8(std::string(1, static_cast<char>(cp)));
+    else if (cp == 0xFFFD || (cp >= 0x80 && cp < 0xA0))
+      out += "\xEF\xBF\xBD";
+    else
+      out.append(utf8, start, i - start);
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -90,6 +90,9 @@ std::string Utf8ToCp437(std::string_view utf8);
 // A host (UTF-8) name in code page 437, exactly: nothing when it holds invalid UTF-8, a control
 // character or a character without a printable code page 437 form. Cp437ToUtf8 gives it back.
 std::optional<std::string> HostToCp437(std::string_view utf8);
+// Host text (UTF-8) fit to show on a terminal: control characters become their code page 437
+// signs (ESC shows as "←"), C1 controls and bytes that are not UTF-8 become U+FFFD; the rest stays.
+std::string VisibleHostText(std::string_view utf8);
 
 // A text field with a maximum length: every assignment cuts a longer value.
 template <std::size_t N>

@@ -1,6 +1,9 @@
 #include "program/batch.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "base/version.h"
 #include "core/radio.h"
 #include "files/codec.h"
 #include "files/current.h"
@@ -19,6 +23,7 @@
 #include "files/promfile.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/terminal.h"
 #include "platform/text.h"
 #include "print/print.h"
 #include "program/program.h"
@@ -33,13 +38,28 @@ namespace {
 
 constexpr int kDone = 0, kFailed = 1, kUsage = 2;
 
+// A stop asked for by a signal ends the run here, between files and after each write: the files
+// of a batch run are written whole in moments, so no temporary is ever left by a signal.
+[[noreturn]] void Stop(int sig) {
+  platform::AbortOpenFiles();
+  std::fflush(stdout);
+  std::_Exit(128 + sig);
+}
+
+void StopIfAsked() {
+  if (const int sig = platform::StopSignal()) Stop(sig);
+}
+
 // ---- the host: nothing is shown, no wait takes time, every question is answered with Esc ----
 
 class BatchHost : public platform::Host {
  public:
   void flush(const platform::Screen&) override {}
   std::optional<platform::Key> readKey(int) override { return platform::Key{27, 0x01}; }
-  bool keyAvailable() override { return false; }
+  bool keyAvailable() override {
+    StopIfAsked();
+    return false;
+  }
   void delay(int) override {}
   int64_t nowMs() override {
     using namespace std::chrono;
@@ -58,6 +78,7 @@ class BatchHost : public platform::Host {
 
 struct Output {
   bool failed = false;  // standard output refused a write
+  bool closed = false;  // because its reader has gone (EPIPE): the run ends quietly
 };
 Output& output() {
   static Output o;
@@ -79,14 +100,28 @@ std::string ToTerminal(std::string_view text) {
   return s;
 }
 
+// Notes the end of standard output after a failed write or flush.
+void OutputFailed() {
+  output().failed = true;
+  if (errno == EPIPE) output().closed = true;
+  StopIfAsked();  // a write blocked on a full pipe gives way to a signal
+}
+
 int WriteOut(std::string_view text) {
+  if (output().failed) return platform::kDiskWriteError;
   const std::string s = ToTerminal(text);
   if (std::fwrite(s.data(), 1, s.size(), stdout) == s.size()) return 0;
-  output().failed = true;
+  OutputFailed();
   return platform::kDiskWriteError;
 }
 
 void Say(std::string_view line) { WriteOut(std::string(line) + "\n"); }
+
+// Host text for standard error: no byte of a name acts on the terminal.
+void ComplainHost(const std::string& what) {
+  const std::string s = "r40: " + platform::VisibleHostText(what) + "\n";
+  std::fwrite(s.data(), 1, s.size(), stderr);
+}
 
 void Complain(std::string_view what) {
   const std::string s = ToTerminal("r40: " + std::string(what) + "\n");
@@ -216,6 +251,7 @@ struct Load {
 // from it as the main menu does after a load.
 Load LoadFile(const Arg& a) {
   namespace codec = files::codec;
+  StopIfAsked();
   Renew();
   files::FileRead r = files::ReadPromFile(a.path);
   Load l;
@@ -379,6 +415,8 @@ int RunInfo(const std::vector<Arg>& files) {
   int code = kDone;
   bool first = true;
   for (const Arg& a : files) {
+    StopIfAsked();
+    if (output().failed) break;
     const Load l = LoadFile(a);
     if (!l.usable) {
       for (const std::string& note : l.notes) Complain(a.shown + ": " + note);
@@ -431,7 +469,11 @@ int CheckFile(const Arg& a) {
 
 int RunCheck(const std::vector<Arg>& files) {
   int faults = 0;
-  for (const Arg& a : files) faults += CheckFile(a);
+  for (const Arg& a : files) {
+    StopIfAsked();
+    if (output().failed) break;
+    faults += CheckFile(a);
+  }
   return faults == 0 ? kDone : kFailed;
 }
 
@@ -572,6 +614,7 @@ int RunPlan(const std::vector<Arg>& files) {
   print::state().FileSink = WriteOut;
   int code = kDone;
   for (const Arg& a : files) {
+    StopIfAsked();
     if (!LoadOrComplain(a)) {
       code = kFailed;
       continue;
@@ -586,19 +629,28 @@ int RunPlan(const std::vector<Arg>& files) {
 // ---- exports and import ----
 
 int WriteResult(const Arg& out, int code) {
+  StopIfAsked();
   if (code == 0) return kDone;
   Complain(out.shown + ": " + files::IoErrorText(code));
   return kFailed;
 }
 
+// An OUT that is the file read (by another name, a link or another drive letter) would be
+// replaced by the conversion of itself: refused before anything is read or written.
+bool SameAsInput(const Arg& in, const Arg& out) {
+  if (!platform::SameFile(in.path, out.path)) return false;
+  Complain(out.shown + ": is the same file as " + in.shown + ", nothing written");
+  return true;
+}
+
 int RunExportSRecords(const Arg& in, const Arg& out) {
-  if (!LoadOrComplain(in)) return kFailed;
+  if (SameAsInput(in, out) || !LoadOrComplain(in)) return kFailed;
   // The S-record export of the file menu: every cell, no header, no compression.
   return WriteResult(out, files::WritePromFile(out.path, 0, prom::state().PromEnd, false, false));
 }
 
 int RunExportBinary(const Arg& in, const Arg& out) {
-  if (!LoadOrComplain(in)) return kFailed;
+  if (SameAsInput(in, out) || !LoadOrComplain(in)) return kFailed;
   const int code = files::WriteBinaryFile(out.path);
   if (code == files::kNoBinaryExport) {
     Complain(in.shown + ": a 4-bit PROM has no binary export");
@@ -608,6 +660,8 @@ int RunExportBinary(const Arg& in, const Arg& out) {
 }
 
 int RunImportBinary(const Arg& bin, const Arg& out) {
+  StopIfAsked();
+  if (SameAsInput(bin, out)) return kFailed;
   Renew();
   uint32_t stored = 0;
   uint64_t leftOut = 0;
@@ -680,31 +734,39 @@ std::string BatchUsage() {
 bool IsBatchRun(const std::vector<std::string>& args) {
   if (args.empty()) return false;
   const std::string& a = args[0];
-  return a == "-h" || (a.rfind("--", 0) == 0 && a != "--version");
+  return a == "-h" || a.rfind("--", 0) == 0;
 }
 
 int RunBatch(const std::vector<std::string>& args, char** envp) {
+  // The same handling as the program's: a stop is noted and acted on between steps, a closed
+  // standard output or a file size limit fails the write.
+  platform::InstallSignalHandlers();
   const std::string option = args.empty() ? std::string() : args[0];
-  if (option == "--help" || option == "-h") {
-    WriteOut(BatchUsage());
-    return std::fflush(stdout) == 0 && !output().failed ? kDone : kFailed;
+  const std::size_t n = args.empty() ? 0 : args.size() - 1;
+  // Before the arguments are taken over they are host text, shown with their control bytes
+  // made visible.
+  if (option == "--help" || option == "-h" || option == "--version") {
+    if (n != 0) {
+      ComplainHost("usage: r40 " + option);
+      return kUsage;
+    }
+    WriteOut(option == "--version" ? std::string(core::kProgramVersion) + "\n" : BatchUsage());
+    if (std::fflush(stdout) != 0) OutputFailed();
+    return !output().failed || output().closed ? kDone : kFailed;
   }
-  // Before the arguments are taken over they are host text: no conversion.
   const Command* c = FindCommand(option);
   if (!c) {
-    std::fprintf(stderr, "r40: unknown option %s (r40 --help lists them)\n", option.c_str());
+    ComplainHost("unknown option " + option + " (r40 --help lists them)");
     return kUsage;
   }
-  const std::size_t n = args.size() - 1;
   if (c->atLeast ? n < c->count : n != c->count) {
-    std::fprintf(stderr, "r40: usage: r40 %.*s %.*s\n", static_cast<int>(c->option.size()), c->option.data(),
-                 static_cast<int>(c->operands.size()), c->operands.data());
+    ComplainHost("usage: r40 " + std::string(c->option) + " " + std::string(c->operands));
     return kUsage;
   }
   const platform::StartProblems problems = platform::TakeProcessContext(args, envp);
-  for (const auto& w : problems.warnings) std::fprintf(stderr, "r40: warning: %s\n", w.c_str());
+  for (const auto& w : problems.warnings) ComplainHost("warning: " + w);
   if (!problems.error.empty()) {
-    std::fprintf(stderr, "r40: %s\n", problems.error.c_str());
+    ComplainHost(problems.error);
     return kUsage;
   }
   std::vector<Arg> operands;
@@ -729,7 +791,10 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
   else
     code = RunImportBinary(operands[0], operands[1]);
   platform::SetHost(nullptr);
-  if (std::fflush(stdout) != 0 || output().failed) {
+  if (!output().failed && std::fflush(stdout) != 0) OutputFailed();
+  // A reader that has gone (head, a pager left early) wanted no more: what was found so far counts.
+  if (output().closed) return code;
+  if (output().failed) {
     std::fputs("r40: standard output: write error\n", stderr);
     return kFailed;
   }

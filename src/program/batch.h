@@ -7,8 +7,8 @@
 
 namespace program {
 
-// True when the arguments (program name excluded) ask for a batch run or the usage: the first
-// one begins with "--" (--version aside) or is "-h".
+// True when the arguments (program name excluded) ask for a batch run, the usage or the
+// version: the first one begins with "--" or is "-h".
 bool IsBatchRun(const std::vector<std::string>& args);
 
 // Runs it with the process's arguments (host names) and environment; returns the exit code:

@@ -9,8 +9,10 @@
 #include "files/picker.h"
 #include "files/promfile.h"
 #include "hexedit/hexedit.h"
+#include "platform/host.h"
 #include "platform/screen.h"
 #include "print/print.h"
+#include "program/recovery.h"
 #include "prom/prom.h"
 #include "setup/normal.h"
 #include "setup/setup.h"
@@ -178,6 +180,8 @@ void Shutdown() {
 
 void RunProgram(const std::vector<std::string>& args) {
   InitModules();
+  // A hang-up or SIGTERM keeps unsaved changes in a recovery file before the run ends.
+  platform::SetStopHook(KeepOnStop);
   setup::NormalSettings();
   core::InitRadioTypes();
   platform::SetSmallFont(false);
@@ -189,6 +193,7 @@ void RunProgram(const std::vector<std::string>& args) {
   if (files::OpenStartFile(state().StartFile)) core::ReadTypeAndSpacing();
   ui::DrawDesktop();
   core::WelcomeScreen(150);
+  ShowRecoveryNote();
   MainMenu();
   Shutdown();
 }

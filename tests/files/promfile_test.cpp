@@ -526,6 +526,11 @@ TEST_F(PromFileTest, StartFile) {
   EXPECT_FALSE(files::OpenStartFile(""));
   returns([] { EXPECT_FALSE(files::OpenStartFile("AB")); });
   EXPECT_TRUE(shown("Can't find AB"));
+  // A device is there, but is no file: the loader's error window says so.
+  keys("Enter");
+  returns([] { EXPECT_FALSE(files::OpenStartFile("/dev/zero")); });
+  EXPECT_TRUE(shown("Felorsak: Not a regular file"));
+  EXPECT_FALSE(shown("Can't find /dev/zero"));
   put("START.R40", "#1,RT1,0FFF,00,2,A,003,1.63,,,,,S\r\nS1040010AA41\r\n");
   returns([] { EXPECT_TRUE(files::OpenStartFile("C:\\START.R40")); });
   EXPECT_EQ(files::state().CurrentName.str(), "START");

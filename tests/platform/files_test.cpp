@@ -240,6 +240,56 @@ TEST_F(FilesTest, HostErrorsGiveTableCodes) {
   EXPECT_EQ(CloseFile(f), kDiskWriteError);
 }
 
+TEST_F(FilesTest, PipesAndDevicesAreNotRegularFiles) {
+  ASSERT_EQ(mkfifo((root / "c/pipe.r40").c_str(), 0666), 0);
+  env("VELK_F", "/dev");
+  File f;
+  for (const char* path : {"C:\\PIPE.R40", "F:\\NULL", "/dev/zero"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(OpenFile(f, path, Mode::Read), kNotRegularFile);  // at once, without a writer
+    EXPECT_TRUE(IsSpecialFile(path));
+    EXPECT_FALSE(FileExists(path));
+  }
+  // A folder keeps its code; files and missing names are not special.
+  EXPECT_EQ(OpenFile(f, "C:\\PROM", Mode::Read), kAccessDenied);
+  put("c/prom/base12.r40", "x");
+  for (const char* path : {"C:\\PROM", "C:\\PROM\\BASE12.R40", "C:\\MISSING.R40", "E:\\X"})
+    EXPECT_FALSE(IsSpecialFile(path)) << path;
+  IoResult();
+}
+
+TEST_F(FilesTest, SameFileSeesThroughNamesLinksAndDrives) {
+  put("c/prom/base12.r40", "x");
+  put("c/prom/other.r40", "x");
+  fs::create_symlink(root / "c/prom/base12.r40", root / "c/link.r40");
+  fs::create_hard_link(root / "c/prom/base12.r40", root / "d/hard.r40");
+  env("VELK_E", (root / "c/prom").string() + "/");
+  const std::string host = (root / "c/prom/base12.r40").string();
+  struct {
+    const char *a, *b;
+    bool same;
+  } cases[] = {
+      {"C:\\PROM\\BASE12.R40", "c:\\prom\\base12.r40", true},
+      {"C:\\PROM\\BASE12.R40", "E:\\BASE12.R40", true},
+      {"C:\\PROM\\BASE12.R40", host.c_str(), true},
+      {"C:\\LINK.R40", "E:\\BASE12.R40", true},
+      {"D:\\HARD.R40", "C:\\PROM\\BASE12.R40", true},
+      {"C:\\PROM\\NEW.R40", "E:\\NEW.R40", true},  // neither exists: where they would be
+      {"C:\\PROM\\BASE12.R40", "C:\\PROM\\OTHER.R40", false},
+      {"C:\\PROM\\BASE12.R40", "D:\\BASE12.R40", false},
+      {"C:\\NEW.R40", "D:\\NEW.R40", false},
+      {"C:\\PROM\\BASE12.R40", "Q:\\BASE12.R40", false},  // a drive without a folder
+  };
+  for (const auto& c : cases) EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " " << c.b;
+  IoResult();
+}
+
+TEST(VisibleText, ControlBytesOfHostTextShowAsSigns) {
+  EXPECT_EQ(VisibleHostText("A\x1b[31mB\x07"), "A\u2190[31mB\u2022");
+  EXPECT_EQ(VisibleHostText("\xc2\x9b" "2J \xff"), "\ufffd" "2J \ufffd");  // C1 CSI, a stray byte
+  EXPECT_EQ(VisibleHostText("åäö/日本.R40"), "åäö/日本.R40");
+}
+
 TEST_F(FilesTest, PermissionBitsRefuseWriting) {
   // A file without its owner's write bit is read-only, as the lists show it, for root as well.
   put("c/ro.r40", "OLD");

@@ -1,0 +1,95 @@
+#include "program/recovery.h"
+
+#include <signal.h>
+
+#include <string_view>
+
+#include "base/currentfile.h"
+#include "base/settings.h"
+#include "files/promfile.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "prom/prom.h"
+#include "ui/message.h"
+#include "ui/window.h"
+
+namespace program {
+
+namespace {
+
+// The folder part of a DOS or host path, separator included; empty when it has none.
+std::string FolderOf(std::string_view path) {
+  const std::size_t at = path.find_last_of("\\/:");
+  return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at + 1));
+}
+
+// Where the file is on the host, in code page 437: the name that means the same at the next start
+// whatever the drives are then. The DOS path when the host path has no code page 437 form.
+std::string HostPlace(const std::string& place) {
+  std::string host;
+  const bool mapped = platform::MapPath(place, host) == 0;
+  platform::IoResult();
+  if (!mapped) return place;
+  return platform::HostToCp437(host).value_or(place);
+}
+
+// The end of a long path, which names the file, fits the window.
+std::string Shortened(const std::string& path, std::size_t room) {
+  return path.size() <= room ? path : "..." + path.substr(path.size() - (room - 3));
+}
+
+}  // namespace
+
+std::vector<std::string> RecoveryPlaces() {
+  const files::State& f = files::state();
+  const std::string name = f.CurrentName.str() + ".SAV";
+  const std::string folder = f.CurrentPath.empty() ? platform::CurrentFolder() : FolderOf(f.CurrentPath.str());
+  return {folder + name, platform::SetupFolder() + name};
+}
+
+std::string RecoveryNotePath() { return platform::SetupFolder() + setup::state().ProgramName.str() + ".REC"; }
+
+std::string KeepUnsavedImage() {
+  const prom::State& p = prom::state();
+  if (p.Saved) return "";
+  const std::string current = files::state().CurrentPath.str();
+  for (const std::string& place : RecoveryPlaces()) {
+    // A recovery file never takes the place of the real one (a .SAV loaded and edited again).
+    if (!current.empty() && platform::SameFile(place, current)) continue;
+    if (files::WritePromFile(place, 0, p.PromEnd, true, setup::settings().CompressFiles) != 0) continue;
+    platform::File note;
+    if (platform::OpenFile(note, RecoveryNotePath(), platform::Mode::Write) == 0) {
+      platform::WriteLine(note, HostPlace(place));
+      platform::CloseFile(note);
+    }
+    platform::IoResult();
+    return place;
+  }
+  return "";
+}
+
+void KeepOnStop(int sig) {
+  if (sig == SIGHUP || sig == SIGTERM || sig == SIGINT) KeepUnsavedImage();
+}
+
+void ShowRecoveryNote() {
+  const std::string notePath = RecoveryNotePath();
+  platform::File note;
+  if (platform::OpenFile(note, notePath, platform::Mode::Read) != 0) {
+    platform::IoResult();
+    return;
+  }
+  std::string place;
+  platform::ReadLine(note, place);
+  platform::CloseFile(note);
+  platform::DeleteFile(notePath);
+  platform::IoResult();
+  if (place.empty() || !platform::FileExists(place)) return;
+  ui::DrawDesktop();
+  ui::ScreenSave();
+  ui::MessageBox("Unsaved changes of the last run were kept in", Shortened(place, 66), 0, 13);
+  ui::WaitKey(0);
+  ui::ScreenRestore();
+}
+
+}  // namespace program
