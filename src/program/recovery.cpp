@@ -87,7 +87,7 @@ void ShowRecoveryNote() {
   if (place.empty() || !platform::FileExists(place)) return;
   ui::DrawDesktop();
   ui::ScreenSave();
-  ui::MessageBox("Unsaved changes of the last run were kept in", Shortened(place, 66), 0, 13);
+  ui::MessageBox("Osparade ändringar från förra körningen finns i"_cp, Shortened(place, 66), 0, 13);
   ui::WaitKey(0);
   ui::ScreenRestore();
 }

@@ -60,7 +60,7 @@ for sig in HUP TERM; do
   start_r40 BASE7.R40
   wait_for "Welcome to R40"
   keys Enter
-  wait_for "Unsaved changes of the last run were kept in"
+  wait_for "Osparade ändringar från förra körningen finns i"
   screen | grep -qF "$WORK/BASE7.SAV" || fail "the note does not name the recovery file"
   keys Enter
   wait_for "HUVUDMENY"

@@ -120,7 +120,7 @@ TEST_F(RecoveryTest, TheNextStartNamesTheRecoveryFileOnce) {
   keys("Enter");
   host.recordFrames(true);
   ASSERT_FALSE(run([] { program::ShowRecoveryNote(); }));
-  EXPECT_TRUE(seen("Unsaved changes of the last run were kept in"));
+  EXPECT_TRUE(seen("Osparade ändringar från förra körningen finns i"));
   EXPECT_TRUE(seen("BASE7.SAV"));
   EXPECT_FALSE(fs::exists(root / "SETUP" / "R40.REC"));
   EXPECT_EQ(host.pending(), 0u) << "the window waits for Enter";
