@@ -111,10 +111,11 @@ void RunCursor(bool help) {
   p.CursorRow = row;
 }
 
-// Enter on the "More" cell shows the next page: true when it did.
-bool TurnedPage(uint8_t key) {
+// Any key that ends on the "More" cell shows the next page (true): the entry behind that cell
+// belongs to the next page and is not on the screen.
+bool TurnedPage() {
   PickerState& p = pickerState();
-  if (key != ui::KeyEnter || !p.MorePages || CursorCell(p) != kMoreCell) return false;
+  if (!p.MorePages || CursorCell(p) != kMoreCell) return false;
   ++p.ListPage;
   ShowFileList(p.ListFolder, p.ListMask, p.ListPage);
   return true;
@@ -147,13 +148,23 @@ int EnterEntry(const FileEntry& e, platform::Text<79>& folder, std::string& path
       return kPickFolder;
     }
     default:
-      path = dir + platform::DosUpper(e.Name);
+      // The name as the directory spells it: beside a case twin, another spelling is another file.
+      path = dir + e.Name;
       if (path.size() > kMaxPath) {
         TooLong(path);
         path.clear();
       }
       return kPickFile;
   }
+}
+
+// The bottom line's path, right-aligned in 61: a path too long keeps its label and its end,
+// which names the folder.
+std::string PathText(std::string_view folder, std::string_view mask) {
+  constexpr std::size_t kWidth = 61;
+  std::string path = std::string(folder) + std::string(mask);
+  if (kPathLabel.size() + path.size() > kWidth) path = "..." + path.substr(path.size() - (kWidth - kPathLabel.size() - 3));
+  return ui::PadLeft(std::string(kPathLabel) + path, kWidth);
 }
 
 void SetChosenFile() {
@@ -185,6 +196,7 @@ void ReadFolder(std::string_view folder, std::string_view mask) {
                    [](const auto& a, const auto& b) { return NameBefore(a.name, b.name); });
   BuildFileList(p, folder.size() <= 3, folders, found);
   if (p.FileCount > 1) SortFiles();
+  ShowMarks(p, dir);
   if (code != 0) ReportCode(code, folder);
 }
 
@@ -215,10 +227,7 @@ void ShowFileList(std::string_view folder, std::string_view mask, int page) {
   if (pg.more || page > 0) platform::WriteText(77, 2, "[" + std::to_string(page + 1) + "]", Slot(3));
 
   ReadDiskLabel(folder);
-  std::string where = std::string(kPathLabel) + std::string(folder) + std::string(mask);
-  if (where.size() > 61) where = where.substr(where.size() - 61);  // the end names the folder
-  platform::WriteText(1, kDiskRow, ui::FitText(" Disk: " + p.DiskLabel, 18) + ui::PadLeft(where, 61) + " ",
-                      Slot(2));
+  platform::WriteText(1, kDiskRow, ui::FitText(" Disk: " + p.DiskLabel, 18) + PathText(folder, mask) + " ", Slot(2));
 }
 
 void RefreshFileList(std::string_view folder, std::string_view mask) {
@@ -245,11 +254,11 @@ int FilePicker(bool markMode) {
     RunCursor(true);
     const uint8_t key = u.LastKey;
     if (key == ui::KeyEsc) return kPickNothing;
+    if (TurnedPage()) continue;
     if (key == ui::KeyF2) {
       chosen = CommentList("");
       continue;
     }
-    if (TurnedPage(key)) continue;
     const int index = CursorIndex();
     if (index > p.LastIndex) {
       if (key == ui::KeyEnter) return kPickNothing;  // an empty cell or the leave cell
@@ -259,7 +268,14 @@ int FilePicker(bool markMode) {
     const std::string folder = ui::EnsureBackslash(s.DefaultFolder);
     if (key == ui::KeyEnter) {
       if (markMode && e.Kind == kEntryFile) {
+        // The print loads the marked path: one that would not fit the current file's path is
+        // not marked.
+        if (folder.size() + e.Name.size() > kMaxPath) {
+          TooLong(folder + e.Name);
+          continue;
+        }
         e.Marked = !e.Marked;
+        SetMark(folder, e.Name, e.Marked);
         const Layout layout = LayoutFor(p.LastIndex);
         platform::WriteText(CellColumn(layout, p.CursorCol) - 1, kFirstBodyRow + p.CursorRow - 1,
                             e.Marked ? "\xFB" : " ", Slot(2));
@@ -301,7 +317,7 @@ std::string ImportPicker(platform::Text<79>& folder, std::string_view mask, bool
       leave = true;
       return {};
     }
-    if (TurnedPage(key)) continue;
+    if (TurnedPage()) continue;
     const int index = CursorIndex();
     if (index > p.LastIndex) {
       if (key != ui::KeyEnter) continue;
@@ -422,16 +438,14 @@ void DeleteListedFile(std::string_view folder, std::string_view name) {
   const std::string path = ui::EnsureBackslash(dir) + std::string(name);
   const int code = platform::DeleteFile(path);
   platform::IoResult();
-  if (code != 0) ReportCode(code, path);
+  if (code != 0)
+    ReportCode(code, path);
+  else
+    SetMark(dir, name, false);  // a print would only report it missing
 
-  // The list is read again; the other files keep their marks and the cursor stays on its cell.
-  std::vector<std::string> marked;
-  for (int i = p.FirstFile; i <= p.LastIndex; ++i)
-    if (Entry(i).Marked) marked.push_back(Entry(i).Name.str());
+  // The list is read again (the other files keep their marks); the cursor stays on its cell.
   const int col = p.CursorCol, row = p.CursorRow;
   ReadFolder(dir, mask);
-  for (int i = p.FirstFile; i <= p.LastIndex; ++i)
-    if (std::find(marked.begin(), marked.end(), Entry(i).Name.str()) != marked.end()) Entry(i).Marked = true;
   p.ListPage = std::min(p.ListPage, std::max(0, (p.LastIndex - 1) / kPageEntries));
   ShowFileList(dir, mask, p.ListPage);
   p.CursorCol = col;
@@ -502,7 +516,7 @@ bool CommentList(std::string_view searchText) {
     if (u.LastKey == ui::KeyEsc) break;
     if (u.LastKey == ui::KeyEnter && choice >= 1 && choice <= items.size()) {
       // A path cut to the 79 characters the current file's path holds would name another file.
-      const std::string path = folder + platform::DosUpper(items[choice - 1].first);
+      const std::string path = folder + items[choice - 1].first;
       if (path.size() > kMaxPath) {
         TooLong(path);
         break;
