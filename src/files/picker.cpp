@@ -127,6 +127,18 @@ int CursorIndex() {
   return p.ListPage * kPageEntries + CursorCell(p);
 }
 
+// The path that loads a listed file: the DOS spelling in upper case, as the current file is
+// named, unless that spelling leads to another file (a case twin beside it); then the name as
+// the directory spells it.
+std::string ChosenPath(const std::string& dir, std::string_view name) {
+  const std::string upper = dir + platform::DosUpper(name), exact = dir + std::string(name);
+  if (upper == exact) return upper;
+  std::string a, b;
+  const bool same = platform::MapPath(upper, a) == 0 && platform::MapPath(exact, b) == 0 && a == b;
+  platform::IoResult();
+  return same ? upper : exact;
+}
+
 // Enter on entry e of the list of folder: the drive list, the parent folder or the chosen
 // folder becomes folder (kPickDrives, kPickParent, kPickFolder); a file gives its path
 // (kPickFile), left empty when the path would be too long (the user has been told).
@@ -148,8 +160,7 @@ int EnterEntry(const FileEntry& e, platform::Text<79>& folder, std::string& path
       return kPickFolder;
     }
     default:
-      // The name as the directory spells it: beside a case twin, another spelling is another file.
-      path = dir + e.Name;
+      path = ChosenPath(dir, e.Name);
       if (path.size() > kMaxPath) {
         TooLong(path);
         path.clear();
@@ -249,14 +260,32 @@ int FilePicker(bool markMode) {
   RefreshFileList(s.DefaultFolder, s.FileFilter);
   if (p.Overflow) ui::MessageBox("För många filer"_cp, " Använd filter i filmenyn!"_cp, 20, 13);
 
-  bool chosen = p.FileCount >= 1 && p.FileCount < kFewFiles && CommentList("");
+  // The comment list chooses a file; in marking mode the choice marks it (or takes its mark)
+  // instead, so that the current file is not renamed after a file that was never loaded.
+  auto fromComments = [&] {
+    const std::string before = f.CurrentPath.str();
+    if (!CommentList("")) return false;
+    if (!markMode) return true;
+    const std::string folder = ui::EnsureBackslash(s.DefaultFolder), path = f.CurrentPath.str();
+    f.CurrentPath = before;
+    for (int i = p.FirstFile; i <= p.LastIndex; ++i) {
+      FileEntry& e = Entry(i);
+      if (e.Kind != kEntryFile || ChosenPath(folder, e.Name) != path) continue;
+      e.Marked = !e.Marked;
+      SetMark(folder, e.Name, e.Marked);
+      ShowFileList(p.ListFolder, p.ListMask, p.ListPage);
+      break;
+    }
+    return false;
+  };
+  bool chosen = p.FileCount >= 1 && p.FileCount < kFewFiles && fromComments();
   while (!chosen) {
     RunCursor(true);
     const uint8_t key = u.LastKey;
     if (key == ui::KeyEsc) return kPickNothing;
     if (TurnedPage()) continue;
     if (key == ui::KeyF2) {
-      chosen = CommentList("");
+      chosen = fromComments();
       continue;
     }
     const int index = CursorIndex();
@@ -516,7 +545,7 @@ bool CommentList(std::string_view searchText) {
     if (u.LastKey == ui::KeyEsc) break;
     if (u.LastKey == ui::KeyEnter && choice >= 1 && choice <= items.size()) {
       // A path cut to the 79 characters the current file's path holds would name another file.
-      const std::string path = folder + items[choice - 1].first;
+      const std::string path = ChosenPath(folder, items[choice - 1].first);
       if (path.size() > kMaxPath) {
         TooLong(path);
         break;

@@ -190,7 +190,7 @@ void Commit(const codec::Loaded& r, std::string_view path, bool makeCurrent, boo
   s.HasChangeNotes = in.HasChangeNotes;
   setup::settings().PrintLanguage = in.PrintLanguage;
   if (makeCurrent) {
-    s.CurrentName = platform::DosUpper(NamePart(path));  // a DOS name, whatever the host's case
+    s.CurrentName = NamePart(path);
     s.SavedName = s.CurrentName;
   }
   const codec::Image& im = r.image;

@@ -172,7 +172,9 @@ TEST_F(Picker, ACaseTwinIsTakenAsChosen) {
     const char* keys;
     const char* path;
     const char* cells;
-  } loads[] = {{"Enter Right Down Enter", "C:\\twin.r40", "22"}, {"Enter Right Enter", "C:\\TWIN.R40", "11"}};
+    const char* name;
+  } loads[] = {{"Enter Right Down Enter", "C:\\twin.r40", "22", "twin"},
+               {"Enter Right Enter", "C:\\TWIN.R40", "11", "TWIN"}};
   for (const auto& c : loads) {
     SCOPED_TRACE(c.path);
     files::state().CurrentName = "NONAME";  // the cursor starts on entry 2
@@ -181,7 +183,7 @@ TEST_F(Picker, ACaseTwinIsTakenAsChosen) {
     run([&] { r = files::RunFileMenu(); });
     EXPECT_EQ(r, files::kMenuLoaded);
     EXPECT_EQ(files::state().CurrentPath.str(), c.path);
-    EXPECT_EQ(files::state().CurrentName.str(), "TWIN");
+    EXPECT_EQ(files::state().CurrentName.str(), c.name);
     EXPECT_EQ(prom::READ_DEC(0, 2), c.cells);
   }
   files::state().CurrentName = "NONAME";
@@ -294,6 +296,24 @@ TEST_F(Picker, MarksToggleAndStayAcrossFolders) {
   refresh();
   EXPECT_TRUE(list().AtRoot);
   EXPECT_EQ(list().FileList[2].Name.str(), "SUB");
+}
+
+// Marking for the batch print from the comment list marks the file: the current file keeps its
+// name, as nothing was loaded.
+TEST_F(Picker, InMarkingModeTheCommentListMarks) {
+  promFile("A.R40", "Kund A");
+  promFile("B.R40", "Kund B");
+  const std::string path = files::state().CurrentPath.str();
+  pause(1);
+  keys("Enter");  // the list starts on its last item, B
+  pause(1);
+  keys("Esc");
+  EXPECT_EQ(pick(true), files::kPickNothing);
+  EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\B.R40"}));
+  EXPECT_EQ(cells(1, 4, 4, true), "│  A");
+  EXPECT_EQ(cells(1, 5, 4, true), "│√ B");
+  EXPECT_EQ(files::state().CurrentName.str(), "NONAME");
+  EXPECT_EQ(files::state().CurrentPath.str(), path);
 }
 
 TEST_F(Picker, FewFilesOpenWithTheCommentList) {
@@ -444,6 +464,12 @@ TEST_F(Picker, DeleteAsksAndKeepsTheOtherMarks) {
   EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\F1002.R40"}));
   EXPECT_EQ(cells(1, 4, 8, true), "│√ F1002");
 
+  // A marked file that is deleted loses its mark.
+  files::SetMark("C:\\", "F1003.R40", true);
+  keys("J");
+  run([] { files::DeleteListedFile("C:\\", "F1003.R40"); });
+  EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\F1002.R40"}));
+
   // No keeps the file; a file the system refuses to delete is reported.
   keys("Del N Esc");
   EXPECT_EQ(pick(), files::kPickNothing);
@@ -500,7 +526,7 @@ TEST_F(Picker, ImportPickerChoosesOnlyBinaryFiles) {
   // Entries: Drives, BIN, DATA.BIN, data2.bin; the cursor starts on entry 2.
   keys("Down Down Enter");
   run([&] { path = files::ImportPicker(folder, "*.bin", leave); });
-  EXPECT_EQ(path, "C:\\data2.bin");  // as the directory spells it
+  EXPECT_EQ(path, "C:\\DATA2.BIN");
   EXPECT_FALSE(leave);
   EXPECT_EQ(list().LastIndex, 4);
 
@@ -547,6 +573,11 @@ TEST_F(Picker, APathTooLongIsToldAndNothingIsTaken) {
   keys("Esc");
   EXPECT_EQ(pick(), files::kPickNothing);
   EXPECT_EQ(files::state().CurrentPath.str(), current);
+  keys("Down Down Enter");  // nor marked: the batch print would load it by that path
+  pause(3000);
+  keys("Esc");
+  EXPECT_EQ(pick(true), files::kPickNothing);
+  EXPECT_TRUE(files::MarkedFiles().empty());
 
   platform::Text<79> importFolder = folder;
   bool leave = true;
