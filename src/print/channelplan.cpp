@@ -118,9 +118,8 @@ void PrintBatch(bool labels) {
   }
   if (labels) {
     EjectAndReset();
-    cancelled = s.PrintAbort;
     EndPrint();
-    cancelled = cancelled || s.PrintAbort;
+    cancelled = s.PrintAbort;  // one job: a cancel anywhere in it stays set
   }
   files::commentsState().BatchPrinting = false;
   s.BatchRunning = false;
