@@ -13,15 +13,61 @@ PickerState& pickerState() {
   return s;
 }
 
+namespace {
+
+// Where a folder leads on the host; its DOS text in upper case when it leads nowhere.
+std::string FolderKey(std::string_view folder) {
+  std::string host;
+  if (platform::MapPath(ui::EnsureBackslash(folder), host) != 0) return platform::DosUpper(ui::EnsureBackslash(folder));
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  return host;
+}
+
+}  // namespace
+
 std::vector<std::string> MarkedFiles() {
-  const PickerState& p = pickerState();
   std::vector<std::string> out;
-  const std::string folder = ui::EnsureBackslash(p.ListFolder);
-  for (int i = p.FirstFile; i <= p.LastIndex; ++i) {
-    const FileEntry& e = p.FileList[static_cast<std::size_t>(i)];
-    if (e.Kind == kEntryFile && e.Marked) out.push_back(folder + e.Name);
-  }
+  for (const Mark& m : pickerState().Marks) out.push_back(m.path);
   return out;
+}
+
+int MarkCount() { return static_cast<int>(pickerState().Marks.size()); }
+
+void SetMark(std::string_view folder, std::string_view name, bool on) {
+  std::vector<Mark>& marks = pickerState().Marks;
+  const std::string key = FolderKey(folder);
+  auto same = [&](const Mark& m) { return m.folderKey == key && m.name == name; };
+  std::erase_if(marks, same);
+  if (!on) return;
+  // After the last mark of the same folder whose name comes first, else at the end of that
+  // folder's group, else at the end.
+  auto at = marks.end();
+  for (auto it = marks.begin(); it != marks.end(); ++it) {
+    if (it->folderKey != key) continue;
+    at = it + 1;
+    if (NameBefore(name, it->name)) {
+      at = it;
+      break;
+    }
+  }
+  marks.insert(at, Mark{ui::EnsureBackslash(folder) + std::string(name), key, std::string(name)});
+}
+
+void ClearMarks() {
+  PickerState& p = pickerState();
+  p.Marks.clear();
+  for (auto& e : p.FileList) e.Marked = false;
+}
+
+void ShowMarks(PickerState& p, std::string_view folder) {
+  if (p.Marks.empty()) return;
+  const std::string key = FolderKey(folder);
+  for (int i = p.FirstFile; i <= p.LastIndex; ++i) {
+    FileEntry& e = p.FileList[static_cast<std::size_t>(i)];
+    e.Marked = e.Kind == kEntryFile && std::any_of(p.Marks.begin(), p.Marks.end(), [&](const Mark& m) {
+                 return m.folderKey == key && m.name == e.Name.str();
+               });
+  }
 }
 
 bool IsListedFolder(const platform::DirEntry& e) {

@@ -35,7 +35,17 @@ constexpr int kMaxEntries = 1024;
 constexpr int kPageEntries = 139;  // the 140th cell is "More ►►" or the leave cell
 constexpr int kGridRows = 20;
 
+// A file marked for batch printing: the path the print loads (the folder as the picker showed it
+// and the entry's name as the directory spells it) and where it leads on the host, so that the
+// same folder reached by another spelling shows and counts the same marks.
+struct Mark {
+  std::string path;
+  std::string folderKey;
+  std::string name;
+};
+
 struct PickerState {
+  std::vector<Mark> Marks;  // grouped by folder in the order the folders were first marked
   std::vector<FileEntry> FileList = std::vector<FileEntry>(kMaxEntries + 1);  // 1..1024
   int LastIndex = 0;
   int FirstFile = 1;
@@ -57,9 +67,15 @@ struct PickerState {
 };
 PickerState& pickerState();
 
-// The files marked in the last list (folder + name), in list order. ReadFolder clears the
-// marks, so they hold until the picker reads a folder again; batch printing takes them from here.
+// The marks for batch printing outlive the list: they hold across folders and picker runs until
+// a batch print completes or the user clears them. MarkedFiles gives their paths, each folder's
+// in list order.
 std::vector<std::string> MarkedFiles();
+int MarkCount();
+void SetMark(std::string_view folder, std::string_view name, bool on);
+void ClearMarks();
+// Sets the Marked flags of the list of folder from the marks.
+void ShowMarks(PickerState& p, std::string_view folder);
 
 // What a directory entry becomes in the list.
 bool IsListedFolder(const platform::DirEntry& e);  // plain folder, not hidden

@@ -178,12 +178,15 @@ int SaveWarning() {
   auto& ui = ui::state();
   const auto& f = state();
   uint8_t choice = 1;
+  // The box goes whatever the choice: the caller's screen comes back under what follows.
+  ui::ScreenSave();
   ui::ClearLines(3);
   ui.ScreenLines[0] = "Varning!";
   ui.ScreenLines[1] = "Spara filen " + f.CurrentName + "." + f.FileExtension.str();
   ui.ScreenLines[2] = "Filen skall INTE sparas";
   ui.ScreenLines[3] = "Återgå till huvudmenyn"_cp;
   ui::MenuSelect(1, 3, 12, 11, 0, 3, choice);
+  ui::ScreenRestore();
   if (ui.LastKey != ui::KeyEnter) return kWarnGoBack;  // Esc, or a key that chooses nothing
   switch (choice) {
     case 1:

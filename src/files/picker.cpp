@@ -111,10 +111,11 @@ void RunCursor(bool help) {
   p.CursorRow = row;
 }
 
-// Enter on the "More" cell shows the next page: true when it did.
-bool TurnedPage(uint8_t key) {
+// Any key that ends on the "More" cell shows the next page (true): the entry behind that cell
+// belongs to the next page and is not on the screen.
+bool TurnedPage() {
   PickerState& p = pickerState();
-  if (key != ui::KeyEnter || !p.MorePages || CursorCell(p) != kMoreCell) return false;
+  if (!p.MorePages || CursorCell(p) != kMoreCell) return false;
   ++p.ListPage;
   ShowFileList(p.ListFolder, p.ListMask, p.ListPage);
   return true;
@@ -124,6 +125,18 @@ bool TurnedPage(uint8_t key) {
 int CursorIndex() {
   const PickerState& p = pickerState();
   return p.ListPage * kPageEntries + CursorCell(p);
+}
+
+// The path that loads a listed file: the DOS spelling in upper case, as the current file is
+// named, unless that spelling leads to another file (a case twin beside it); then the name as
+// the directory spells it.
+std::string ChosenPath(const std::string& dir, std::string_view name) {
+  const std::string upper = dir + platform::DosUpper(name), exact = dir + std::string(name);
+  if (upper == exact) return upper;
+  std::string a, b;
+  const bool same = platform::MapPath(upper, a) == 0 && platform::MapPath(exact, b) == 0 && a == b;
+  platform::IoResult();
+  return same ? upper : exact;
 }
 
 // Enter on entry e of the list of folder: the drive list, the parent folder or the chosen
@@ -147,13 +160,22 @@ int EnterEntry(const FileEntry& e, platform::Text<79>& folder, std::string& path
       return kPickFolder;
     }
     default:
-      path = dir + platform::DosUpper(e.Name);
+      path = ChosenPath(dir, e.Name);
       if (path.size() > kMaxPath) {
         TooLong(path);
         path.clear();
       }
       return kPickFile;
   }
+}
+
+// The bottom line's path, right-aligned in 61: a path too long keeps its label and its end,
+// which names the folder.
+std::string PathText(std::string_view folder, std::string_view mask) {
+  constexpr std::size_t kWidth = 61;
+  std::string path = std::string(folder) + std::string(mask);
+  if (kPathLabel.size() + path.size() > kWidth) path = "..." + path.substr(path.size() - (kWidth - kPathLabel.size() - 3));
+  return ui::PadLeft(std::string(kPathLabel) + path, kWidth);
 }
 
 void SetChosenFile() {
@@ -185,6 +207,7 @@ void ReadFolder(std::string_view folder, std::string_view mask) {
                    [](const auto& a, const auto& b) { return NameBefore(a.name, b.name); });
   BuildFileList(p, folder.size() <= 3, folders, found);
   if (p.FileCount > 1) SortFiles();
+  ShowMarks(p, dir);
   if (code != 0) ReportCode(code, folder);
 }
 
@@ -215,10 +238,7 @@ void ShowFileList(std::string_view folder, std::string_view mask, int page) {
   if (pg.more || page > 0) platform::WriteText(77, 2, "[" + std::to_string(page + 1) + "]", Slot(3));
 
   ReadDiskLabel(folder);
-  std::string where = std::string(kPathLabel) + std::string(folder) + std::string(mask);
-  if (where.size() > 61) where = where.substr(where.size() - 61);  // the end names the folder
-  platform::WriteText(1, kDiskRow, ui::FitText(" Disk: " + p.DiskLabel, 18) + ui::PadLeft(where, 61) + " ",
-                      Slot(2));
+  platform::WriteText(1, kDiskRow, ui::FitText(" Disk: " + p.DiskLabel, 18) + PathText(folder, mask) + " ", Slot(2));
 }
 
 void RefreshFileList(std::string_view folder, std::string_view mask) {
@@ -240,16 +260,34 @@ int FilePicker(bool markMode) {
   RefreshFileList(s.DefaultFolder, s.FileFilter);
   if (p.Overflow) ui::MessageBox("För många filer"_cp, " Använd filter i filmenyn!"_cp, 20, 13);
 
-  bool chosen = p.FileCount >= 1 && p.FileCount < kFewFiles && CommentList("");
+  // The comment list chooses a file; in marking mode the choice marks it (or takes its mark)
+  // instead, so that the current file is not renamed after a file that was never loaded.
+  auto fromComments = [&] {
+    const std::string before = f.CurrentPath.str();
+    if (!CommentList("")) return false;
+    if (!markMode) return true;
+    const std::string folder = ui::EnsureBackslash(s.DefaultFolder), path = f.CurrentPath.str();
+    f.CurrentPath = before;
+    for (int i = p.FirstFile; i <= p.LastIndex; ++i) {
+      FileEntry& e = Entry(i);
+      if (e.Kind != kEntryFile || ChosenPath(folder, e.Name) != path) continue;
+      e.Marked = !e.Marked;
+      SetMark(folder, e.Name, e.Marked);
+      ShowFileList(p.ListFolder, p.ListMask, p.ListPage);
+      break;
+    }
+    return false;
+  };
+  bool chosen = p.FileCount >= 1 && p.FileCount < kFewFiles && fromComments();
   while (!chosen) {
     RunCursor(true);
     const uint8_t key = u.LastKey;
     if (key == ui::KeyEsc) return kPickNothing;
+    if (TurnedPage()) continue;
     if (key == ui::KeyF2) {
-      chosen = CommentList("");
+      chosen = fromComments();
       continue;
     }
-    if (TurnedPage(key)) continue;
     const int index = CursorIndex();
     if (index > p.LastIndex) {
       if (key == ui::KeyEnter) return kPickNothing;  // an empty cell or the leave cell
@@ -259,7 +297,14 @@ int FilePicker(bool markMode) {
     const std::string folder = ui::EnsureBackslash(s.DefaultFolder);
     if (key == ui::KeyEnter) {
       if (markMode && e.Kind == kEntryFile) {
+        // The print loads the marked path: one that would not fit the current file's path is
+        // not marked.
+        if (folder.size() + e.Name.size() > kMaxPath) {
+          TooLong(folder + e.Name);
+          continue;
+        }
         e.Marked = !e.Marked;
+        SetMark(folder, e.Name, e.Marked);
         const Layout layout = LayoutFor(p.LastIndex);
         platform::WriteText(CellColumn(layout, p.CursorCol) - 1, kFirstBodyRow + p.CursorRow - 1,
                             e.Marked ? "\xFB" : " ", Slot(2));
@@ -301,7 +346,7 @@ std::string ImportPicker(platform::Text<79>& folder, std::string_view mask, bool
       leave = true;
       return {};
     }
-    if (TurnedPage(key)) continue;
+    if (TurnedPage()) continue;
     const int index = CursorIndex();
     if (index > p.LastIndex) {
       if (key != ui::KeyEnter) continue;
@@ -422,16 +467,14 @@ void DeleteListedFile(std::string_view folder, std::string_view name) {
   const std::string path = ui::EnsureBackslash(dir) + std::string(name);
   const int code = platform::DeleteFile(path);
   platform::IoResult();
-  if (code != 0) ReportCode(code, path);
+  if (code != 0)
+    ReportCode(code, path);
+  else
+    SetMark(dir, name, false);  // a print would only report it missing
 
-  // The list is read again; the other files keep their marks and the cursor stays on its cell.
-  std::vector<std::string> marked;
-  for (int i = p.FirstFile; i <= p.LastIndex; ++i)
-    if (Entry(i).Marked) marked.push_back(Entry(i).Name.str());
+  // The list is read again (the other files keep their marks); the cursor stays on its cell.
   const int col = p.CursorCol, row = p.CursorRow;
   ReadFolder(dir, mask);
-  for (int i = p.FirstFile; i <= p.LastIndex; ++i)
-    if (std::find(marked.begin(), marked.end(), Entry(i).Name.str()) != marked.end()) Entry(i).Marked = true;
   p.ListPage = std::min(p.ListPage, std::max(0, (p.LastIndex - 1) / kPageEntries));
   ShowFileList(dir, mask, p.ListPage);
   p.CursorCol = col;
@@ -502,7 +545,7 @@ bool CommentList(std::string_view searchText) {
     if (u.LastKey == ui::KeyEsc) break;
     if (u.LastKey == ui::KeyEnter && choice >= 1 && choice <= items.size()) {
       // A path cut to the 79 characters the current file's path holds would name another file.
-      const std::string path = folder + platform::DosUpper(items[choice - 1].first);
+      const std::string path = ChosenPath(folder, items[choice - 1].first);
       if (path.size() > kMaxPath) {
         TooLong(path);
         break;

@@ -20,7 +20,7 @@ enum PickerResult : int {
 };
 
 // One pass of the picker over DefaultFolder and FileFilter; callers repeat it while it walks.
-// In markMode Enter toggles the mark of a file instead of choosing it.
+// In markMode Enter toggles the mark of a file instead of choosing it, in the comment list too.
 int FilePicker(bool markMode);
 // The picker for the binary import, on folder (changed in place) and mask. The path of the
 // chosen file, or empty: leave is then set when the user left (Esc or the leave cell) and clear

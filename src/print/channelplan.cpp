@@ -102,23 +102,29 @@ void PrintBatch(bool labels) {
   s.BatchRunning = true;
   files::commentsState().BatchPrinting = true;
   s.PageTotal = 0;  // each channel plan counts its own
+  bool cancelled = false;
   if (labels) BeginPrint();
   for (const std::string& path : paths) {
     // A file that does not load is skipped (the loader has said why), so nothing is printed
     // with the contents of the file before it.
     if (!files::LoadPromFile(path, true)) continue;
     core::ReadTypeAndSpacing();
-    if (labels)
+    if (labels) {
       PrintLabel(true);
-    else
+    } else {
       PrintChannelPlan();
+      cancelled = cancelled || s.PrintAbort;
+    }
   }
   if (labels) {
     EjectAndReset();
     EndPrint();
+    cancelled = s.PrintAbort;  // one job: a cancel anywhere in it stays set
   }
   files::commentsState().BatchPrinting = false;
   s.BatchRunning = false;
+  // A completed batch is done with its marks; after a cancel they stay for the next try.
+  if (!cancelled) s.hooks.clearMarks();
 }
 
 }  // namespace print

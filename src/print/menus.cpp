@@ -145,14 +145,20 @@ int BatchMenu() {
     ui::ClearLines(3);
     u.ScreenLines[0] = "UTSKRIFTMENY BATCH";
     u.ScreenLines[1] = "Märk filer för utskrift"_cp;
+    u.ItemValues[1] = std::to_string(s.hooks.markedFiles().size());  // how many are marked
     u.ScreenLines[2] = "Klartext utskrift";
     u.ScreenLines[3] = "Etikett för PROM"_cp;
-    ui::MenuSelect(1, 3, 48, 13, 0, 4, choice);
-    if (u.LastKey == ui::KeyEsc || choice == 4) return kPrintNothing;
+    u.ScreenLines[4] = "Avmarkera alla";
+    ui::MenuSelect(1, 3, 48, 13, 0, 5, choice);
+    if (u.LastKey == ui::KeyEsc || choice == 5) return kPrintNothing;
     if (u.LastKey != ui::KeyEnter) continue;
     if (choice == 2) return kPrintBatchPlain;
     if (choice == 3) return kPrintBatchLabels;
-    // The picker's marking mode, until the user closes it.
+    if (choice == 4) {
+      s.hooks.clearMarks();
+      continue;
+    }
+    // The picker's marking mode, until the user closes it; the marks of earlier rounds stay.
     while (s.hooks.markFiles() != files::kPickNothing) {
     }
   }

@@ -47,6 +47,7 @@ struct Hooks {
   std::function<int()> markFiles = [] { return files::FilePicker(true); };
   // The marked files (folder + name), in list order.
   std::function<std::vector<std::string>()> markedFiles = files::MarkedFiles;
+  std::function<void()> clearMarks = files::ClearMarks;
 };
 
 struct State {

@@ -125,15 +125,39 @@ TEST(FileList, BuiltFromTheDirectoryWithFoldersFirstAndMarksCleared) {
   EXPECT_EQ(p.FileCount, 0);
 }
 
+// The marks outlive the list: a folder read again shows them, another folder keeps its own,
+// and a case twin is a file of its own.
 TEST(FileList, MarksAreKeptForBatchPrinting) {
   testing_support::ResetAll();
   PickerState& p = files::pickerState();
-  p.ListFolder = "C:\\PROM\\";
-  files::BuildFileList(p, false, {Dir("SUB")}, Files(5));
-  p.FileList[5].Marked = true;
-  p.FileList[7].Marked = true;
-  EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\PROM\\F1002.R40", "C:\\PROM\\F1004.R40"}));
-  files::BuildFileList(p, false, {Dir("SUB")}, Files(5));  // reading a folder loses them
+  files::SetMark("C:\\PROM\\", "F1004.R40", true);
+  files::SetMark("C:\\PROM", "F1002.R40", true);  // the same folder without its backslash
+  files::SetMark("C:\\ARKIV\\", "F1002.R40", true);
+  files::SetMark("C:\\PROM\\", "f1003.r40", true);
+  files::SetMark("C:\\PROM\\", "F1003.R40", true);
+  files::SetMark("C:\\PROM\\", "F1003.R40", true);  // marked twice: one mark
+  EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\PROM\\F1002.R40", "C:\\PROM\\F1003.R40",
+                                                            "C:\\PROM\\f1003.r40", "C:\\PROM\\F1004.R40",
+                                                            "C:\\ARKIV\\F1002.R40"}));
+  EXPECT_EQ(files::MarkCount(), 5);
+
+  // Reading a folder shows its own marks and no others.
+  std::vector<DirEntry> found = Files(5);
+  found.push_back(File("f1003.r40"));
+  files::BuildFileList(p, false, {Dir("SUB")}, found);
+  files::SortEntries(p);
+  files::ShowMarks(p, "C:\\PROM\\");
+  std::vector<std::string> shown;
+  for (int i = 1; i <= p.LastIndex; ++i)
+    if (p.FileList[i].Marked) shown.push_back(p.FileList[i].Name.str());
+  EXPECT_EQ(shown, (std::vector<std::string>{"F1002.R40", "F1003.R40", "f1003.r40", "F1004.R40"}));
+  files::BuildFileList(p, false, {Dir("SUB")}, found);
+  files::ShowMarks(p, "C:\\OTHER\\");
+  for (int i = 1; i <= p.LastIndex; ++i) EXPECT_FALSE(p.FileList[i].Marked) << i;
+
+  files::SetMark("C:\\PROM\\", "F1003.R40", false);
+  EXPECT_EQ(files::MarkCount(), 4);
+  files::ClearMarks();
   EXPECT_TRUE(files::MarkedFiles().empty());
 }
 

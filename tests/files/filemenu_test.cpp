@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "files/current.h"
 #include "files/temp_drive.h"
+#include "platform/screen.h"
 #include "prom/prom.h"
 #include "ui/state.h"
 
@@ -135,7 +136,8 @@ TEST_F(FileMenu, NewImageOrAutostartFile) {
   keys("N Esc Esc");
   EXPECT_EQ(menu(), files::kMenuNothing);
   EXPECT_EQ(prom::READ_DEC(0, 2), "77");
-  EXPECT_NE(shownDump().find("Filen skall INTE sparas"), std::string::npos);
+  EXPECT_TRUE(seen("Filen skall INTE sparas"));
+  EXPECT_EQ(dump().find("Varning!"), std::string::npos) << "the warning is gone with the menu";
 }
 
 TEST_F(FileMenu, FilterIsOfferedForTheCurrentName) {
@@ -164,15 +166,19 @@ TEST_F(FileMenu, SaveWarningChoices) {
   EXPECT_EQ(files::SaveWarning(), files::kWarnDiscard);
 
   prom::state().Saved = false;
+  // The box is gone after each way back, and the screen under it is as it was.
+  platform::WriteText(10, 12, "under the box", 0x1E);
+  const std::string under = dump(true);
   keys("Esc");
   EXPECT_EQ(warning(), files::kWarnGoBack);
-  std::string shown = shownDump();
   for (const char* item : {"Varning!", "Spara filen NONAME.R40", "Filen skall INTE sparas",
                            "Återgå till huvudmenyn"})
-    EXPECT_NE(shown.find(item), std::string::npos) << item;
+    EXPECT_TRUE(seen(item)) << item;
+  EXPECT_EQ(dump(true), under);
 
   keys("Up Enter");
   EXPECT_EQ(warning(), files::kWarnGoBack);
+  EXPECT_EQ(dump(true), under);
 
   // "Spara filen" and Esc in the name entry: nothing was saved, so the caller must not go on.
   keys("Enter Esc");

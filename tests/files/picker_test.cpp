@@ -135,6 +135,99 @@ TEST_F(Picker, ThreeHundredEntriesTakeThreePages) {
   EXPECT_TRUE(seen("[3]"));
 }
 
+// The entry behind the more cell (F1139) is on the next page: whatever key ends there turns
+// the page and acts on nothing. Without the fix Del would delete F1139 after the "J".
+TEST_F(Picker, EveryKeyOnTheMoreCellTurnsThePage) {
+  many(299);
+  const char* cases[] = {"Del", "Ins", "F2", "F3", "Enter"};
+  for (const char* key : cases) {
+    SCOPED_TRACE(key);
+    keys(std::string("End ") + key + " J Esc");
+    EXPECT_EQ(pick(true), files::kPickNothing);
+    EXPECT_EQ(list().ListPage, 1);
+    EXPECT_TRUE(seen("[2]"));
+    EXPECT_FALSE(seen("RADERA"));
+    EXPECT_FALSE(seen("Disk- och filinformation"));
+    EXPECT_FALSE(seen("Search:"));
+    EXPECT_TRUE(files::MarkedFiles().empty());
+    EXPECT_EQ(files::state().CurrentName.str(), "NONAME");
+  }
+  // The import picker too.
+  bool leave = false;
+  keys("End Del J Esc");
+  run([&] { files::ImportPicker(setup::settings().DefaultFolder, "*.", leave); });
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_TRUE(leave);
+  EXPECT_EQ(list().ListPage, 1);
+  for (int i = 1; i <= 299; ++i) ASSERT_TRUE(std::filesystem::exists(root / ("F" + std::to_string(1000 + i) + ".R40"))) << i;
+}
+
+// Beside its case twin the chosen entry is the file taken, on every road from the list.
+TEST_F(Picker, ACaseTwinIsTakenAsChosen) {
+  many(20);
+  promFile("TWIN.R40", "Stor", 0x11);
+  promFile("twin.r40", "liten", 0x22);
+  // Entries 22 TWIN.R40 and 23 twin.r40: column 2, rows 2 and 3.
+  struct {
+    const char* keys;
+    const char* path;
+    const char* cells;
+    const char* name;
+  } loads[] = {{"Enter Right Down Enter", "C:\\twin.r40", "22", "twin"},
+               {"Enter Right Enter", "C:\\TWIN.R40", "11", "TWIN"}};
+  for (const auto& c : loads) {
+    SCOPED_TRACE(c.path);
+    files::state().CurrentName = "NONAME";  // the cursor starts on entry 2
+    keys(c.keys);
+    int r = -1;
+    run([&] { r = files::RunFileMenu(); });
+    EXPECT_EQ(r, files::kMenuLoaded);
+    EXPECT_EQ(files::state().CurrentPath.str(), c.path);
+    EXPECT_EQ(files::state().CurrentName.str(), c.name);
+    EXPECT_EQ(prom::READ_DEC(0, 2), c.cells);
+  }
+  files::state().CurrentName = "NONAME";
+  keys("Right Down Ins");
+  pause(1);  // the file is read after Ins: a key waiting then would stop the read
+  keys("Esc Esc");
+  EXPECT_EQ(pick(), files::kPickNothing);
+  EXPECT_TRUE(seen("2026-01-02/Kal: liten"));
+  EXPECT_FALSE(seen("2026-01-02/Kal: Stor"));
+  keys("Right Down Enter Esc");  // marked as spelt
+  EXPECT_EQ(pick(true), files::kPickNothing);
+  EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\twin.r40"}));
+
+  // The comment list (the twins alone) and the text search.
+  for (int i = 1; i <= 20; ++i) std::filesystem::remove(root / ("F" + std::to_string(1000 + i) + ".R40"));
+  pause(1);
+  keys("Enter");  // the list starts on its last item, twin.r40
+  bool chosen = false;
+  run([&] { chosen = files::CommentList(""); });
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(files::state().CurrentPath.str(), "C:\\twin.r40");
+  for (const auto& c : loads) {
+    SCOPED_TRACE(c.path);
+    files::pickerState().SearchText = "";
+    text(c.path[3] == 't' ? "lit" : "stor");
+    keys("Enter");
+    pause(1);
+    keys("Enter");
+    run([&] { chosen = files::TextSearch(); });
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(files::state().CurrentPath.str(), c.path);
+    EXPECT_EQ(prom::READ_DEC(0, 2), c.cells);
+  }
+
+  // Delete takes the twin chosen: Esc leaves the comment list for the grid, entry 3 is twin.r40.
+  files::state().CurrentName = "NONAME";
+  pause(1);
+  keys("Esc Down Del J Esc");
+  EXPECT_EQ(pick(), files::kPickNothing);
+  EXPECT_TRUE(seen("RADERA fil twin.r40"));
+  EXPECT_FALSE(std::filesystem::exists(root / "twin.r40"));
+  EXPECT_TRUE(std::filesystem::exists(root / "TWIN.R40"));
+}
+
 TEST_F(Picker, EnterChoosesAFileAndTheCursorStartsOnTheCurrentFile) {
   many(20);
   // Not in the folder: the cursor starts on entry 2, the first file of a root.
@@ -161,9 +254,10 @@ TEST_F(Picker, EnterChoosesAFileAndTheCursorStartsOnTheCurrentFile) {
   EXPECT_EQ(prom::READ_DEC(0, 8), "01020304");
 }
 
-TEST_F(Picker, MarksToggleAndAreLostWhenAFolderIsRead) {
+TEST_F(Picker, MarksToggleAndStayAcrossFolders) {
   std::filesystem::create_directory(root / "SUB");
   many(20);
+  promFile("SUB/F1001.R40", "Kund i SUB");
   // Entry 2 is the folder; Enter marks a file and moves on, a second Enter unmarks it.
   keys("Down Enter Enter Up Enter Esc");
   EXPECT_EQ(pick(true), files::kPickNothing);
@@ -171,19 +265,55 @@ TEST_F(Picker, MarksToggleAndAreLostWhenAFolderIsRead) {
   EXPECT_EQ(cells(1, 5, 8, true), "│√ F1001");
   EXPECT_EQ(cells(1, 6, 8, true), "│  F1002");
 
-  // Enter on the folder walks into it: the list is read again and the marks are gone.
+  // Enter on the folder walks into it; the marks stay, and the same name there is a mark of
+  // its own (the folder's one file opens the comment list first: Esc goes to the grid).
   keys("Enter");
   EXPECT_EQ(pick(true), files::kPickFolder);
   EXPECT_EQ(setup::settings().DefaultFolder.str(), "C:\\SUB\\");
-  EXPECT_TRUE(files::MarkedFiles().empty());
+  EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\F1001.R40"}));
+  pause(1);
+  keys("Esc Down Enter Esc");
+  EXPECT_EQ(pick(true), files::kPickNothing);
+  EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\F1001.R40", "C:\\SUB\\F1001.R40"}));
+
+  // The same folder by another spelling shows the same marks; a mark can go there too.
+  setup::settings().DefaultFolder = "c:\\sub\\";
+  pause(1);
+  keys("Esc Esc");
+  EXPECT_EQ(pick(true), files::kPickNothing);
+  EXPECT_EQ(cells(1, 5, 8, true), "│√ F1001");
+  pause(1);
+  keys("Esc Down Enter Esc");
+  EXPECT_EQ(pick(true), files::kPickNothing);
+  EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\F1001.R40"}));
+  setup::settings().DefaultFolder = "C:\\SUB\\";
 
   // The parent entry leads back; a root has none.
-  keys("Enter");
+  pause(1);
+  keys("Esc Enter");
   EXPECT_EQ(pick(), files::kPickParent);
   EXPECT_EQ(setup::settings().DefaultFolder.str(), "C:\\");
   refresh();
   EXPECT_TRUE(list().AtRoot);
   EXPECT_EQ(list().FileList[2].Name.str(), "SUB");
+}
+
+// Marking for the batch print from the comment list marks the file: the current file keeps its
+// name, as nothing was loaded.
+TEST_F(Picker, InMarkingModeTheCommentListMarks) {
+  promFile("A.R40", "Kund A");
+  promFile("B.R40", "Kund B");
+  const std::string path = files::state().CurrentPath.str();
+  pause(1);
+  keys("Enter");  // the list starts on its last item, B
+  pause(1);
+  keys("Esc");
+  EXPECT_EQ(pick(true), files::kPickNothing);
+  EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\B.R40"}));
+  EXPECT_EQ(cells(1, 4, 4, true), "│  A");
+  EXPECT_EQ(cells(1, 5, 4, true), "│√ B");
+  EXPECT_EQ(files::state().CurrentName.str(), "NONAME");
+  EXPECT_EQ(files::state().CurrentPath.str(), path);
 }
 
 TEST_F(Picker, FewFilesOpenWithTheCommentList) {
@@ -334,6 +464,12 @@ TEST_F(Picker, DeleteAsksAndKeepsTheOtherMarks) {
   EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\F1002.R40"}));
   EXPECT_EQ(cells(1, 4, 8, true), "│√ F1002");
 
+  // A marked file that is deleted loses its mark.
+  files::SetMark("C:\\", "F1003.R40", true);
+  keys("J");
+  run([] { files::DeleteListedFile("C:\\", "F1003.R40"); });
+  EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\F1002.R40"}));
+
   // No keeps the file; a file the system refuses to delete is reported.
   keys("Del N Esc");
   EXPECT_EQ(pick(), files::kPickNothing);
@@ -429,12 +565,19 @@ TEST_F(Picker, APathTooLongIsToldAndNothingIsTaken) {
   keys("Down Enter");
   EXPECT_EQ(pick(), files::kPickFolder);
   EXPECT_TRUE(seen("Path too long"));
+  // The bottom line keeps its label and the end of the path.
+  EXPECT_EQ(shownRow(24).substr(18), "Sökväg: ..." + (folder + "*.R40").substr(80 - 50) + " ");
   EXPECT_EQ(s.DefaultFolder.str(), folder);
   keys("Down Down Enter");
   pause(3000);
   keys("Esc");
   EXPECT_EQ(pick(), files::kPickNothing);
   EXPECT_EQ(files::state().CurrentPath.str(), current);
+  keys("Down Down Enter");  // nor marked: the batch print would load it by that path
+  pause(3000);
+  keys("Esc");
+  EXPECT_EQ(pick(true), files::kPickNothing);
+  EXPECT_TRUE(files::MarkedFiles().empty());
 
   platform::Text<79> importFolder = folder;
   bool leave = true;

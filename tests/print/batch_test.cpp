@@ -4,6 +4,8 @@
 
 #include "base/settings.h"
 #include "files/current.h"
+#include "files/filelist.h"
+#include "files/picker.h"
 #include "files/promfile.h"
 #include "platform/files.h"
 #include "print/print.h"
@@ -79,6 +81,64 @@ TEST_F(Batch, APlainBatchPrintsEachFileAsAJobOfItsOwn) {
   EXPECT_EQ(a.find("04  146.0375"), std::string::npos);
   EXPECT_NE(c.find("05  146.0500"), std::string::npos);
   EXPECT_TRUE(get("B.TXT").empty());
+}
+
+// Marks of two rounds of the batch menu's first item, in two folders, with the same name in
+// both, are all printed; the completed print is done with them.
+TEST_F(Batch, MarksOfTwoRoundsAndTwoFoldersAreAllPrinted) {
+  std::filesystem::create_directory(root / "SUB");
+  saveFile("S", "Bas S i SUB", 4);
+  std::filesystem::rename(root / "S.R40", root / "SUB" / "A.R40");
+  files::state().CurrentName = "BASE12";
+  auto& hooks = print::state().hooks;
+  hooks.markedFiles = files::MarkedFiles;
+  // C:\ holds SUB, A, B and C: few files, so each picker opens on the comment list (Esc leaves
+  // it) and the grid starts on SUB. Round 1 marks A; round 2 marks C, walks into SUB and marks
+  // its A; then the labels.
+  answers("Enter Esc Down Enter Esc");
+  answers("Enter Esc Down Down Down Enter Up Up Up Up Enter Esc Down Enter Esc");
+  answers("Down Down Enter");
+  int kind = -1;
+  ASSERT_FALSE(run([&] { kind = print::BatchMenu(); }));
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(kind, print::kPrintBatchLabels);
+  EXPECT_TRUE(seen("Märk filer för utskrift: 1"));
+  EXPECT_TRUE(seen("Märk filer för utskrift: 3"));
+  EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\A.R40", "C:\\C.R40", "C:\\SUB\\A.R40"}));
+
+  setup::settings().Copies = 1;
+  setup::settings().PrinterType = print::kNone;
+  const std::string out = printToFile([] { print::PrintBatch(true); });
+  for (const char* comment : {"Bas A, kanalplan", "Bas C, kanalplan", "Bas S i SUB"})
+    EXPECT_NE(out.find(comment), std::string::npos) << comment;
+  EXPECT_TRUE(files::MarkedFiles().empty());
+}
+
+// "Avmarkera alla" clears the marks; a cancelled batch keeps them, a completed one clears them.
+TEST_F(Batch, MarksGoWithAvmarkeraAllaOrACompletedPrint) {
+  auto& hooks = print::state().hooks;
+  hooks.markedFiles = files::MarkedFiles;
+  files::SetMark("C:\\", "A.R40", true);
+  files::SetMark("C:\\", "C.R40", true);
+  keys("Down Down Down Enter Esc");
+  int kind = -1;
+  ASSERT_FALSE(run([&] { kind = print::BatchMenu(); }));
+  EXPECT_EQ(kind, print::kPrintNothing);
+  EXPECT_TRUE(seen("Märk filer för utskrift: 2"));
+  EXPECT_NE(shownDump().find("Märk filer för utskrift: 0"), std::string::npos);
+  EXPECT_EQ(files::MarkCount(), 0);
+
+  files::SetMark("C:\\", "A.R40", true);
+  setup::settings().PrintDest = print::kFile;
+  answers("Esc");  // A's file name: the job is cancelled
+  ASSERT_FALSE(run([] { print::PrintBatch(false); }));
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(files::MarkCount(), 1);
+  EXPECT_FALSE(std::filesystem::exists(root / "A.TXT"));
+  answers("Enter");
+  ASSERT_FALSE(run([] { print::PrintBatch(false); }));
+  EXPECT_TRUE(std::filesystem::exists(root / "A.TXT"));
+  EXPECT_EQ(files::MarkCount(), 0);
 }
 
 TEST_F(Batch, UnsavedWorkIsOfferedASaveFirst) {
