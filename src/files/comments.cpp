@@ -163,7 +163,9 @@ void AppendHistoryLog() {
   platform::File file;
   if (!OpenTextFile(kOpenAppend, file, log)) return;
   platform::WriteLine(file, Today() + "  " + ui::PadRight(f.FileId, 19) + f.FileComment.str());
-  if (CheckIo(log)) {
+  // The saved file is in place: an Esc typed meanwhile came too late to cancel anything, and
+  // the line that records the save is written whatever keys wait.
+  if (CheckResult(log)) {
     AbortTextFile(file);
     return;
   }

@@ -89,12 +89,24 @@ void ReportFileError(std::string_view path) {
   ui::ScreenRestore();
 }
 
+bool TakeWaitingEsc() {
+  if (!platform::KeyAvailable()) return false;
+  const auto k = platform::PeekKey();
+  if (!k || k->ch != 27) return false;
+  platform::ReadKey(0);
+  return true;
+}
+
 bool CheckIo(std::string_view path) {
   SetCode(platform::IoResult());
-  if (platform::KeyAvailable()) {
-    auto k = platform::ReadKey(0);
-    if (k && k->ch == 27) SetCode(kIoEsc);
-  }
+  if (TakeWaitingEsc()) SetCode(kIoEsc);
+  if (ioState().LastIoError == 0) return false;
+  ReportFileError(path);
+  return true;
+}
+
+bool CheckResult(std::string_view path) {
+  SetCode(platform::IoResult());
   if (ioState().LastIoError == 0) return false;
   ReportFileError(path);
   return true;

@@ -32,9 +32,14 @@ std::string IoErrorText(int code);
 // Shows the error window for LastIoError naming path; returns on Enter or Esc.
 void ReportFileError(std::string_view path);
 
-// Takes the last file operation's code and a waiting key (Esc gives 255, any other key is
-// dropped); true when either is an error, after the window has been shown.
+// Takes the last file operation's code and, when the first waiting key is Esc, that key (it
+// gives 255; any other key stays waiting for the screen that reads it); true when either is an
+// error, after the window has been shown.
 bool CheckIo(std::string_view path);
+// CheckIo without the keyboard: for a write that must not be cancelled any more.
+bool CheckResult(std::string_view path);
+// True, and the key taken, when the first waiting key is Esc; other keys stay waiting.
+bool TakeWaitingEsc();
 
 // Modes of OpenTextFile.
 enum OpenMode : int {

@@ -25,6 +25,7 @@ std::optional<Key> ReadKey(int timeoutMs) {
 }
 
 bool KeyAvailable() { return host().keyAvailable(); }
+std::optional<Key> PeekKey() { return host().peekKey(); }
 
 void Delay(int ms) {
   Flush();
@@ -176,6 +177,11 @@ std::optional<Key> HeadlessHost::readKey(int timeoutMs) {
 
 bool HeadlessHost::keyAvailable() {
   return !script_.empty() && std::holds_alternative<Key>(script_.front());
+}
+
+std::optional<Key> HeadlessHost::peekKey() {
+  if (!keyAvailable()) return std::nullopt;
+  return std::get<Key>(script_.front());
 }
 
 void HeadlessHost::delay(int ms) { passTime(ms); }

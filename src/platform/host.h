@@ -33,6 +33,9 @@ class Host {
   // Waits at most timeoutMs (< 0: without limit) for a key.
   virtual std::optional<Key> readKey(int timeoutMs) = 0;
   virtual bool keyAvailable() = 0;  // never consumes a key
+  // The first waiting key, left waiting; nothing when none waits. A host without a keyboard
+  // keeps this.
+  virtual std::optional<Key> peekKey() { return std::nullopt; }
   virtual void delay(int ms) = 0;
   virtual int64_t nowMs() = 0;
   virtual int smallFontRows() { return kRows; }
@@ -59,6 +62,7 @@ void SetHost(Host* h);
 void Flush();
 std::optional<Key> ReadKey(int timeoutMs = -1);
 bool KeyAvailable();
+std::optional<Key> PeekKey();
 void Delay(int ms);
 [[noreturn]] void Terminate(int code);
 
@@ -113,6 +117,7 @@ class HeadlessHost : public Host {
   void flush(const Screen& s) override;
   std::optional<Key> readKey(int timeoutMs) override;
   bool keyAvailable() override;
+  std::optional<Key> peekKey() override;
   void delay(int ms) override;
   int64_t nowMs() override { return now_; }
   [[noreturn]] void terminate(int code) override;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -144,6 +145,28 @@ int NameUnnamed(OpenRecord& r) {
   return kDiskWriteError;
 }
 
+// Where a Replace puts the new contents: the file at the end of a chain of links, so the links
+// stay and a missing file at their end is created. The folder the chain ends in must exist.
+int LinkEnd(const std::string& path, std::string& out) {
+  std::string cur = path;
+  for (int hops = 0;; ++hops) {
+    struct stat lst {};
+    if (lstat(cur.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) break;
+    if (hops == 40) return kPathNotFound;  // a loop, or a chain too long to follow
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = readlink(cur.c_str(), to.data(), to.size());
+    if (n < 0) return ErrnoToIoCode(errno, IoOp::Open);
+    to.resize(static_cast<std::size_t>(n));
+    cur = !to.empty() && to[0] == '/' ? to : Join(Parent(cur), to);
+  }
+  // The folder in its real form, so the temporary and the rename meet in one place.
+  char* dir = realpath(Parent(cur).c_str(), nullptr);
+  if (!dir) return kPathNotFound;
+  out = Join(dir, BaseName(cur));
+  std::free(dir);
+  return 0;
+}
+
 // A name the program can list again: a DOS 8.3 name that does not begin with a dot.
 bool CreatableName(const std::string& hostName) {
   auto cp = HostNameToCp437(hostName);
@@ -174,11 +197,8 @@ int OpenFile(File& f, std::string_view path, Mode mode) {
     rec.target = r.host;
     struct stat lst {};
     if (lstat(r.host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-      // Replace the file the link points at, not the link.
-      if (char* real = realpath(r.host.c_str(), nullptr)) {
-        rec.target = real;
-        std::free(real);
-      }
+      // Replace the file the link points at, not the link, also when that file is missing.
+      if (int code = LinkEnd(r.host, rec.target)) return Set(code);
     }
     int fd = OpenUnnamed(Parent(rec.target));
     if (fd >= 0) {

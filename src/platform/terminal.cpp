@@ -330,6 +330,11 @@ bool TerminalHost::keyAvailable() {
   return !pending_.empty();
 }
 
+std::optional<Key> TerminalHost::peekKey() {
+  if (!keyAvailable()) return std::nullopt;
+  return pending_.front();
+}
+
 void TerminalHost::delay(int ms) {
   while (ms > 0) {
     checkSignals();

@@ -45,6 +45,7 @@ class TerminalHost : public Host {
   void flush(const Screen& s) override;
   std::optional<Key> readKey(int timeoutMs) override;
   bool keyAvailable() override;
+  std::optional<Key> peekKey() override;
   void delay(int ms) override;
   int64_t nowMs() override;
   int smallFontRows() override;

@@ -58,7 +58,12 @@ bool ReadSettings(bool readHistory) {
 
 void ReadConfig(bool readHistory) {
   const uint8_t previous = settings().TraceDest;
-  if (!ReadSettings(readHistory)) return;
+  if (!ReadSettings(readHistory)) {
+    // Entries before a bad one stay in force, the trace destination among them: its output is
+    // opened (or NUL when it cannot be), so no traced line goes nowhere without a word.
+    FollowTraceDest();
+    return;
+  }
   StartTrace(previous);
   ui::DrawDesktop();
 }

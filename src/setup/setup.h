@@ -43,6 +43,9 @@ void ChooseTraceDest();
 // that is open is what gets closed when the destination read differs, so a read that stopped
 // half-way cannot leave an output open behind another destination.
 void StartTrace(uint8_t previous);
+// Opens the output of the trace destination in Settings and closes any other; a device that
+// cannot be opened is told and leaves NUL. Tracing is not switched on or off.
+void FollowTraceDest();
 void StopTrace();
 // Shutdown: the trace file is closed, a failure reported under "TRACE FILE".
 void CloseTraceFile();

@@ -106,7 +106,7 @@ void ChooseTraceDest() {
   if (chosen != 0) s.TraceOn = true;
 }
 
-void StartTrace(uint8_t /*previous*/) {
+void FollowTraceDest() {
   // The output open now is the one of the destination before the read; it is the one to close
   // when the destination read differs.
   Settings& s = settings();
@@ -116,7 +116,11 @@ void StartTrace(uint8_t /*previous*/) {
   if (s.TraceDest == 7 && rt.openDest != 7) s.TraceDest = 0;
   if (IsDevice(s.TraceDest) && rt.openDest != s.TraceDest && !OpenDeviceOutput(s.TraceDest))
     s.TraceDest = 0;
-  if (s.TraceDest != 0) s.TraceOn = true;
+}
+
+void StartTrace(uint8_t /*previous*/) {
+  FollowTraceDest();
+  if (settings().TraceDest != 0) settings().TraceOn = true;
 }
 
 void StopTrace() {

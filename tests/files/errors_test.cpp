@@ -94,21 +94,25 @@ TEST_F(FileErrors, WindowWidensForLongPathsAndStaysOnScreen) {
 }
 
 TEST_F(FileErrors, CheckIoTakesTheLastCodeAndAWaitingEsc) {
-  // A key other than Esc is consumed and is no error.
-  keys("x");
+  // A key other than Esc is no error and stays waiting for the screen that reads it, and so
+  // does an Esc typed after it.
+  keys("x Esc");
   bool failed = true;
   run([&] { failed = files::CheckIo("C:\\A.R40"); });
   EXPECT_FALSE(failed);
   EXPECT_EQ(ioState().LastIoError, 0);
-  EXPECT_EQ(host.pending(), 0u);
+  ASSERT_EQ(host.pending(), 2u);
+  EXPECT_EQ(platform::ReadKey(0), testing_support::K("x"));
+  EXPECT_EQ(platform::ReadKey(0), testing_support::K("Esc"));
 
   // The last operation's failure.
   platform::File closed;
   std::string line;
   platform::ReadLine(closed, line);
-  keys("Enter Enter");  // the check drops the first key, the window takes the second
+  keys("Enter");  // the check leaves it; the window takes it
   run([&] { failed = files::CheckIo("C:\\A.R40"); });
   EXPECT_TRUE(failed);
+  EXPECT_EQ(host.pending(), 0u);
   EXPECT_EQ(ioState().LastIoError, 103);
   EXPECT_NE(shownDump().find("Felorsak: File not open"), std::string::npos);
 

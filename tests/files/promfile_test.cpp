@@ -68,6 +68,7 @@ class Recorder : public platform::HeadlessHost {
     }
     return inner->keyAvailable();
   }
+  std::optional<platform::Key> peekKey() override { return inner->peekKey(); }
   void delay(int ms) override { inner->delay(ms); }
   int64_t nowMs() override {
     ticks += msPerReading;
@@ -485,6 +486,24 @@ TEST_F(PromFileTest, EscDuringALongSaveKeepsTheOldFile) {
   EXPECT_EQ(get("BIG.R40"), "OLD");
   EXPECT_EQ(dirNames().size(), 1u) << "the new file was left beside the old one";
   EXPECT_FALSE(prom::state().Saved);
+}
+
+// An Esc that comes once the new file is complete cancels nothing: the history log still gets
+// the save's line, and the key is left for the screen that reads it next.
+TEST_F(PromFileTest, EscAfterTheLastRecordStillLogsTheSave) {
+  day(3);
+  makeOwn("SMALL");
+  put("SMALL.R40", "OLD");
+  setup::settings().LogFileName = "C:\\HISTORY.LOG";
+  keys("Esc");  // waiting when the file has been written (the clock stands: no poll was due)
+  EXPECT_FALSE(run([] { SavePromFile("C:\\SMALL.R40", 0, 0x1FFF, true, false); }));
+  EXPECT_FALSE(shown("FELMEDDELANDE"));
+  EXPECT_TRUE(prom::state().Saved);
+  EXPECT_NE(get("SMALL.R40"), "OLD");
+  const auto log = lines("HISTORY.LOG");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].substr(0, 25), "2026-12-03  C:SMALL.R40;1") << log[0];
+  EXPECT_EQ(host.pending(), 1u) << "the Esc stays waiting";
 }
 
 TEST_F(PromFileTest, AFailedWriteKeepsTheOldFile) {

@@ -5,6 +5,7 @@
 #include "core/radio.h"
 #include "hexedit/hexedit_fixture.h"
 #include "program/program.h"
+#include "setup/setup.h"
 #include "ui/format.h"
 
 namespace {
@@ -91,6 +92,37 @@ TEST_F(HexEditTest, TypedCellShowsAtOnceAndIsTraced) {
   EXPECT_EQ(attr(12, 7), slot(2));
   EXPECT_EQ(at(62, 7, 1), "Ñ");  // code A5
   EXPECT_EQ(at(5, 23, 4), "0011");
+}
+
+// The check after each traced write looks at the keys typed ahead without taking them: every
+// digit lands in its cell. An Esc waiting at a write is taken and cancels that write.
+TEST_F(HexEditTest, KeysTypedAheadWithTheTraceOnAllLand) {
+  for (bool eightBit : {true, false}) {
+    SCOPED_TRACE(eightBit ? "8-bit" : "4-bit");
+    testing_support::ResetAll();
+    setup::InitSetUp();  // the trace output and its check, as at start-up
+    image(eightBit ? "1FFF" : "00FF", eightBit ? 2 : 1);
+    setup::settings().TraceOn = true;
+    keys("Down");
+    text("B6C7D8E9");
+    edit();
+    EXPECT_EQ(cells(0x0010, 8), "B6C7D8E9");
+    EXPECT_EQ(cursor(), eightBit ? 0x0014 : 0x0018);
+    EXPECT_EQ(prom::state().TraceLine.str(), eightBit ? "A=0013,D=E9;" : "A=0017,D=9;");
+    EXPECT_FALSE(seen("FELMEDDELANDE"));
+  }
+
+  testing_support::ResetAll();
+  setup::InitSetUp();
+  image("1FFF", 2);
+  setup::settings().TraceOn = true;
+  text("12");
+  keys("Esc Enter");  // Esc waiting when 12 is written, Enter closes the report
+  text("34");
+  edit();
+  EXPECT_TRUE(seen("Felorsak: You pressed [Esc] key"));
+  // The dropped write leaves its cell; the cursor moves on as after any typed cell.
+  EXPECT_EQ(cells(0x0000, 4), "FF34");
 }
 
 TEST_F(HexEditTest, CursorKeysTurnPagesAndWrapAtBothEnds) {

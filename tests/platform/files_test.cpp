@@ -521,6 +521,69 @@ TEST_F(FilesTest, ReplaceKeepsTheOldFileUntilTheNewOneIsComplete) {
   }
 }
 
+// A Replace through links writes the file at the end of the chain; the links stay links, also
+// when that file does not exist yet. A chain ending in a missing folder, or in a loop, is refused
+// and changes nothing.
+TEST_F(FilesTest, ReplaceThroughLinksKeepsTheLinks) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> links;  // link (under c/), its target
+    const char* end;       // the file the chain ends in (under c/), nullptr: none
+    const char* old;       // its contents before, nullptr: missing
+    int code;
+  } cases[] = {
+      {"dangling, absolute", {{"link.r40", "@prom/new.r40"}}, "prom/new.r40", nullptr, 0},
+      {"dangling, relative", {{"link.r40", "prom/new.r40"}}, "prom/new.r40", nullptr, 0},
+      {"dangling, relative from a folder", {{"link.r40", "prom/sub/../new.r40"}}, "prom/new.r40", nullptr, 0},
+      {"existing, relative", {{"link.r40", "prom/base12.r40"}}, "prom/base12.r40", "OLD\r\n", 0},
+      {"chain to a missing file",
+       {{"link.r40", "prom/mid"}, {"prom/mid", "sub/end.r40"}}, "prom/sub/end.r40", nullptr, 0},
+      {"chain to an existing file",
+       {{"link.r40", "@prom/mid"}, {"prom/mid", "../prom/base12.r40"}}, "prom/base12.r40", "OLD\r\n", 0},
+      {"folder of the end missing", {{"link.r40", "nodir/new.r40"}}, nullptr, nullptr, kPathNotFound},
+      {"loop", {{"link.r40", "prom/a"}, {"prom/a", "b"}, {"prom/b", "../link.r40"}}, nullptr, nullptr,
+       kPathNotFound},
+  };
+  // "@" in front: the absolute path of the rest under c/.
+  auto linkText = [&](const char* to) { return to[0] == '@' ? (root / "c" / (to + 1)).string() : std::string(to); };
+  auto listing = [&] {
+    std::vector<std::string> all;
+    for (auto& e : fs::recursive_directory_iterator(root / "c")) all.push_back(e.path().string());
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  for (bool unnamed : {true, false}) {
+    detail::table().unnamedTemps = unnamed;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (unnamed ? ", unnamed" : ", named"));
+      fs::remove_all(root / "c");
+      fs::create_directories(root / "c" / "prom" / "sub");
+      if (c.old) put(fs::path("c") / c.end, c.old);
+      for (const auto& [link, to] : c.links) fs::create_symlink(linkText(to), root / "c" / link);
+      const std::vector<std::string> before = listing();
+      File f;
+      const int code = OpenFile(f, "C:\\LINK.R40", Mode::Replace);
+      EXPECT_EQ(code, c.code);
+      if (code == 0) {
+        ASSERT_EQ(WriteLine(f, "NEW"), 0);
+        ASSERT_EQ(CloseFile(f), 0);
+      }
+      for (const auto& [link, to] : c.links) {
+        EXPECT_TRUE(fs::is_symlink(root / "c" / link)) << link;
+        EXPECT_EQ(fs::read_symlink(root / "c" / link).string(), linkText(to));
+      }
+      // Nothing else appeared: no temporary is left beside the file, no link was replaced.
+      std::vector<std::string> expected = before;
+      if (c.end) {
+        EXPECT_EQ(get(fs::path("c") / c.end), "NEW\r\n");
+        if (!c.old) expected.push_back((root / "c" / c.end).string());
+        std::sort(expected.begin(), expected.end());
+      }
+      EXPECT_EQ(listing(), expected);
+    }
+  }
+}
+
 TEST_F(FilesTest, TheOrderlyStopDropsHalfWrittenFiles) {
   put("c/prom/base12.r40", "OLD\r\n");
   put("c/prom/other.r40", "OTHER\r\n");

@@ -122,4 +122,18 @@ TEST(ProcessContext, ADateEpochThatIsNoDateIsDroppedWithAWarning) {
   state() = {};
 }
 
+TEST(HeadlessHost, PeekLeavesTheKeyWaiting) {
+  platform::HeadlessHost h;
+  EXPECT_EQ(h.peekKey(), std::nullopt);
+  h.pause(10);  // time without keys first: nothing waits yet
+  h.push({'a', 0x1E});
+  EXPECT_EQ(h.peekKey(), std::nullopt);
+  h.delay(10);
+  EXPECT_EQ(h.peekKey(), (platform::Key{'a', 0x1E}));
+  EXPECT_EQ(h.peekKey(), (platform::Key{'a', 0x1E}));
+  EXPECT_EQ(h.pending(), 1u);
+  EXPECT_EQ(h.readKey(0), (platform::Key{'a', 0x1E}));
+  EXPECT_EQ(h.peekKey(), std::nullopt);
+}
+
 }  // namespace

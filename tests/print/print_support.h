@@ -46,6 +46,7 @@ class PollHost : public platform::Host {
     }
     return inner_.keyAvailable();
   }
+  std::optional<platform::Key> peekKey() override { return inner_.peekKey(); }
   void delay(int ms) override { inner_.delay(ms); }
   int64_t nowMs() override { return inner_.nowMs(); }
   int smallFontRows() override { return inner_.smallFontRows(); }

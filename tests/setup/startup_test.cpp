@@ -82,6 +82,21 @@ TEST_F(StartUpTest, HistoryStartFileAndTheHistoryStoredAtShutdown) {
   EXPECT_FALSE(shownSince(from, "Can't find"));
 }
 
+// A configuration that names a trace device and then stops at a bad entry: the device is open
+// from the start, so a trace switched on with Ctrl-T reaches it.
+TEST_F(StartUpTest, TraceDeviceBeforeABadEntryIsOpenedAtStart) {
+  platform::state().env["VELK_LPT1"] = (root / "lpt1.out").string();
+  putCfg("R40.CFG", Lines({"O:01  Egen signatur:         SIG", "T:01  Trace destination:     LPT1",
+                           "X:1a  Broken:                whatever"}));
+  keys("Enter CtrlT h");  // the welcome screen, trace on, the hex editor
+  text("42");
+  pause(100);       // typed after the write: an Esc waiting at it would cancel it
+  keys("Esc a f");  // leave it, Avsluta without saving
+  EXPECT_TRUE(run([] { program::RunProgram({}); }));
+  EXPECT_EQ(get("lpt1.out"), Lines({"A=0000,D=42;"}));
+  EXPECT_FALSE(seen("FELMEDDELANDE"));
+}
+
 TEST_F(StartUpTest, TraceFileIsClosedAtShutdown) {
   putCfg("R40.CFG", Lines({"O:01  Egen signatur:         SIG"}));
   keys("Enter");                  // the welcome screen

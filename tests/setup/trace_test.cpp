@@ -122,6 +122,38 @@ TEST_F(TraceTest, DeviceFromTheConfigurationStartsTracing) {
   EXPECT_EQ(platform::OpenFileCount(), 0);
 }
 
+// A reading that stops at a bad entry keeps the entries before it, the trace destination among
+// them: its device is opened, or told and left for NUL, and an output of another destination is
+// closed. Tracing is not switched on by such a read.
+TEST_F(TraceTest, ADestinationBeforeABadEntryGetsItsOutput) {
+  auto& s = setup::settings();
+  platform::state().env["VELK_LPT1"] = (root / "lpt1.out").string();
+  const std::string bad = "X:1a  Broken:                whatever";
+  putCfg("R40.CFG", Lines({"T:01  Trace destination:     LPT1", bad}));
+  EXPECT_FALSE(run([] { setup::ReadConfig(true); }));
+  EXPECT_EQ(s.TraceDest, 1);
+  EXPECT_FALSE(s.TraceOn);
+  s.TraceOn = true;  // Ctrl-T
+  write(0x0000, "42");
+  EXPECT_EQ(get("lpt1.out"), Lines({"A=0000,D=42;"}));
+
+  // Another destination: the device gets its form feed and is closed.
+  putCfg("R40.CFG", Lines({"T:01  Trace destination:     CON ", bad}));
+  EXPECT_FALSE(run([] { setup::ReadConfig(true); }));
+  EXPECT_EQ(s.TraceDest, 6);
+  EXPECT_EQ(get("lpt1.out"), Lines({"A=0000,D=42;"}) + "\x0C");
+  EXPECT_EQ(platform::OpenFileCount(), 0);
+
+  // A device that cannot be opened is told and leaves NUL.
+  putCfg("R40.CFG", Lines({"T:01  Trace destination:     LPT2", bad}));
+  keys("Enter");
+  EXPECT_FALSE(run([] { setup::ReadConfig(true); }));
+  EXPECT_TRUE(seen("Filen LPT2 kan inte behandlas"));
+  EXPECT_EQ(s.TraceDest, 0);
+  EXPECT_EQ(platform::OpenFileCount(), 0);
+  EXPECT_EQ(host.pending(), 0u);
+}
+
 // A printer command that takes the lines but never ends is stopped when tracing leaves it, after
 // three device timeouts, and the fault is told.
 TEST_F(TraceTest, LeavingADeviceNeverWaitsForEver) {
@@ -154,7 +186,7 @@ TEST_F(TraceTest, EscWaitingOrAFailingOutputDropsTheWrite) {
   // A device that fails while tracing: every write is told and dropped, tracing stays on.
   platform::state().env["VELK_LPT1"] = "/dev/full";
   choose("Down Enter");
-  pause(100);  // a key typed ahead would be taken (and dropped) by the check itself
+  pause(100);  // the Enter comes once the window shows
   keys("Enter");
   write(0x0001, "34");
   EXPECT_TRUE(seen("Felorsak: Disk write error (disk full)"));
