@@ -1,18 +1,42 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the PROM file format with clang (libFuzzer, ASan, UBSan, optimised)
-# in build-fuzz and runs each for its share of a bounded time: tools/fuzz.sh [SECONDS] (default
-# 60, split evenly among the targets). Prints each target's final statistics and exits non-zero
+# Builds the fuzz targets of every reader of outside input with clang (libFuzzer, ASan, UBSan,
+# optimised) in build-fuzz and runs each for its share of a bounded time: tools/fuzz.sh [SECONDS]
+# (default 60, split evenly among the targets), each from a corpus seeded with the test fixtures. Prints each target's final statistics and exits non-zero
 # on a crash; the crashing input is left in build-fuzz/crashes/ — add it to
 # tests/files/fixtures/ as a regression case.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 build=build-fuzz
-targets=(codec_fuzz promfile_fuzz)
+targets=(codec_fuzz promfile_fuzz config_fuzz batch_fuzz keys_fuzz paths_fuzz binimport_fuzz)
+
+# Seeds a target's corpus folder from the fixtures that fit its input.
+seed() {
+  local target=$1 corpus=$2 f i=0
+  case $target in
+    codec_fuzz | promfile_fuzz) cp tests/files/fixtures/* "$corpus"/ ;;
+    config_fuzz)
+      cp tests/setup/expected/R40.CFG "$corpus/r40"                      # even first byte: R40.CFG
+      { printf '\001'; cat tests/setup/expected/VELK.CFG; } > "$corpus/velk" ;;  # odd: VELK.CFG
+    batch_fuzz)
+      # option byte, arguments, NUL, A.R40, NUL, B.BIN
+      for f in tests/batch/fixtures/*; do
+        printf '\001A.R40\000' | cat - "$f" > "$corpus/info-$i"
+        printf '\003A.R40\nA.R40\000' | cat - "$f" > "$corpus/diff-$i"
+        printf '\004A.R40\nOUT.S19\000' | cat - "$f" > "$corpus/srec-$i"
+        printf '\005A.R40\nOUT.BIN\000' | cat - "$f" > "$corpus/bin-$i"
+        i=$((i + 1))
+      done
+      printf '\006B.BIN\nNEW.R40\000\000\001\002\003' > "$corpus/import" ;;
+    keys_fuzz) printf '\000\033\000\000\000\000[\000\000\000\000A\000\000\000\001\010\001\000\000' > "$corpus/esc" ;;
+    paths_fuzz) printf 'BASE12.R40\n*.R40\nC:\\PROM\\..\\..\\BASE12.R40' > "$corpus/path" ;;
+    binimport_fuzz) head -c 300 tests/batch/fixtures/BASE7.R40 > "$corpus/bytes" ;;
+  esac
+}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DR40_SANITIZE=ON -DR40_FUZZ=ON \
   -DR40_BENCH=OFF >/dev/null
-cmake --build "$build" --target "${targets[@]}" -j2
+cmake --build "$build" --target "${targets[@]}" -j"$(nproc)"
 
 share=$(( seconds / ${#targets[@]} ))
 (( share > 0 )) || share=1
@@ -21,7 +45,7 @@ status=0
 for target in "${targets[@]}"; do
   corpus="$build/corpus-$target"
   mkdir -p "$corpus"
-  cp tests/files/fixtures/* "$corpus"/ 2>/dev/null || true
+  seed "$target" "$corpus"
   log="$build/$target.log"
   echo "== $target: $share s"
   if ! "$build/$target" -max_total_time="$share" -max_len=4096 -timeout=10 -rss_limit_mb=512 \

@@ -1,0 +1,102 @@
+// libFuzzer target: a batch command line and the files it names. The first byte picks the
+// option; the bytes up to the first NUL are its further arguments, one per line; what follows
+// is the file A.R40, and after a second NUL the file B.BIN, both in the current folder. A run
+// must end with an exit code of the batch mode, no file left open and nothing beside the files
+// but what the option wrote.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/host.h"
+#include "program/batch.h"
+#include "scratch.h"
+#include "support/reset.h"
+
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
+namespace {
+
+constexpr const char* kOptions[] = {"--plan", "--info",       "--check",      "--diff",    "--export-srec",
+                                    "--export-bin", "--import-bin", "--help", "--version", "--nonsense"};
+
+// While the batch runs, its current folder is the scratch folder and its standard output and
+// error go nowhere; the fuzzer's own folder and report stay.
+struct Quiet {
+  int out = dup(1), err = dup(2), here = open(".", O_RDONLY | O_DIRECTORY);
+  explicit Quiet(const std::string& folder) {
+    if (chdir(folder.c_str()) != 0) std::abort();
+    std::fflush(nullptr);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    close(null);
+  }
+  ~Quiet() {
+    std::fflush(nullptr);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+    if (fchdir(here) != 0) std::abort();
+    close(here);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string& folder = fuzz::ScratchFolder();
+  if (size == 0) return 0;
+  std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t argsEnd = rest.find('\0');
+  const std::string_view argText = rest.substr(0, argsEnd);
+  rest = argsEnd == std::string_view::npos ? std::string_view() : rest.substr(argsEnd + 1);
+  const std::size_t fileEnd = rest.find('\0');
+  const std::string_view a = rest.substr(0, fileEnd);
+  const std::string_view b = fileEnd == std::string_view::npos ? std::string_view() : rest.substr(fileEnd + 1);
+
+  std::vector<std::string> args{kOptions[data[0] % (sizeof kOptions / sizeof *kOptions)]};
+  if (!argText.empty()) {
+    for (std::size_t i = 0; args.size() < 5;) {
+      const std::size_t end = argText.find('\n', i);
+      args.emplace_back(argText.substr(i, end == std::string_view::npos ? end : end - i));
+      if (end == std::string_view::npos) break;
+      i = end + 1;
+    }
+  }
+  fuzz::EmptyFolder(folder);
+  fuzz::WriteFile(folder + "/A.R40", reinterpret_cast<const uint8_t*>(a.data()), a.size());
+  fuzz::WriteFile(folder + "/B.BIN", reinterpret_cast<const uint8_t*>(b.data()), b.size());
+
+  std::string velk = "VELK=" + folder, drive = "VELK_C=" + folder;
+  std::string date = "SOURCE_DATE_EPOCH=1798000000";
+  char* envp[] = {velk.data(), drive.data(), date.data(), nullptr};
+  testing_support::ResetAll();
+  int code = 0;
+  {
+    Quiet quiet(folder);
+    try {
+      code = program::RunBatch(args, envp);
+    } catch (const platform::HarnessStop&) {
+      std::abort();  // the batch host answers every question: nothing may wait for a key
+    }
+  }
+  if (code < 0 || code > 2) std::abort();
+  if (platform::OpenFileCount() != 0) std::abort();
+  // A replacement written beside its target is hidden until it is complete: none may stay.
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] == '.' && std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..") std::abort();
+    closedir(d);
+  }
+  return 0;
+}

@@ -1,0 +1,52 @@
+// libFuzzer target: any bytes as the configuration file, R40.CFG or (when the first byte is odd
+// and no R40.CFG exists) the shared VELK.CFG, read as at start-up. The reader must come back
+// without a crash and with no file left open, and what it took must survive being written and
+// read again unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/settings.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "scratch.h"
+#include "setup/config.h"
+#include "setup/setup.h"
+#include "support/reset.h"
+#include "ui/state.h"
+
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static platform::HeadlessHost host;
+  platform::SetHost(&host);
+  testing_support::ResetAll();
+  const std::string& folder = fuzz::ScratchFolder();
+  platform::state().env["VELK"] = folder;
+  const bool common = size > 0 && (data[0] & 1);
+  unlink((folder + "/R40.CFG").c_str());
+  unlink((folder + "/VELK.CFG").c_str());
+  fuzz::WriteFile(folder + (common ? "/VELK.CFG" : "/R40.CFG"), data, size);
+  try {
+    setup::ReadSettings(true);
+  } catch (const platform::HarnessStop&) {
+    std::fprintf(stderr, "the reader stopped at a window waiting for a key\n");
+    std::abort();
+  }
+  if (platform::OpenFileCount() != 0) std::abort();
+
+  // Written and read back, the settings give the same lines again.
+  for (bool shared : {false, true}) {
+    const auto lines = setup::ConfigLines(setup::settings(), shared, "R40", "2026-12-24");
+    setup::Settings again;
+    auto colours = ui::state().Colours;
+    for (const std::string& line : lines) setup::ApplyConfigLine(line, true, again, colours);
+    if (setup::ConfigLines(again, shared, "R40", "2026-12-24") != lines) {
+      std::fprintf(stderr, "the settings read back differ from those written\n");
+      std::abort();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The bash completion: every option that --help lists, and per option the files it takes (by
+# extension, in either case) and folders; completed in a plain bash without bash-completion.
+source "$(dirname "$0")/lib.sh"
+SCRIPT="$HERE/../../completion/r40.bash"
+
+mkdir -p comp/PROM comp/Sub && cd comp
+touch A.R40 b.r40 c.S19 d.s28 e.S37 f.MOT g.hex h.TEK i.mos J.BIN k.bin l.csv m.txt noext PROM/x.r40
+
+# Prints the completions of the words given, the last one being completed, one per line, sorted.
+complete_words() {
+  bash --norc --noprofile -c 'source "$0"; COMP_WORDS=("$@"); COMP_CWORD=$(( $# - 1 ));
+    COMPREPLY=(); _r40; printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort' "$SCRIPT" "$@"
+}
+expect_completion() {  # WORDS... :: EXPECTED (blank-separated)
+  local words=() got want
+  while [ "$1" != "::" ]; do words+=("$1"); shift; done
+  shift
+  got=$(complete_words "${words[@]}" | tr '\n' ' ' | sed 's/ $//')
+  want=$(printf '%s\n' $* | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+  [ "$got" = "$want" ] || fail "completing '${words[*]}': got [$got], want [$want]"
+}
+
+# Every option of the usage text, and no other.
+"$R40" --help < /dev/null > "$OUT"
+options=$(grep -o -- ' --[a-z-]*' "$OUT" | sort -u | tr -d ' ')
+expect_completion r40 -- :: $(printf '%s ' $options)
+expect_completion r40 --ex :: --export-bin --export-srec
+
+prom="A.R40 b.r40 c.S19 d.s28 e.S37 f.MOT g.hex h.TEK i.mos"
+expect_completion r40 "" :: PROM Sub $prom
+for option in --plan --info --check; do
+  expect_completion r40 $option A.R40 "" :: PROM Sub $prom
+done
+expect_completion r40 --diff "" :: PROM Sub $prom
+expect_completion r40 --diff A.R40 b.r40 "" ::
+expect_completion r40 --export-srec "" :: PROM Sub $prom
+expect_completion r40 --export-srec A.R40 "" :: PROM Sub A.R40 b.r40 c.S19 f.MOT
+expect_completion r40 --export-bin A.R40 "" :: PROM Sub J.BIN k.bin
+expect_completion r40 --export-bin A.R40 X.BIN "" ::
+expect_completion r40 --import-bin "" :: PROM Sub J.BIN k.bin
+expect_completion r40 --import-bin J.BIN "" :: PROM Sub A.R40 b.r40
+expect_completion r40 --info PROM/ :: PROM/x.r40
+expect_completion r40 --help "" ::
+exit 0
