@@ -26,7 +26,7 @@ struct Hooks {
 struct State {
   Text<8> CurrentName = "NONAME";
   Text<3> FileExtension = "R40";
-  Text<79> CurrentPath;
+  platform::PathText CurrentPath;  // a DOS path, or a host path of any length
   Text<8> SavedName;
   char PromRevision = 'A';
   uint16_t FileRevision = 1;

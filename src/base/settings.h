@@ -30,13 +30,14 @@ struct Settings {
   uint8_t PrintDest1 = 1;
   uint8_t PrintDest2 = 7;
   bool LongChecksum = false;
-  Text<79> AutostartFile;
+  platform::PathText AutostartFile;
   Text<79> DefaultFolder = "C:\\";
   bool SaveFileHistory = false;
   Text<79> PrintFolder = "C:\\";
   Text<12> FileFilter = "*.R40";
   bool ShowExtraComments = true;
-  Text<79> LogFileName = "HISTORY.LOG";  // SetupFolder + name, completed at start-up
+  // A bare name (no drive or folder), as the default, lies in the SetupFolder when it is used.
+  platform::PathText LogFileName = "HISTORY.LOG";
   Text<79> ExportFolder = "C:\\";
   Text<79> TraceFolder = "C:\\";
   Text<79> TempFolder = "C:\\";

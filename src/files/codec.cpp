@@ -80,7 +80,7 @@ void Decoder::Feed(std::string_view bytes) {
       while (e < end && *e != '\n' && *e != '\r') ++e;
       const auto n = static_cast<std::size_t>(e - p);
       if (e == end) {
-        // The line goes on in the next piece; only its first 255 characters are kept.
+        // The line goes on in the next piece; only its first kMaxLine characters are kept.
         const std::size_t room = kMaxLine - pending_.size();
         pending_.append(p, std::min(n, room));
         if (n > room) pendingCut_ = true;
@@ -121,6 +121,15 @@ void Decoder::Line(std::string_view line, bool cut) {
     line = line.substr(0, kMaxLine);
     cut = true;
   }
+  const bool head = !line.empty() && line[0] == '#';
+  if (head && line.size() > kMaxHeadLine) {
+    line = line.substr(0, kMaxHeadLine);
+    cut = true;
+  } else if (cut) {
+    // No valid record is this long: nothing of it is taken.
+    Warn(Warning::TooLong);
+    return;
+  }
   bool bad = false;
   if (line.empty()) {
     // blank lines are skipped
@@ -151,7 +160,7 @@ void Decoder::Line(std::string_view line, bool cut) {
   }
   // Every other line (S0, S9, text) is skipped without a word.
   if (cut)
-    Warn(Warning::TooLong);
+    Warn(Warning::HeadCut);
   else if (bad)
     Warn(Warning::Unreadable);
 }

@@ -20,6 +20,8 @@ using platform::Text;
 
 inline constexpr std::string_view kTrailer = "S9030000FC";
 inline constexpr std::size_t kMaxLine = hexrecord::kMaxLine;
+// "#" lines keep this many characters; their fields are shorter anyway.
+inline constexpr std::size_t kMaxHeadLine = 255;
 inline constexpr int kMaxComments = 20;
 
 // A PROM image: PromEnd + 1 cells. A 4-bit cell holds the byte a record gave it, whole.
@@ -61,7 +63,8 @@ std::string_view RefusalText(Refusal r);
 struct Warning {
   enum Kind {
     Unreadable,  // a data record that cannot be read
-    TooLong,     // a line beyond 255 characters: the rest was skipped
+    TooLong,     // a line longer than the longest record (kMaxLine): skipped whole
+    HeadCut,     // a "#" line beyond kMaxHeadLine characters: the rest was skipped
     Outside,     // data bytes beyond the image, skipped
   } kind;
   long line;  // from 1
@@ -92,8 +95,10 @@ struct Loaded {
   static constexpr std::size_t kMaxWarnings = 100;
 };
 
-// Reads a file piece by piece. LF, CR LF and a lone CR end a line; a line is read up to 255
-// characters and the rest of a longer one is skipped (it counts as an unreadable record).
+// Reads a file piece by piece. LF, CR LF and a lone CR end a line. A line is read up to the
+// longest valid record (kMaxLine characters); a longer one is skipped, and a "#" line is read up
+// to kMaxHeadLine characters and the rest of it skipped. Either counts as an unreadable record.
+// No more than kMaxLine characters of a line are ever held.
 //
 //   Decoder d(start);
 //   while (more bytes && !d.refused()) d.Feed(bytes);

@@ -156,8 +156,16 @@ void ShowComments(int seconds) {
   ui::WaitKey(static_cast<unsigned>(std::max(seconds, 0) * 10));
 }
 
+std::string HistoryLogPath() {
+  const std::string& name = setup::settings().LogFileName.str();
+  if (name.empty() || name.find_first_of(":\\/") != std::string::npos) return name;
+  // Built here rather than stored, so neither the setup folder's length nor a later change of
+  // it is in the setting.
+  return platform::SetupFolder() + name;
+}
+
 void AppendHistoryLog() {
-  const std::string log = setup::settings().LogFileName.str();
+  const std::string log = HistoryLogPath();
   if (log.empty()) return;
   auto& f = state();
   platform::File file;

@@ -1,6 +1,7 @@
 // File comments and change notes: the prompt during a save, the comment editor, the window shown
 // after a load and the history log.
 #pragma once
+#include <string>
 
 namespace files {
 
@@ -16,7 +17,10 @@ void EditFileComment(int n);
 void EditComments();
 // Shows the comment entries for up to seconds, or until Enter or Esc; leaves the window drawn.
 void ShowComments(int seconds);
-// Appends "date  FileId(19)FileComment" to LogFileName; an empty setting writes nothing.
+// The history log's path: LogFileName, a bare name (no drive or folder) taken in the SetupFolder;
+// empty when the log is off.
+std::string HistoryLogPath();
+// Appends "date  FileId(19)FileComment" to HistoryLogPath(); an empty setting writes nothing.
 void AppendHistoryLog();
 
 }  // namespace files

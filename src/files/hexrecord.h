@@ -10,9 +10,11 @@
 
 namespace files::hexrecord {
 
-// Lines are read up to this many characters, so a record holds at most 127 data bytes.
-inline constexpr std::size_t kMaxLine = 255;
-inline constexpr std::size_t kMaxBytes = kMaxLine / 2;
+// The longest record a valid file can hold, without its line end: a count of FF gives 255 data
+// bytes in an Intel (":" cc aaaa tt, 510 digits, ss), Tektronix ("/" aaaa cc ss, 510 digits, ss)
+// or MOS record (";" cc aaaa, 510 digits, ssss), 521 characters; an S1 record is 514 at most.
+inline constexpr std::size_t kMaxLine = 521;
+inline constexpr std::size_t kMaxBytes = 255;
 
 struct Record {
   enum Kind {

@@ -41,7 +41,7 @@ constexpr int kBarColumn = 8, kBarRow = 13, kBarWidth = 64, kAddressRow = 15;
 // The progress bar goes to the terminal, and the keyboard is asked for Esc, this often: a
 // refresh per record would cost more than the record.
 constexpr int64_t kRefreshMs = 50;
-// A load reads the file in pieces of this size; a line never needs more than 255 characters.
+// A load reads the file in pieces of this size; the decoder keeps what a line needs across pieces.
 constexpr std::size_t kReadPiece = 16 * 1024;
 // A save hands its lines to the file layer in pieces of about this size.
 constexpr std::size_t kWritePiece = 8 * 1024;

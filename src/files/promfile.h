@@ -22,7 +22,7 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
 // with "Bad header line" or "Contains no PROM data"), a read error and Esc leave the image, the
 // per-file information, the names and the top line as they were. Records that cannot be read
 // (non-hex digits, data shorter than the count says, an S1 count below 3, a line longer than
-// 255 characters) are skipped, and so are data bytes whose address lies beyond the image; both
+// the longest valid record, 521 characters) are skipped, and so are data bytes whose address lies beyond the image; both
 // are counted and reported once at the end. A "#1" header whose end address is not 4 hex
 // digits, whose erased value is not 1 or 2 hex digits or whose cell width is neither 1 nor 2
 // refuses the file. The progress bar and the check for Esc follow the clock (every 50 ms).

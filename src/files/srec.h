@@ -12,7 +12,7 @@ namespace files::srec {
 // A line beginning "S1". S0, S5, S9 and the other kinds are not data lines of a PROM file.
 void Read(std::string_view line, hexrecord::Record& r);
 // A readable S1 record at the start of text that a line end (CR or LF) follows right after its
-// checksum, at most 255 characters: its length, the record being in r as Read gives it. 0 for
+// checksum, at most 514 characters: its length, the record being in r as Read gives it. 0 for
 // anything else, whose line end the caller then has to find. Lets the loader take the common
 // line without looking for its end first.
 std::size_t ReadWhole(std::string_view text, hexrecord::Record& r);

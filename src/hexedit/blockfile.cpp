@@ -22,7 +22,7 @@ constexpr std::string_view kLoadTitle = "Läser fil - var god vänta..."_cp;
 constexpr std::string_view kLoading = "Hämtar filen "_cp;
 constexpr int kCellsPerRecord = 32;
 constexpr int kBytesPerWrite = 36;  // WRITE_DEC takes at most 72 digits
-// A block file is read in pieces of this size; a line never needs more than 255 characters.
+// A block file is read in pieces of this size; the decoder keeps what a line needs across pieces.
 constexpr std::size_t kReadPiece = 16 * 1024;
 
 // A record's bytes go through the cell writer, so that the trace shows them.

@@ -128,9 +128,10 @@ int CloseDevice(File& f, bool cancel);
 bool IsOpen(File f);
 // True at the end of the input; a read error is first handed to the next ReadLine/ReadBytes.
 bool Eof(File f);
-// Next line without its line end (LF, CR LF or a lone CR), of any length. Past the end it gives an empty
-// line and 0, so reading a fixed number of lines from a short file is no error.
-int ReadLine(File f, std::string& line);
+// Next line without its line end (LF, CR LF or a lone CR), of any length; only its first keep
+// characters go into line, the rest is read past. Past the end it gives an empty line and 0, so
+// reading a fixed number of lines from a short file is no error.
+int ReadLine(File f, std::string& line, std::size_t keep = std::string::npos);
 // Up to n bytes; got < n only at the end of the file.
 int ReadBytes(File f, void* buf, std::size_t n, std::size_t& got);
 int WriteBytes(File f, std::string_view bytes);

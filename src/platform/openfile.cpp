@@ -271,7 +271,7 @@ bool Eof(File f) {
   return r->rpos >= r->rbuf.size();
 }
 
-int ReadLine(File f, std::string& line) {
+int ReadLine(File f, std::string& line, std::size_t keep) {
   line.clear();
   OpenRecord* r = Find(f);
   if (!r) return Set(kFileNotOpen);
@@ -288,12 +288,12 @@ int ReadLine(File f, std::string& line) {
     // Old Macintosh tools and some programmers end lines with a lone CR.
     auto end = r->rbuf.find_first_of("\r\n", r->rpos);
     if (end != std::string::npos) {
-      line.append(r->rbuf, r->rpos, end - r->rpos);
+      line.append(r->rbuf, r->rpos, std::min(end - r->rpos, keep - line.size()));
       r->rpos = end + 1;
       cr = r->rbuf[end] == '\r';
       break;
     }
-    line.append(r->rbuf, r->rpos, std::string::npos);
+    line.append(r->rbuf, r->rpos, keep - line.size());
     r->rpos = r->rbuf.size();
   }
   // The LF of a CR LF belongs to the same line end, also when it comes with the next fill.

@@ -96,6 +96,15 @@ std::string VisibleHostText(std::string_view utf8);
 
 // A text field with a maximum length: every assignment cuts a longer value.
 template <std::size_t N>
+class Text;
+
+// The longest host path (PATH_MAX less its terminating zero). A field that may hold a host path
+// (a setup folder, a name built on it, a start file given on the command line) keeps this much;
+// DOS paths a user types or browses keep their 79 characters wherever they are checked.
+inline constexpr std::size_t kMaxHostPath = 4095;
+using PathText = Text<kMaxHostPath>;
+
+template <std::size_t N>
 class Text {
  public:
   Text() = default;

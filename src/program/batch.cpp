@@ -234,7 +234,9 @@ std::string WarningText(const files::codec::Warning& w, const files::codec::Imag
     case files::codec::Warning::Unreadable:
       return at + "unreadable record skipped";
     case files::codec::Warning::TooLong:
-      return at + "longer than 255 characters, the rest skipped";
+      return at + "longer than " + std::to_string(files::codec::kMaxLine) + " characters, skipped";
+    case files::codec::Warning::HeadCut:
+      return at + "longer than " + std::to_string(files::codec::kMaxHeadLine) + " characters, the rest skipped";
     case files::codec::Warning::Outside:
       break;
   }

@@ -10,7 +10,7 @@ namespace program {
 
 struct State {
   uint8_t MainMenuChoice = 1;
-  platform::Text<79> StartFile;
+  platform::PathText StartFile;  // a host path on the command line keeps its length
 };
 
 State& state();

@@ -23,6 +23,7 @@ struct Entry {
   bool blankAfter;
   Getter get;
   Setter set;  // nullptr: written, never read
+  bool hostPath = false;  // may hold a host path: written and read whole, not cut to kMaxValue
 };
 
 template <std::size_t N>
@@ -80,7 +81,7 @@ const Entry kEntries[] = {
      SET(SetByName(s.PrintDest2, kDestNames, v))},
     {'R', 7, "Long chsum", Scope::Both, true, GET(YesNo(s.LongChecksum)), SET(s.LongChecksum = IsYes(v))},
     {'F', 1, "Autostart filnamn", Scope::OwnOnly, false, GET(s.AutostartFile.str()),
-     SET(s.AutostartFile = v)},
+     SET(s.AutostartFile = v), true},
     {'F', 2, "Standardmapp", Scope::Both, false, GET(s.DefaultFolder.str()), SET(s.DefaultFolder = v)},
     {'F', 3, "Spara filhistorik", Scope::Both, false, GET(YesNo(s.SaveFileHistory)),
      SET(s.SaveFileHistory = IsYes(v))},
@@ -88,7 +89,7 @@ const Entry kEntries[] = {
     {'F', 5, "Filfilter", Scope::OwnOnly, false, GET(s.FileFilter.str()), SET(s.FileFilter = v)},
     {'F', 7, "Visa extra kommentarer", Scope::Both, false, GET(YesNo(s.ShowExtraComments)),
      SET(s.ShowExtraComments = IsYes(v))},
-    {'F', 8, "Loggfilnamn", Scope::Both, false, GET(s.LogFileName.str()), SET(s.LogFileName = v)},
+    {'F', 8, "Loggfilnamn", Scope::Both, false, GET(s.LogFileName.str()), SET(s.LogFileName = v), true},
     {'F', 9, "Exportmapp", Scope::Both, false, GET(s.ExportFolder.str()), SET(s.ExportFolder = v)},
     {'F', 10, "Tracemapp", Scope::Both, false, GET(s.TraceFolder.str()), SET(s.TraceFolder = v)},
     {'F', 11, "Tempmapp", Scope::Both, false, GET(s.TempFolder.str()), SET(s.TempFolder = v)},
@@ -131,13 +132,14 @@ std::string History(const Settings& s, int number) {
 
 }  // namespace
 
-std::string EntryLine(char group, int number, std::string_view label, std::string_view value) {
+std::string EntryLine(char group, int number, std::string_view label, std::string_view value,
+                      std::size_t maxValue) {
   std::string line(1, group);
   line += ':';
   line += ui::FormatNumber("@@", number);
   line += "  ";
   line += ui::PadRight(std::string(label.substr(0, std::min<std::size_t>(label.size(), 20))) + ":", 23);
-  line += value.substr(0, std::min(value.size(), kMaxValue));
+  line += value.substr(0, std::min(value.size(), maxValue));
   return line;
 }
 
@@ -155,7 +157,7 @@ std::vector<std::string> ConfigLines(const Settings& s, bool common, std::string
     if (e.group == 'T' && e.number == 1 && s.TraceDest == 7) continue;
     if (e.group == 'I' && e.number == 1) lines.emplace_back();
     const std::string value = e.group == 'Q' ? History(s, e.number) : e.get(s, e.number);
-    lines.push_back(EntryLine(e.group, e.number, e.label, value));
+    lines.push_back(EntryLine(e.group, e.number, e.label, value, e.hostPath ? kMaxHostPath : kMaxValue));
     if (e.blankAfter) lines.emplace_back();
   }
   return lines;
@@ -169,9 +171,9 @@ LineResult ApplyConfigLine(std::string_view line, bool readHistory, Settings& s,
     return LineResult::Stop;
   int number = 0;
   for (char c : digits) number = number * 10 + (c - '0');
-  std::string_view value;
-  if (line.size() >= kValueColumn)
-    value = line.substr(kValueColumn - 1, std::min(line.size() - (kValueColumn - 1), kMaxValue));
+  std::string_view whole;
+  if (line.size() >= kValueColumn) whole = line.substr(kValueColumn - 1);
+  const std::string_view value = whole.substr(0, std::min(whole.size(), kMaxValue));
   const char group = line[0];
 
   if (group == 'C') {
@@ -187,7 +189,7 @@ LineResult ApplyConfigLine(std::string_view line, bool readHistory, Settings& s,
   for (const Entry& e : kEntries) {
     if (e.group != group || e.number != number) continue;
     if (!e.set) return LineResult::Skipped;
-    e.set(s, number, value);
+    e.set(s, number, e.hostPath ? whole : value);
     return LineResult::Taken;
   }
   return LineResult::Skipped;

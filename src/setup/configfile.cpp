@@ -38,7 +38,7 @@ bool ReadSettings(bool readHistory) {
   std::string line;
   while (!platform::Eof(f)) {
     // A read error is told, not fatal: what was read before it stays, as after a bad entry.
-    if (int code = platform::ReadLine(f, line)) {
+    if (int code = platform::ReadLine(f, line, kMaxLine)) {
       platform::CloseFile(f);
       platform::IoResult();
       Report(code, path);

@@ -16,7 +16,7 @@ void NormalSettings() {
   files::state().FileComment = "(C) Morrenlund " + ui::DateText(4);
   files::state().CurrentName = "NONAME";
   s.AutostartFile = "";
-  s.LogFileName = platform::SetupFolder() + "HISTORY.LOG";
+  s.LogFileName = "HISTORY.LOG";  // in the setup folder, whatever its length
   s.DefaultFolder = "C:\\";
   s.DriveLetter = 'C';
   s.LeftMargin = 7;

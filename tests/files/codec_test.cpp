@@ -139,9 +139,13 @@ TEST(Codec, LineEndsAndReadPieces) {
       {"CR only", "S1040000AA51\rS1040001BB3F\rS9030000FC\r", 3, 0},
       {"mixed, no end after the last line", "S1040000AA51\r\n\rS1040001BB3F\nS9030000FC", 4, 0},
       {"CR CR LF is a blank line between", "S1040000AA51\r\r\nS1040001BB3F\r\n", 3, 0},
+      {"a text line of 300 characters is skipped without a word",
+       "S1040000AA51\r" + std::string(300, '7') + "\rS1040001BB3F\r\n", 3, 0},
       {"an over-long line between good records",
-       "S1040000AA51\r" + std::string(300, '7') + "\rS1040001BB3F\r\n", 3, 1},
-      {"a good record cut after 255 characters", "S1040000AA51\nS1040001BB3F" + std::string(250, ' ') + "\n", 2, 1},
+       "S1040000AA51\r" + std::string(522, '7') + "\rS1040001BB3F\r\n", 3, 1},
+      {"a record with blanks after it, 521 characters", "S1040000AA51\nS1040001BB3F" + std::string(509, ' ') + "\n", 2, 0},
+      {"a record beyond 521 characters is skipped whole",
+       "S1040000AA51\nS1040001BB3F\nS1040002CC2D" + std::string(510, ' ') + "\n", 3, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,6 +166,68 @@ TEST(Codec, LineEndsAndReadPieces) {
       EXPECT_EQ(r.image.cells, whole.image.cells) << size;
     }
   }
+}
+
+// The longest record of each format is read whole, in pieces of any size; one character more
+// and the line is skipped. "#" lines keep their first 255 characters.
+TEST(Codec, TheLongestRecordOfEachFormatIsReadWhole) {
+  std::vector<uint8_t> bytes(255);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+  const uint8_t* b = bytes.data();
+  struct {
+    const char* what;
+    std::string (*write)(uint16_t address, const uint8_t* bytes, int count);
+    int count;      // data bytes of the longest record
+    std::size_t length;
+  } formats[] = {
+      {"Motorola S1", files::srec::Write, 252, 514},
+      {"Intel", [](uint16_t a, const uint8_t* d, int n) { return files::intelhex::Write(0, a, d, n); }, 255, 521},
+      {"Tektronix", files::tekhex::Write, 255, 521},
+      {"MOS", files::moshex::Write, 255, 521},
+  };
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.what);
+    // 19 records one after the other, then the same record with a character too many.
+    std::string file;
+    for (int k = 0; k < 19; ++k) {
+      const std::string line = f.write(static_cast<uint16_t>(k * f.count), b, f.count);
+      ASSERT_EQ(line.size(), f.length);
+      file += line + "\r\n";
+    }
+    const std::string longest = f.write(0x1E00, b, f.count);
+    file += longest + std::string(files::codec::kMaxLine + 1 - longest.size(), '0') + "\r\n";
+    for (std::size_t size : {std::size_t{7}, std::size_t{520}, std::size_t{521}, std::size_t{522}, file.size()}) {
+      files::codec::Decoder d(Default());
+      for (std::size_t at = 0; at < file.size(); at += size) d.Feed(std::string_view(file).substr(at, size));
+      d.Finish();
+      const Loaded& r = d.result();
+      EXPECT_EQ(r.lines, 20) << size;
+      EXPECT_EQ(r.unreadable, 1) << size;
+      ASSERT_EQ(r.warnings.size(), 1u) << size;
+      EXPECT_EQ(r.warnings[0].kind, files::codec::Warning::TooLong);
+      EXPECT_EQ(r.warnings[0].line, 20);
+      for (int a = 0; a < 19 * f.count; ++a)
+        ASSERT_EQ(r.image.cells[static_cast<std::size_t>(a)], bytes[static_cast<std::size_t>(a % f.count)])
+            << size << " cell " << a;
+      EXPECT_EQ(r.image.cells[static_cast<std::size_t>(19 * f.count)], 0xFF);
+      EXPECT_EQ(r.image.cells[0x1E00], 0xFF) << "nothing of the over-long record";
+    }
+  }
+
+  // A comment line longer than 255 characters keeps what its first 255 give, however long it is.
+  for (std::size_t extra : {std::size_t{10}, std::size_t{400}, std::size_t{100000}}) {
+    const std::string comment = "#2,2026-12-01,SIG," + std::string(237, 'k');
+    const Loaded r = Decode(comment + std::string(extra, 'x') + "\nS1040000AA51\n", Default());
+    EXPECT_EQ(r.info.FileComment.str(), std::string(64, 'k')) << extra;
+    EXPECT_EQ(r.info.CommentTable[1].Date.str(), "2026-12-01");
+    EXPECT_EQ(r.unreadable, 1);
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings[0].kind, files::codec::Warning::HeadCut);
+  }
+  // Its fields after the 255th character are not read, as before.
+  const Loaded late = Decode("#2," + std::string(300, 'd') + ",NAME,text\nS1040000AA51\n", Default());
+  EXPECT_EQ(late.info.CommentTable[1].Date.str(), std::string(10, 'd'));
+  EXPECT_EQ(late.info.CommentTable[1].Name.str(), "");
 }
 
 TEST(Codec, AnEndlessLineIsSkippedInBoundedSteps) {

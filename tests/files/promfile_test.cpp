@@ -439,7 +439,9 @@ TEST_F(PromFileTest, BadInputIsSkippedOrRefusedWithoutHarm) {
        "3 unreadable records skipped"},
       {"Intel type not hex, extended address of the wrong size",
        ":0100100ZAA00\n:0100000401FF\nS1040010AA41\n", true, "2 unreadable records skipped"},
-      {"a 300-character line of junk", std::string(300, 'S') + "\nS1040010AA41\n", true, "1 unreadable record skipped"},
+      {"a 600-character line of junk", std::string(600, 'S') + "\nS1040010AA41\n", true, "1 unreadable record skipped"},
+      {"a 300-character S1 line of junk", "S1" + std::string(298, 'S') + "\nS1040010AA41\n", true,
+       "1 unreadable record skipped"},
       {"cell width 3", "#1,RT1,0FFF,FF,3,A,001\nS1040010AA41\n", false, "Bad header line"},
       {"end address of 3 digits", "#1,RT1,FFF,FF,2,A,001\nS1040010AA41\n", false, "Bad header line"},
       {"erased value not hex", "#1,RT1,0FFF,XY,2\nS1040010AA41\n", false, "Bad header line"},
@@ -579,8 +581,8 @@ TEST_F(PromFileTest, ProgressBarFollowsTheAddress) {
   EXPECT_EQ(text(13).substr(7, 18), std::string(17, '\xDB') + '\xB0');
 }
 
-// Lines end in LF, CR LF or a lone CR; a line longer than 255 characters is skipped past its
-// 255th character and counted; a bad header anywhere refuses the file.
+// Lines end in LF, CR LF or a lone CR; the longest record (521 characters) is read whole, a
+// longer line is skipped and counted; a bad header anywhere refuses the file.
 TEST_F(PromFileTest, LoaderLinesAndLineEnds) {
   std::string intel255 = ":FF010000";  // 255 data bytes: a line of 521 characters
   for (int i = 0; i < 255; ++i) intel255 += ui::Hex2(static_cast<uint8_t>(i));
@@ -590,11 +592,13 @@ TEST_F(PromFileTest, LoaderLinesAndLineEnds) {
     std::string content;
     bool loads;
     const char* note;
+    const char* at0100 = "FF";
   } cases[] = {
       {"CR-only line ends", "#1,RT1,0FFF,FF,2,A,007\r#2,2026-12-01,SIG,kund\rS1040010AA41\rS1040011BB2F\r", true, nullptr},
       {"an over-long line between good records",
-       "S1040010AA41\r\n" + std::string(400, '0') + "\r\nS1040011BB2F\r\n", true, "1 unreadable record skipped"},
-      {"a 255-byte Intel record is over-long", "S1040010AA41\n" + intel255 + "\nS1040011BB2F\n", true,
+       "S1040010AA41\r\n" + std::string(600, '0') + "\r\nS1040011BB2F\r\n", true, "1 unreadable record skipped"},
+      {"a 255-byte Intel record is read whole", "S1040010AA41\n" + intel255 + "\nS1040011BB2F\n", true, nullptr, "00"},
+      {"one character more and it is skipped", "S1040010AA41\n" + intel255 + "0\nS1040011BB2F\n", true,
        "1 unreadable record skipped"},
       {"a bad header after data", "S1040010AA41\n#1,RT1,1FFF,FF,9,A,001\nS1040011BB2F\n", false, "Bad header line"},
   };
@@ -605,7 +609,10 @@ TEST_F(PromFileTest, LoaderLinesAndLineEnds) {
     EXPECT_EQ(load(c.content), c.loads);
     EXPECT_EQ(cell(0x10), c.loads ? "AA" : "FF");
     EXPECT_EQ(cell(0x11), c.loads ? "BB" : "FF");
-    EXPECT_EQ(cell(0x0100), "FF") << "nothing of the over-long record";
+    EXPECT_EQ(cell(0x0100), c.at0100);
+    if (std::string_view(c.at0100) == "00") {
+      EXPECT_EQ(cell(0x01FE), "FE") << "the record's last byte";
+    }
     if (c.note) {
       EXPECT_TRUE(shown(c.note));
     } else {

@@ -431,6 +431,14 @@ TEST_F(FilesTest, TextLinesKeepBytesAndEndInCrLf) {
     }
     EXPECT_EQ(CloseFile(f), 0);
     EXPECT_EQ(lines, c.lines);
+    // Kept short, a line gives its first characters and the rest is read past, over buffer ends.
+    ASSERT_EQ(OpenFile(f, "C:\\IN.TXT", Mode::Read), 0);
+    for (const auto& want : c.lines) {
+      ASSERT_EQ(ReadLine(f, line, 3), 0);
+      EXPECT_EQ(line, want.substr(0, 3));
+    }
+    EXPECT_TRUE(Eof(f));
+    EXPECT_EQ(CloseFile(f), 0);
   }
 }
 

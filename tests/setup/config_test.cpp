@@ -8,6 +8,7 @@
 
 #include "base/settings.h"
 #include "core/radio.h"
+#include "files/comments.h"
 #include "files/current.h"
 #include "program/program.h"
 #include "setup/normal.h"
@@ -105,6 +106,62 @@ TEST_F(SetupTest, EveryFieldRoundTripsThroughTheOwnFile) {
   EXPECT_EQ(s.FileHistory[9].size(), 60u);
   EXPECT_EQ(s.DriveLetter, 'D');
   EXPECT_TRUE(s.TraceOn);
+}
+
+// The entries that may hold a host path are written and read whole; every other value keeps its
+// 80 columns, and the files written before (an expanded log name, values cut at 80) read as they
+// always did.
+TEST_F(SetupTest, HostPathEntriesRoundTripWholeAndOldFilesReadAsBefore) {
+  setup::Settings want = Changed();
+  want.AutostartFile = "/" + std::string(300, 'a') + "/" + std::string(100, 'b') + "/START.R40";
+  want.LogFileName = "/" + std::string(250, 'l') + "/" + std::string(250, 'm') + "/LOG.TXT";
+  setup::settings() = want;
+  ASSERT_TRUE(setup::WriteConfig(false));
+  EXPECT_NE(cfg("R40.CFG").find("F:08  Loggfilnamn:           " + want.LogFileName.str() + "\r\n"), std::string::npos);
+  setup::settings() = {};
+  setup::ReadConfig(true);
+  const auto& s = setup::settings();
+  EXPECT_EQ(s.AutostartFile.str(), want.AutostartFile.str());
+  EXPECT_EQ(s.LogFileName.str(), want.LogFileName.str());
+  EXPECT_EQ(Written(s, false), Written(want, false));
+  EXPECT_EQ(files::HistoryLogPath(), want.LogFileName.str());
+
+  // As the previous version wrote and read them.
+  setup::settings() = {};
+  const std::string folder100 = "D:\\" + std::string(96, 'F') + "\\";
+  putCfg("R40.CFG", Lines({
+                        "F:01  Autostart filnamn:     C:\\PROM\\AUTO.R40",
+                        "F:02  Standardmapp:          " + folder100,
+                        "F:08  Loggfilnamn:           C:\\SETUP\\HISTORY.LOG",
+                        "Q:01  File history:          A.R40         " + std::string(80, 'q'),
+                        "O:01  Egen signatur:         " + std::string(100, 'S'),
+                    }));
+  setup::ReadConfig(true);
+  EXPECT_EQ(s.AutostartFile.str(), "C:\\PROM\\AUTO.R40");
+  EXPECT_EQ(s.DefaultFolder.str(), folder100.substr(0, 79));
+  EXPECT_EQ(s.LogFileName.str(), "C:\\SETUP\\HISTORY.LOG");
+  EXPECT_EQ(files::HistoryLogPath(), "C:\\SETUP\\HISTORY.LOG");
+  EXPECT_EQ(s.FileHistory[1].str(), "A.R40         " + std::string(46, 'q'));
+  EXPECT_EQ(s.Signature.str(), std::string(16, 'S'));
+
+  // The plain default lies in the setup folder; a name with a folder stays where it says.
+  setup::settings().LogFileName = "HISTORY.LOG";
+  EXPECT_EQ(files::HistoryLogPath(), "C:\\SETUP\\HISTORY.LOG");
+  setup::settings().LogFileName = "LOGG\\HISTORY.LOG";
+  EXPECT_EQ(files::HistoryLogPath(), "LOGG\\HISTORY.LOG");
+}
+
+// A line of any length costs no more than its value's field: the rest is read past, and the
+// next line is read as usual.
+TEST_F(SetupTest, AnEndlessLineKeepsItsFieldAndTheRestIsSkipped) {
+  const std::string huge(3 * 1024 * 1024, 'x');
+  putCfg("R40.CFG", Lines({"F:08  Loggfilnamn:           /" + huge, "O:01  Egen signatur:         " + huge,
+                           "Morrenlund " + huge, "T:02  Trace prefix string:   AFTER"}));
+  setup::ReadConfig(true);
+  const auto& s = setup::settings();
+  EXPECT_EQ(s.LogFileName.str(), "/" + std::string(setup::kMaxHostPath - 1, 'x'));
+  EXPECT_EQ(s.Signature.str(), std::string(16, 'x'));
+  EXPECT_EQ(s.TracePrefix.str(), "AFTER");
 }
 
 TEST_F(SetupTest, TheCommonFileLeavesTheProgramsOwnEntriesAlone) {

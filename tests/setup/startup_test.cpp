@@ -1,9 +1,13 @@
 // Start-up and shutdown as far as the configuration, the signature and the file history go.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "base/settings.h"
 #include "files/current.h"
+#include "files/promfile.h"
+#include "prom/prom.h"
 #include "program/program.h"
 #include "setup/setup_fixture.h"
 
@@ -95,6 +99,57 @@ TEST_F(StartUpTest, TraceDeviceBeforeABadEntryIsOpenedAtStart) {
   EXPECT_TRUE(run([] { program::RunProgram({}); }));
   EXPECT_EQ(get("lpt1.out"), Lines({"A=0000,D=42;"}));
   EXPECT_FALSE(seen("FELMEDDELANDE"));
+}
+
+// A setup folder of 200 characters, given as a host path or as a DOS path, holds the history log
+// and the configuration file under their whole names; a start file given as a host path of 150
+// characters loads, and a save back to it logs its line.
+TEST_F(StartUpTest, LongSetupFolderAndHostStartPath) {
+  const std::string startDir = (root / std::string(150 - root.string().size() - 11, 'p')).string();
+  const std::string start = startDir + "/START.R40";
+  ASSERT_EQ(start.size(), 150u);
+  const std::string hostSetup = (root / std::string(200 - root.string().size() - 1, 'h')).string();
+  ASSERT_EQ(hostSetup.size(), 200u);
+  const std::string dosName(197, 'V');
+  struct {
+    const char* what;
+    std::string velk;
+    std::filesystem::path folder;
+  } cases[] = {{"a host path", hostSetup, hostSetup}, {"a DOS path", "C:\\" + dosName, root / dosName}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    std::filesystem::create_directories(startDir);
+    std::filesystem::create_directories(c.folder);
+    platform::state().env["VELK"] = c.velk;
+    put(start.substr(root.string().size() + 1), "#1,RT1,1FFF,FF,2,A,004\r\n#2,2026-12-01,SIG,Lang\r\nS1040010AA41\r\n");
+    std::ofstream(c.folder / "R40.CFG", std::ios::binary) << Lines({"O:01  Egen signatur:         SIG"});
+    keys("Enter a");
+    EXPECT_TRUE(run([&] { program::RunProgram({start}); }));
+    EXPECT_EQ(files::state().CurrentPath.str(), start);
+    EXPECT_EQ(files::state().FileRevision, 4);
+    EXPECT_EQ(prom::READ_DEC(0x10, 2), "AA");
+
+    // Saved back to the path it came from: no question, and the log line in the setup folder.
+    prom::state().Saved = false;
+    text("andrad");
+    keys("Enter");
+    run([&] { files::SavePromFile(start, 0, prom::state().PromEnd, true, false); });
+    EXPECT_EQ(host.pending(), 0u) << "the change note was asked for";
+    EXPECT_TRUE(prom::state().Saved);
+    EXPECT_EQ(files::state().FileRevision, 5);
+    std::ifstream in(c.folder / "HISTORY.LOG", std::ios::binary);
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(log, "2026-12-22  C:START.R40;5      Lang\r\n");
+    EXPECT_FALSE(seen("Not a valid DOS file name"));
+    EXPECT_FALSE(seen("FELMEDDELANDE"));
+
+    // The configuration file under the long folder, with the log's plain name.
+    ASSERT_TRUE(setup::WriteConfig(false));
+    std::ifstream cfgIn(c.folder / "R40.CFG", std::ios::binary);
+    std::string written((std::istreambuf_iterator<char>(cfgIn)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("F:08  Loggfilnamn:           HISTORY.LOG\r\n"), std::string::npos);
+  }
 }
 
 TEST_F(StartUpTest, TraceFileIsClosedAtShutdown) {
