@@ -50,7 +50,9 @@ int SpawnPipe(const std::string& command, OpenRecord& rec) {
   sigaddset(&def, SIGPIPE);
   sigaddset(&def, SIGXFSZ);
   posix_spawnattr_setsigdefault(&at, &def);
-  posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSIGDEF);
+  // A group of its own, so that ending the command also ends every process of its pipeline.
+  posix_spawnattr_setpgroup(&at, 0);
+  posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   std::string sh = "sh", dashC = "-c", cmd = command;
   char* argv[] = {sh.data(), dashC.data(), cmd.data(), nullptr};
   pid_t pid = -1;

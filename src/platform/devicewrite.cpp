@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include "platform/files.h"
 #include "platform/files_detail.h"
@@ -44,17 +45,20 @@ bool Exited(pid_t pid) {
   return info.si_pid == pid;
 }
 
-bool WaitExit(pid_t pid, int ms) {
+using GiveUp = std::function<bool()>;
+
+// False when the time ran out, a stop was asked for or the caller gave up.
+bool WaitExit(pid_t pid, int ms, const GiveUp& givenUp = {}) {
   const int64_t end = NowMs() + ms;
   while (!Exited(pid)) {
-    if (NowMs() >= end || StopSignal()) return false;
+    if (NowMs() >= end || StopSignal() || (givenUp && givenUp())) return false;
     usleep(10000);
   }
   return true;
 }
 
 // Waits while a serial port's output queue drains; false when it stopped moving.
-bool DrainTty(int fd) {
+bool DrainTty(int fd, const GiveUp& givenUp) {
   int64_t last = NowMs();
   int before = -1;
   for (;;) {
@@ -63,12 +67,16 @@ bool DrainTty(int fd) {
     if (queued != before) {
       before = queued;
       last = NowMs();
-    } else if (NowMs() - last >= g_timeoutMs || StopSignal()) {
+    } else if (NowMs() - last >= g_timeoutMs || StopSignal() || (givenUp && givenUp())) {
       return false;
     }
     usleep(10000);
   }
 }
+
+// A full disk may get room again: what could not be written is kept for a retry. Any other
+// failure means the device is gone and nothing of it will arrive.
+bool Retryable(int code) { return code == kDiskWriteError; }
 
 }  // namespace
 
@@ -95,11 +103,22 @@ int WriteDevice(OpenRecord& r, std::string_view bytes) {
       poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 100)));
       continue;
     }
-    r.wbuf.clear();  // the device is gone: nothing of it will arrive
-    return DeviceWriteCode(errno);
+    const int code = DeviceWriteCode(errno);
+    if (!Retryable(code)) r.wbuf.clear();
+    return code;
   }
   return 0;
 }
+
+void EndCommand(pid_t pid, int graceMs) {
+  if (graceMs > 0) WaitExit(pid, graceMs);
+  // The shell is not reaped yet, so its group's number still names this group.
+  kill(-pid, SIGTERM);
+  WaitExit(pid, StopSignal() ? 100 : 1000);
+  kill(-pid, SIGKILL);  // whatever of the pipeline did not end on SIGTERM
+}
+
+int CommandGraceMs() { return 3 * g_timeoutMs; }
 
 }  // namespace detail
 
@@ -114,9 +133,22 @@ int ResumeDevice(File f) {
   return Set(kIoOk);
 }
 
-int CloseDevice(File& f, bool cancel) {
+int WriteThrough(File f) {
+  OpenRecord* r = Find(f);
+  if (!r || r->kind != OpenRecord::kFile) return Set(kFileNotOpen);
+  if (!r->output) return Set(kNotOpenForOutput);
+  if (int code = FlushFile(f)) return code;
+  // From here on it is written as a device is: unbuffered, kept on a full disk, resumable.
+  r->kind = OpenRecord::kDevice;
+  return Set(kIoOk);
+}
+
+int CloseDevice(File& f, bool cancel, const std::function<bool()>& given_up) {
   OpenRecord* r = Find(f);
   if (!r || (r->kind != OpenRecord::kDevice && r->kind != OpenRecord::kPipe)) return CloseFile(f);
+  // Asked once per wait step until it says yes; from then on the close is a cancel.
+  bool gaveUp = false;
+  const GiveUp givenUp = [&] { return gaveUp = gaveUp || (given_up && given_up()); };
   int code = 0;
   if (cancel) {
     // The user has seen the fault and given up: what is still waiting is dropped.
@@ -127,7 +159,7 @@ int CloseDevice(File& f, bool cancel) {
     code = r->writeError;
     if (!code && !r->wbuf.empty()) code = WriteDevice(*r, "");
     r->wbuf.clear();
-    if (r->fd >= 0 && isatty(r->fd) && !DrainTty(r->fd)) {
+    if (r->fd >= 0 && isatty(r->fd) && !DrainTty(r->fd, givenUp)) {
       tcflush(r->fd, TCOFLUSH);  // close would otherwise wait for a port that never drains
       if (!code) code = kDeviceWriteFault;
     }
@@ -137,15 +169,15 @@ int CloseDevice(File& f, bool cancel) {
     r->fd = -1;
   }
   // A command that neither reads nor ends is stopped, so closing never waits for ever; one
-  // that is still at work on a whole printout gets three device timeouts.
-  if (r->pid > 0 && !WaitExit(r->pid, cancel ? 1000 : 3 * g_timeoutMs)) {
-    kill(r->pid, SIGTERM);
-    if (!WaitExit(r->pid, 1000)) kill(r->pid, SIGKILL);
+  // that is still at work on a whole printout gets three device timeouts. Given up, it is
+  // stopped at once.
+  if (r->pid > 0 && !WaitExit(r->pid, cancel ? 1000 : CommandGraceMs(), givenUp)) {
+    EndCommand(r->pid, 0);
     if (!cancel) code = kDeviceWriteFault;
   }
   const int closed = CloseFile(f);
   // After a cancel the user has seen the fault; how the command ended adds nothing.
-  return Set(cancel ? 0 : code ? code : closed);
+  return Set(cancel || gaveUp ? 0 : code ? code : closed);
 }
 
 }  // namespace platform

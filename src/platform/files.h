@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -118,13 +119,20 @@ int OpenDevice(File& f, std::string_view name);
 // Device writes give up with 160 after this long without progress (10 s), or at once while a
 // key is waiting; the bytes not yet taken are kept and sent first after ResumeDevice.
 void SetDeviceTimeout(int ms);
-// Clears a device's or printer command's write fault, so the next write tries again.
+// Clears a device's, printer command's or write-through file's write fault, so the next write
+// tries again.
 int ResumeDevice(File f);
 // CloseFile for a device or printer command that never waits for ever: a port that stops
 // draining is flushed, a command that does not end within three device timeouts is stopped
 // (160). With cancel, bytes still waiting are dropped, the command gets a second, and the
-// result is 0. Other files: CloseFile.
-int CloseDevice(File& f, bool cancel);
+// result is 0. A command is stopped together with everything it started (its process group).
+// While the close waits, `given_up` (when set) is asked every 10 ms; once it says yes the close
+// goes on as a cancel at once. Other files: CloseFile.
+int CloseDevice(File& f, bool cancel, const std::function<bool()>& given_up = {});
+// Makes a file open for writing take every write at once, as a device does: a failing write
+// gives its code there, and the bytes it could not write are kept and go first after
+// ResumeDevice (for a full disk: once there is room again).
+int WriteThrough(File f);
 bool IsOpen(File f);
 // True at the end of the input; a read error is first handed to the next ReadLine/ReadBytes.
 bool Eof(File f);

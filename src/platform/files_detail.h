@@ -16,6 +16,7 @@ namespace platform::detail {
 inline constexpr std::size_t kBufferSize = 64 * 1024;
 
 struct OpenRecord {
+  // kDevice: a printer or serial port, or a file made write-through (WriteThrough).
   enum Kind { kFile, kNul, kDevice, kPipe } kind = kFile;
   int fd = -1;
   bool input = false;
@@ -78,6 +79,11 @@ int WriteAll(OpenRecord& r, const char* p, std::size_t n);
 int WriteDevice(OpenRecord& r, std::string_view bytes);
 // Waits for a printer command; 160 unless it exited with 0.
 int WaitChild(pid_t pid);
+// A printer command that is given up: up to graceMs for its shell to end by itself, then its
+// whole process group is ended. The shell stays to be reaped (WaitChild).
+void EndCommand(pid_t pid, int graceMs);
+// The wait a closed file gives its command before ending it (three device timeouts).
+int CommandGraceMs();
 // The drive letter of an argument, 0 meaning the current drive.
 char DriveArg(char drive);
 

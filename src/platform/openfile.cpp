@@ -401,7 +401,11 @@ void AbortFile(File& f) {
   table().files.erase(it);
   if (!r.replace && r.output) Flush(r);  // a plain file keeps what was written
   if (r.fd >= 0) close(r.fd);  // an unnamed replacement vanishes with its descriptor
-  if (r.pid > 0) WaitChild(r.pid);
+  if (r.pid > 0) {
+    // Nothing a printer command started outlives the program: no wait once a stop is asked for.
+    EndCommand(r.pid, StopSignal() ? 0 : CommandGraceMs());
+    WaitChild(r.pid);
+  }
   if (!r.temp.empty()) unlink(r.temp.c_str());
 }
 

@@ -214,6 +214,14 @@ void PrintProgressWindow() {
   platform::Flush();
 }
 
+void JobDialog(const std::function<void()>& dialog) {
+  ui::ScreenSave();
+  dialog();
+  ui::ScreenRestore();
+  if (Preview()) platform::SetTextWindow(1, 1, platform::kColumns, platform::screen().rows);
+  platform::Flush();
+}
+
 void BeginPrint() {
   auto& s = state();
   auto& set = Settings();
@@ -237,11 +245,15 @@ void BeginPrint() {
       if (s.FileSink) return;  // already open: no name to ask for
       const std::string path =
           files::FileNameEntry(set.PrintFolder, files::state().CurrentName, s.PrintExtension);
+      // Written beside an older printout, which a cancelled or failed job leaves as it was;
+      // every line goes to the disk at once, so a full disk shows at the line it stops.
       if (ui::state().LastKey == ui::KeyEsc || !files::ConfirmOverwrite(path) ||
-          !files::OpenTextFile(files::kOpenWrite, s.Out, path)) {
+          !files::OpenTextFile(files::kOpenReplace, s.Out, path)) {
         s.PrintAbort = true;
         return;
       }
+      platform::WriteThrough(s.Out);
+      platform::IoResult();
       s.OutOpen = true;
       s.PrintFileName = path;
       return;
@@ -374,11 +386,30 @@ void EndPrint() {
   if (!s.OutOpen) return;
   s.OutOpen = false;
   if (s.JobDest == kFile) {
-    files::CloseTextFile(s.Out, s.PrintFileName);
+    if (s.PrintAbort)
+      files::AbortTextFile(s.Out);  // no partial printout is left behind
+    else
+      files::CloseTextFile(s.Out, s.PrintFileName);
     return;
   }
-  if (const int code = platform::CloseDevice(s.Out, s.PrintAbort)) {
-    platform::IoResult();
+  // The progress window offers Esc while the close waits for a command to end: Esc ends the
+  // command at once and the job as cancelled. Other keys are dropped as while printing.
+  bool escaped = false;
+  const int code = platform::CloseDevice(s.Out, s.PrintAbort, [&] {
+    while (platform::KeyAvailable()) {
+      const auto k = platform::ReadKey(0);
+      if (k && k->ch == 27) return escaped = true;
+    }
+    return false;
+  });
+  platform::IoResult();
+  if (escaped) {
+    s.PrintAbort = true;
+    return;
+  }
+  if (code) {
+    // Keys typed while the close waited must not dismiss the report unseen.
+    while (platform::KeyAvailable()) platform::ReadKey(0);
     files::ioState().LastIoError = static_cast<uint8_t>(code);
     files::ReportFileError(setup::kDestNames[s.JobDest]);
   }
@@ -395,13 +426,12 @@ void CheckPrintError() {
   if (!s.PrintAbort) return;
   if (!AskContinue()) return;
   s.PrintAbort = false;
-  // Continuing means trying the device again: a stalled write resumes, a port that could not
-  // be opened is opened anew.
-  if (!IsDevice(s.JobDest)) return;
+  // Continuing means trying the device or file again: a stalled write resumes (on a full disk
+  // the line that did not fit goes first), a port that could not be opened is opened anew.
   if (s.OutOpen) {
     platform::ResumeDevice(s.Out);
     platform::IoResult();
-  } else {
+  } else if (IsDevice(s.JobDest)) {
     OpenDestination();
     s.LastOutput = 0;  // the next output tells
   }

@@ -58,18 +58,19 @@ void HexPrintout() {
   auto& s = state();
   const auto& set = setup::settings();
   s.PageTotal = 0;  // no dry run counts the pages of a hex dump; an earlier plan's total is not its own
+  // The menu stays in place: the job's windows and the preview go again when it ends.
+  ui::ScreenSave();
   BeginPrint();
-  if (s.PrintAbort) {
-    EndPrint();  // closes what the job may have opened
-    return;
+  if (!s.PrintAbort) {
+    JobDialog(prom::LimitsMenu);
+    do {
+      NextCopy();
+      PrintHexDump();
+      EjectAndReset();
+    } while (s.CopyNo != set.Copies && !s.PrintAbort);
   }
-  prom::LimitsMenu();
-  do {
-    NextCopy();
-    PrintHexDump();
-    EjectAndReset();
-  } while (s.CopyNo != set.Copies && !s.PrintAbort);
-  EndPrint();
+  EndPrint();  // also closes what a job cancelled at once may have opened
+  ui::ScreenRestore();
 }
 
 }  // namespace

@@ -106,6 +106,9 @@ void EndPrint();
 // After every output: an output failure or Esc asks the user to continue (Enter) or cancel (Esc).
 void CheckPrintError();
 void PrintProgressWindow();
+// Runs a dialog in the middle of a job (the hex dump's limits): the progress window, or the
+// screen preview with its font and output window, is as it was afterwards.
+void JobDialog(const std::function<void()>& dialog);
 
 // Pick list "Destination" of the eight destination names at (column, row), the current value
 // preselected; Enter replaces destination with the chosen index, Esc leaves it.
