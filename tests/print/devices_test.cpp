@@ -76,6 +76,30 @@ TEST_F(Devices, ACommandThatFailsIsReportedWhenTheDeviceCloses) {
   EXPECT_EQ(host.pending(), 0u);
 }
 
+TEST_F(Devices, EscWhileTheCloseWaitsForAStuckCommandCancelsAtOnce) {
+  // Neither reads nor ends: the close would wait three device timeouts for it.
+  setDevice("LPT1", "|exec sleep 1000");
+  setup::settings().PrintDest = print::kLpt1;
+  testing_support::PollHost polls(host);
+  platform::SetHost(&polls);
+  std::chrono::steady_clock::duration took{};
+  ASSERT_FALSE(run([&] {
+    print::BeginPrint();
+    print::PrintLine("en rad");
+    polls.pressAfterPolls(3, {testing_support::K("Esc")});  // while the close waits
+    const auto start = std::chrono::steady_clock::now();
+    print::EndPrint();
+    took = std::chrono::steady_clock::now() - start;
+  }));
+  platform::SetHost(&host);
+  EXPECT_LT(took, std::chrono::seconds(1));
+  EXPECT_TRUE(print::state().PrintAbort);
+  EXPECT_FALSE(seen("Device write fault")) << "the Esc is no fault to report";
+  EXPECT_FALSE(seen("FEL VID UTSKRIFT!")) << "taken by the close, not as an Esc while printing";
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(platform::OpenFileCount(), 0);
+}
+
 TEST_F(Devices, ACommandThatEndsAtOnceGivesTheErrorWindow) {
   setDevice("LPT1", "|exit 1");
   setup::settings().PrintDest = print::kLpt1;

@@ -1,4 +1,7 @@
 // The engine's texts and tables, the screen preview, Esc during a job and the copy count.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <string>
 
 #include "base/settings.h"
@@ -178,6 +181,47 @@ TEST_F(Engine, EscTwiceCancelsAndClosesTheDestination) {
   EXPECT_EQ(cut.find('\x0C'), std::string::npos) << "no form feed or reset after the cancel";
   EXPECT_TRUE(print::state().PrintAbort);
   EXPECT_EQ(platform::OpenFileCount(), 0);
+}
+
+// A printout to FILE meets a full disk (a file size limit stands in for it) at the line that does
+// not fit: the print error window offers to go on once there is room, or to cancel, which leaves
+// no partial printout and an older one as it was.
+TEST_F(Engine, AFullDiskStopsAFilePrintoutAtTheLineThatDoesNotFit) {
+  setup::settings().PrinterType = print::kEpson;
+  const std::string whole = printToFile(Lines);
+  ASSERT_GT(whole.size(), 100u);
+  signal(SIGXFSZ, SIG_IGN);  // as the program has it: the write fails instead
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  for (const char* answer : {"Esc", "Enter"}) {
+    SCOPED_TRACE(answer);
+    put("BASE12.TXT", "OLD\r\n");
+    const bool goOn = std::string(answer) == "Enter";
+    rlimit small = saved;
+    small.rlim_cur = whole.size() / 2;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing_support::PollHost polls(host);
+    // Room again once the window is up.
+    bool windowUp = false;
+    polls.onFlush = [&](const platform::Screen& shown) {
+      if (platform::Dump(shown, false).find("FEL VID UTSKRIFT!") == std::string::npos) return;
+      windowUp = true;
+      setrlimit(RLIMIT_FSIZE, &saved);
+    };
+    platform::SetHost(&polls);
+    setup::settings().PrintDest = print::kFile;
+    answers(std::string("Enter Enter ") + answer);  // the name, overwriting, the error window
+    EXPECT_FALSE(run(Lines));
+    platform::SetHost(&host);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_TRUE(windowUp);
+    EXPECT_EQ(get("BASE12.TXT"), goOn ? whole : "OLD\r\n");
+    EXPECT_EQ(print::state().PrintAbort, !goOn);
+    EXPECT_EQ(host.pending(), 0u);
+    EXPECT_EQ(platform::OpenFileCount(), 0);
+    print::state().PrintAbort = false;
+  }
+  signal(SIGXFSZ, SIG_DFL);
 }
 
 TEST_F(Engine, ErrorWindow) {

@@ -1,4 +1,5 @@
 // The print menu, the batch menu and the printer settings.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,46 @@ TEST_F(Menus, ALabelPrintoutClosesTheMenuAHexPrintoutReturnsToIt) {
   EXPECT_EQ(print::state().PageNo, 0);  // ejected
   EXPECT_EQ(host.pending(), 0u);
   EXPECT_EQ(platform::OpenFileCount(), 0);
+}
+
+// A hex printout on the screen preview: once the limits are asked, the preview shows the dump
+// alone, and the print menu comes back as it was.
+TEST_F(Menus, AHexPreviewShowsTheDumpAloneAndTheMenuComesBackWhole) {
+  host.setSmallFontRows(43);
+  host.recordFrames(true);
+  auto& set = setup::settings();
+  set.PrintDest1 = print::kCon;
+  set.HexPrintStart = "0000";
+  set.HexPrintEnd = "00FF";
+  keys("Down Down Down");
+  answers("Enter Esc");  // HEX utskrift, leave the limits menu
+  pause(5000);            // past the preview's pause at the page end
+  keys("Esc");            // then leave the print menu
+  ASSERT_FALSE(run([] { print::PrintMenu(); }));
+  const auto& frames = host.frames();
+  auto rows = [](const std::string& f) { return std::count(f.begin(), f.end(), '\n'); };
+  std::size_t firstLimits = frames.size(), lastLimits = 0, lastPreview = 0;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].find("Limits") == std::string::npos) continue;
+    firstLimits = std::min(firstLimits, i);
+    lastLimits = i;
+  }
+  for (std::size_t i = lastLimits + 1; i < frames.size(); ++i) {
+    if (rows(frames[i]) == 43) {
+      lastPreview = i;
+      EXPECT_EQ(frames[i].find("Limits"), std::string::npos) << frames[i];
+      EXPECT_EQ(frames[i].find("utskrift pågår"), std::string::npos) << frames[i];
+    }
+  }
+  ASSERT_LT(firstLimits, frames.size());
+  ASSERT_GT(firstLimits, 0u);
+  ASSERT_GT(lastPreview, lastLimits) << "the dump was previewed";
+  // The menu as the printout began and after it ended.
+  ASSERT_GT(frames.size(), lastPreview + 1);
+  std::size_t menu = firstLimits;
+  while (menu > 0 && frames[--menu].find("Utskriftsmeny") == std::string::npos) {
+  }
+  EXPECT_EQ(frames.back(), frames[menu]);
 }
 
 // Only the channel plan counts its pages beforehand: a hex dump or a label sheet printed after
