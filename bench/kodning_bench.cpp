@@ -2,8 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include "core/kodning.h"
-#include "core/radio.h"
+#include "radio/radio.h"
 #include "platform/host.h"
+#include "terminal/headless.h"
+#include "terminal/screen.h"
 #include "prom/prom.h"
 #include "ui/window.h"
 

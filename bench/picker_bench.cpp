@@ -12,6 +12,7 @@
 #include "files/current.h"
 #include "files/picker.h"
 #include "platform/host.h"
+#include "terminal/headless.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "files/codec.h"
+#include "codec/codec.h"
 #include "paired_support.h"
 
 extern char** environ;

@@ -5,6 +5,7 @@
 
 #include "base/settings.h"
 #include "platform/host.h"
+#include "terminal/headless.h"
 #include "prom/prom.h"
 
 namespace {

@@ -9,11 +9,12 @@
 #include <string>
 
 #include "base/settings.h"
-#include "files/codec.h"
+#include "codec/codec.h"
 #include "files/current.h"
 #include "files/promfile.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "terminal/headless.h"
 #include "prom/prom.h"
 #include "support/pattern.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/host.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 #include "ui/window.h"
 
 namespace bench_support {

@@ -21,10 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "files/codec.h"
+#include "codec/codec.h"
 #include "paired_support.h"
 #include "platform/host.h"
-#include "platform/screen.h"
+#include "terminal/headless.h"
+#include "terminal/screen.h"
 #include "program/program.h"
 
 namespace {

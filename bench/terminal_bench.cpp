@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/host.h"
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "terminal/screen.h"
+#include "terminal/terminal.h"
 #include "pty_support.h"
 #include "ui/menu.h"
 #include "ui/window.h"

@@ -17,7 +17,7 @@
 
 #include "platform/files.h"
 #include "platform/host.h"
-#include "program/batch.h"
+#include "batch/batch.h"
 #include "scratch.h"
 #include "support/reset.h"
 

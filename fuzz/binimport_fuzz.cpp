@@ -9,6 +9,7 @@
 #include "files/importexport.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "terminal/headless.h"
 #include "prom/prom.h"
 #include "scratch.h"
 #include "support/reset.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/codec.h"
+#include "codec/codec.h"
 
 using namespace files::codec;
 

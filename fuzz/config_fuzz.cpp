@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "terminal/headless.h"
 #include "scratch.h"
 #include "setup/config.h"
 #include "setup/setup.h"

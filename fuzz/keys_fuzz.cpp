@@ -8,7 +8,7 @@
 
 #include <curses.h>
 
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 

@@ -12,6 +12,7 @@
 #include "files/promfile.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "terminal/headless.h"
 #include "prom/prom.h"
 #include "support/reset.h"
 

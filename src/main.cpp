@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 #include "platform/text.h"
-#include "program/batch.h"
+#include "batch/batch.h"
 #include "program/program.h"
 
 extern char** environ;

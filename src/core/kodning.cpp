@@ -7,7 +7,7 @@
 
 #include "base/settings.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/message.h"
@@ -29,7 +29,7 @@ constexpr std::string_view kListHelp[6] = {
 };
 
 std::string SpacingText(uint8_t code) {
-  return ui::FormatNumber("##.#", kSpacingTable[code].Spacing) + " KHz";
+  return base::FormatNumber("##.#", kSpacingTable[code].Spacing) + " KHz";
 }
 
 bool ChannelUsed(int channel) {
@@ -42,8 +42,8 @@ bool ChannelUsed(int channel) {
 bool LayoutFits(uint32_t first, uint32_t last, std::string_view what) {
   const auto& p = prom::state();
   if (p.ImageExists && last <= p.PromEnd) return true;
-  std::string cells = ui::Hex4(static_cast<uint16_t>(first));
-  if (last != first) cells += " - " + ui::Hex4(static_cast<uint16_t>(last));
+  std::string cells = base::Hex4(static_cast<uint16_t>(first));
+  if (last != first) cells += " - " + base::Hex4(static_cast<uint16_t>(last));
   ui::MessageBox("PROM too small for the channel layout",
                  std::string(what) + " " + cells + (last != first ? " lie" : " lies") +
                      " beyond the last address " + p.PromEndText,
@@ -65,7 +65,7 @@ bool SpacingCellFits() {
 void WriteDefaultSpacing() {
   if (!SpacingCellFits()) return;
   uint8_t s = radio().DefaultSpacing;
-  prom::WRITE_DEC(kDefaultSpacingCell, s >= 1 && s <= 5 ? ui::Hex2(s) : "FF", 2);
+  prom::WRITE_DEC(kDefaultSpacingCell, s >= 1 && s <= 5 ? base::Hex2(s) : "FF", 2);
 }
 
 void SetUpGrid() {
@@ -137,16 +137,16 @@ void DrawChannelList(Direction direction, int column, int row) {
   ui::DrawGrid(kGridLeft, kGridTop, 1, kRowsPerColumn, true, gridRow);
   const RadioType& t = r.RadioTypeTable[r.CurrentRadioType];
   std::string title = std::string(direction == TX ? " S\x84ndar" : " Mottagar") + "frekvenser " + t.Family +
-                      " " + ui::FormatNumber("###.#", t.BandLow) + " - " +
-                      ui::FormatNumber("###.#", t.BandHigh) + "MHz, Bank " +
-                      ui::FormatNumber("#", r.CurrentBank) + " ";
+                      " " + base::FormatNumber("###.#", t.BandLow) + " - " +
+                      base::FormatNumber("###.#", t.BandHigh) + "MHz, Bank " +
+                      base::FormatNumber("#", r.CurrentBank) + " ";
   platform::WriteText(17, kGridTop, title, u.Colours[15]);
   for (int ch = 1; ch <= kChannelsPerBank; ++ch) {
     int col = (ch - 1) / kRowsPerColumn, rr = (ch - 1) % kRowsPerColumn + 1;
     int x = kGridLeft + 2 + 15 * col, y = rr + 3;
-    std::string label = std::string(r.CurrentBank == 1 ? "1" : " ") + ui::FormatNumber("@@", ch);
+    std::string label = std::string(r.CurrentBank == 1 ? "1" : " ") + base::FormatNumber("@@", ch);
     if (ChannelUsed(ch))
-      platform::WriteText(x, y, label + " " + ui::FormatNumber("###.####", Decode(ch, direction)), u.Colours[3]);
+      platform::WriteText(x, y, label + " " + base::FormatNumber("###.####", Decode(ch, direction)), u.Colours[3]);
     else
       platform::WriteText(x, y, label, u.Colours[1]);
   }
@@ -184,7 +184,7 @@ void ChannelList(Direction direction) {
           uint8_t code = ChannelSpacingCode(channel - 1, RX);
           // Without a recognised spacing there is no step to take: say so, change nothing.
           if (code < 1 || code > 5) {
-            ui::MessageBox("Kanal " + ui::TrimText(ui::FormatNumber("##", channel - 1)) +
+            ui::MessageBox("Kanal " + base::TrimText(base::FormatNumber("##", channel - 1)) +
                                " har inget k\x84nt kanalavst\x86nd",
                            "Kanalen kan inte stegas", 20, 17);
             break;
@@ -221,11 +221,11 @@ void ChannelWindow(int channel) {
     if (code == kNoSpacing) code = radio().DefaultSpacing;
     ui::ClearLines(3);
     auto& u = ui::state();
-    u.ScreenLines[0] = "Kanal " + ui::FormatNumber("##", channel);
+    u.ScreenLines[0] = "Kanal " + base::FormatNumber("##", channel);
     u.ScreenLines[1] = "Frekvens TX";
-    u.ItemValues[1] = ui::FormatNumber("###.####", Decode(channel, TX));
+    u.ItemValues[1] = base::FormatNumber("###.####", Decode(channel, TX));
     u.ScreenLines[2] = "Frekvens RX";
-    u.ItemValues[2] = ui::FormatNumber("###.####", Decode(channel, RX));
+    u.ItemValues[2] = base::FormatNumber("###.####", Decode(channel, RX));
     u.ScreenLines[3] = "Kanalavst\x86nd";
     u.ItemValues[3] = SpacingText(code);
     ui::MenuSelect(0, 2, 0, 0, 0, 4, choice);
@@ -291,8 +291,8 @@ void EditFrequency(int channel, uint8_t code, Direction direction) {
   double f = Decode(channel, direction);
   if (!InBand(f)) f = Decode(channel, other);
   if (!InBand(f)) f = 0;
-  std::string entered = ui::EditValue(40, 15, 8, 6, ui::TrimText(ui::FormatNumber("###.####", f)),
-                                      "Frekvens kanal " + ui::FormatNumber("@@", channel));
+  std::string entered = ui::EditValue(40, 15, 8, 6, base::TrimText(base::FormatNumber("###.####", f)),
+                                      "Frekvens kanal " + base::FormatNumber("@@", channel));
   // Esc leaves the record as it was, also when the offered text came from the other direction.
   if (ui::state().LastKey == ui::KeyEsc) return;
   auto parsed = ParseFrequencyEntry(entered);
@@ -305,9 +305,9 @@ void EditFrequency(int channel, uint8_t code, Direction direction) {
     return;
   }
   const RadioType& t = radio().RadioTypeTable[radio().CurrentRadioType];
-  ui::MessageBox(ui::FormatNumber("###.####", f) + " MHz",
-                 "Utanf\x94r bandet " + ui::FormatNumber("###", t.BandLow) + " - " +
-                     ui::FormatNumber("###", t.BandHigh) + " MHz",
+  ui::MessageBox(base::FormatNumber("###.####", f) + " MHz",
+                 "Utanf\x94r bandet " + base::FormatNumber("###", t.BandLow) + " - " +
+                     base::FormatNumber("###", t.BandHigh) + " MHz",
                  33, 17);
 }
 

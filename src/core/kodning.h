@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/radio.h"
+#include "radio/radio.h"
 
 namespace core {
 

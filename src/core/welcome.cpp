@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/settings.h"
-#include "platform/terminal.h"
-#include "ui/format.h"
+#include "terminal/terminal.h"
+#include "base/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"
 #include "ui/window.h"
@@ -13,7 +13,7 @@ namespace core {
 
 namespace {
 
-void SetLine(int k, std::string_view text) { ui::state().ScreenLines[k] = ui::CenterText(text, 60); }
+void SetLine(int k, std::string_view text) { ui::state().ScreenLines[k] = base::CenterText(text, 60); }
 
 }  // namespace
 
@@ -25,7 +25,7 @@ void WelcomeScreen(uint8_t tenths) {
   SetLine(4, "Version " + std::string(kProgramVersion));
   SetLine(5, "Compiled 2016-02-12");
   ui::state().ScreenLines[8] = "\xC4";
-  SetLine(10, "Copyright (C) 1985-" + ui::DateText(4) + " Vastrand fast LMR-utrustning");
+  SetLine(10, "Copyright (C) 1985-" + base::DateText(4) + " Vastrand fast LMR-utrustning");
   SetLine(11, "All rights reserved");
   ui::TextWindow(0, 0, 0, 12, 19);
   ui::WaitKey(tenths);
@@ -37,13 +37,13 @@ void AboutScreen() {
   ui::ScreenSave();
   auto& L = ui::state().ScreenLines;
   L[0] = "About VELK";
-  L[2] = ui::CenterText("Programsystemet VELK ver. " + std::string(kProgramVersion) + " f\x94r kundprogrammering", 60);
-  L[3] = ui::CenterText("av Vastrand fast LMR-utrustning", 60);
-  L[5] = ui::CenterText("Kompilator: " + std::string(kCompilerText.substr(0, 28)), 60);
-  L[6] = ui::CenterText("Sk\x84rm och tangentbord: " + platform::TerminalLibraryText(), 60);
-  L[7] = ui::CenterText("Programpackare: ingen, programmet k\x94rs okomprimerat", 60);
-  L[9] = ui::CenterText("Programmet skrevs av utvecklingsavdelningen", 60);
-  L[10] = ui::CenterText("hos Vastrand under \x86ren 1985-1990", 60);
+  L[2] = base::CenterText("Programsystemet VELK ver. " + std::string(kProgramVersion) + " f\x94r kundprogrammering", 60);
+  L[3] = base::CenterText("av Vastrand fast LMR-utrustning", 60);
+  L[5] = base::CenterText("Kompilator: " + std::string(kCompilerText.substr(0, 28)), 60);
+  L[6] = base::CenterText("Sk\x84rm och tangentbord: " + platform::TerminalLibraryText(), 60);
+  L[7] = base::CenterText("Programpackare: ingen, programmet k\x94rs okomprimerat", 60);
+  L[9] = base::CenterText("Programmet skrevs av utvecklingsavdelningen", 60);
+  L[10] = base::CenterText("hos Vastrand under \x86ren 1985-1990", 60);
   ui::TextWindow(0, 0, 0, 11, 17);
   ui::WaitKey(0);
   ui::ScreenRestore();

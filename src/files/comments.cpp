@@ -7,7 +7,7 @@
 #include "files/current.h"
 #include "files/errors.h"
 #include "platform/files.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/message.h"
@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kMaxEntries = 20;
 
-std::string Today() { return ui::DateText(3); }
+std::string Today() { return base::DateText(3); }
 
 CommentEntry& Entry(int n) { return state().CommentTable[static_cast<std::size_t>(n)]; }
 
@@ -83,7 +83,7 @@ void EditComments() {
   for (;;) {
     ui::ClearLines(3);
     ui.ScreenLines[0] =
-        "Extra kommentarer som sparas i kodfilen(" + ui::PadLeft(std::to_string(f.CommentCount), 2) + ")";
+        "Extra kommentarer som sparas i kodfilen(" + base::PadLeft(std::to_string(f.CommentCount), 2) + ")";
     for (int k = 1; k <= kMaxEntries; ++k) {
       const CommentEntry& e = Entry(k);
       if (!e.Date.empty() || !e.Comment.empty())
@@ -149,7 +149,7 @@ void ShowComments(int seconds) {
   const int count = std::min<int>(f.CommentCount, kMaxEntries);
   for (int k = 1; k <= count; ++k) {
     const CommentEntry& e = Entry(k);
-    std::string line = ui::TrimText(e.Date) + " " + ui::TrimText(e.Name) + " " + ui::TrimText(e.Comment);
+    std::string line = base::TrimText(e.Date) + " " + base::TrimText(e.Name) + " " + base::TrimText(e.Comment);
     ui.ScreenLines[k] = line.substr(0, 70);
   }
   ui::TextWindow(0, 0, 0, count, 2);
@@ -170,7 +170,7 @@ void AppendHistoryLog() {
   auto& f = state();
   platform::File file;
   if (!OpenTextFile(kOpenAppend, file, log)) return;
-  platform::WriteLine(file, Today() + "  " + ui::PadRight(f.FileId, 19) + f.FileComment.str());
+  platform::WriteLine(file, Today() + "  " + base::PadRight(f.FileId, 19) + f.FileComment.str());
   // The saved file is in place: an Esc typed meanwhile came too late to cancel anything, and
   // the line that records the save is written whatever keys wait.
   if (CheckResult(log)) {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/settings.h"
-#include "ui/format.h"
+#include "base/format.h"
 
 namespace files {
 
@@ -26,7 +26,7 @@ void UpdateFileId() {
   f.FileId = std::string(1, s.DriveLetter) + ":" + f.CurrentName + "." + f.FileExtension + ";" +
              std::to_string(f.FileRevision);
   if (!s.SaveFileHistory) return;
-  std::string key = ui::PadRight(f.CurrentName + "." + f.FileExtension, 14);
+  std::string key = base::PadRight(f.CurrentName + "." + f.FileExtension, 14);
   auto& h = s.FileHistory;  // slots 1..9 shown, slot 10 is overflow
   std::array<platform::Text<60>, 11> slots{};
   for (int i = 1; i <= 9; ++i) slots[i] = h[i];

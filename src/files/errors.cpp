@@ -4,8 +4,9 @@
 #include <string>
 
 #include "platform/host.h"
+#include "terminal/screen.h"
 #include "platform/text.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"
 #include "ui/state.h"
@@ -59,7 +60,7 @@ IoState& ioState() {
 std::string IoErrorText(int code) {
   for (const auto& c : kCauses)
     if (c.code == code) return std::string(c.text);
-  return ui::PadLeft(std::to_string(code), 3);
+  return base::PadLeft(std::to_string(code), 3);
 }
 
 void ReportFileError(std::string_view path) {
@@ -77,12 +78,12 @@ void ReportFileError(std::string_view path) {
   std::string cause = IoErrorText(ioState().LastIoError).substr(0, 32);
 
   ui::ClearLines(3);
-  ui.ScreenLines[0] = ui::CenterText("FELMEDDELANDE", w);
-  ui.ScreenLines[2] = ui::CenterText("Filen " + shown + " kan inte behandlas", w);
-  ui.ScreenLines[4] = ui::CenterText("Felorsak: " + cause, w);
-  ui.ScreenLines[6] = ui::CenterText("Var vänlig vidtag åtgärder för att rätta till felet!"_cp, w);
+  ui.ScreenLines[0] = base::CenterText("FELMEDDELANDE", w);
+  ui.ScreenLines[2] = base::CenterText("Filen " + shown + " kan inte behandlas", w);
+  ui.ScreenLines[4] = base::CenterText("Felorsak: " + cause, w);
+  ui.ScreenLines[6] = base::CenterText("Var vänlig vidtag åtgärder för att rätta till felet!"_cp, w);
   ui.ScreenLines[8] = "\xC4";  // separator
-  ui.ScreenLines[10] = ui::CenterText("Tryck på            för att återgå   "_cp, w);
+  ui.ScreenLines[10] = base::CenterText("Tryck på            för att återgå   "_cp, w);
   ui::TextWindow(0, 0, w + 2, 11, kWarningColour);
   ui::LabelInGap(10, "Tryck på"_cp, "Enter");
   ui::WaitKey(0);
@@ -161,10 +162,10 @@ bool ConfirmOverwrite(std::string_view path) {
   auto& ui = ui::state();
   ui::ScreenSave();
   ui::ClearLines(3);
-  ui.ScreenLines[0] = ui::CenterText("ÖVERSKRIVNINGSVARNING!"_cp, 58);
-  ui.ScreenLines[2] = ui::CenterText("En fil med det namn du valt finns redan på disken."_cp, 58);
-  ui.ScreenLines[3] = ui::CenterText("Om Du ändå väljer att spara kommer den nya filen"_cp, 58);
-  ui.ScreenLines[4] = ui::CenterText("att skriva över den gamla, som därmed förloras."_cp, 58);
+  ui.ScreenLines[0] = base::CenterText("ÖVERSKRIVNINGSVARNING!"_cp, 58);
+  ui.ScreenLines[2] = base::CenterText("En fil med det namn du valt finns redan på disken."_cp, 58);
+  ui.ScreenLines[3] = base::CenterText("Om Du ändå väljer att spara kommer den nya filen"_cp, 58);
+  ui.ScreenLines[4] = base::CenterText("att skriva över den gamla, som därmed förloras."_cp, 58);
   ui.ScreenLines[6] = "\xC4";
   ui.ScreenLines[8] = "Tryck på             för att skriva över den gamla filen"_cp;
   ui.ScreenLines[11] = "Tryck på           för att avbryta och återgå till menyn"_cp;

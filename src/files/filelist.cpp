@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "files/codec.h"
-#include "ui/format.h"
+#include "codec/codec.h"
+#include "base/format.h"
 
 namespace files {
 
@@ -18,7 +18,7 @@ namespace {
 // Where a folder leads on the host; its DOS text in upper case when it leads nowhere.
 std::string FolderKey(std::string_view folder) {
   std::string host;
-  if (platform::MapPath(ui::EnsureBackslash(folder), host) != 0) return platform::DosUpper(ui::EnsureBackslash(folder));
+  if (platform::MapPath(base::EnsureBackslash(folder), host) != 0) return platform::DosUpper(base::EnsureBackslash(folder));
   while (host.size() > 1 && host.back() == '/') host.pop_back();
   return host;
 }
@@ -50,7 +50,7 @@ void SetMark(std::string_view folder, std::string_view name, bool on) {
       break;
     }
   }
-  marks.insert(at, Mark{ui::EnsureBackslash(folder) + std::string(name), key, std::string(name)});
+  marks.insert(at, Mark{base::EnsureBackslash(folder) + std::string(name), key, std::string(name)});
 }
 
 void ClearMarks() {
@@ -162,13 +162,13 @@ std::string CellText(const FileEntry& e, const Layout& layout) {
     case kEntryFile: {
       const std::string_view name = e.Name;
       const std::size_t dot = name.find('.');
-      const std::string base = ui::PadRight(name.substr(0, dot), 8);
+      const std::string base = base::PadRight(name.substr(0, dot), 8);
       const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
       if (layout.columns == 2) {
         char date[16];
         std::snprintf(date, sizeof date, "-%02d-%02d", e.Time.month % 100, e.Time.day % 100);
-        text = " " + base + ui::PadRight(ext, 4) + ui::PadLeft(std::to_string(e.Size), 9) +
-               ui::PadLeft(std::to_string(e.Time.year), 8) + date;
+        text = " " + base + base::PadRight(ext, 4) + base::PadLeft(std::to_string(e.Size), 9) +
+               base::PadLeft(std::to_string(e.Time.year), 8) + date;
       } else {
         text = base + std::string(ext);
       }
@@ -178,7 +178,7 @@ std::string CellText(const FileEntry& e, const Layout& layout) {
       break;
   }
   if (text.size() > static_cast<std::size_t>(layout.width)) text.resize(static_cast<std::size_t>(layout.width));
-  return ui::PadRight(text, 8);
+  return base::PadRight(text, 8);
 }
 
 std::string ParentFolder(std::string_view folder) {
@@ -251,7 +251,7 @@ std::string SearchComment(std::string_view secondLine) {
 
 bool CommentMatches(std::string_view comment, std::string_view text) {
   if (text.empty()) return true;
-  return ui::UpperText(comment).find(ui::UpperText(text)) != std::string::npos;
+  return base::UpperText(comment).find(base::UpperText(text)) != std::string::npos;
 }
 
 }  // namespace files

@@ -11,7 +11,7 @@
 #include "files/picker.h"
 #include "files/promfile.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/state.h"
@@ -164,7 +164,7 @@ int RunFileMenu() {
           if (w != kWarnSaved && w != kWarnDiscard) break;
           const std::string& slot = s.FileHistory[static_cast<std::size_t>(choice - 8)].str();
           // The load sets CurrentPath when it takes the file; a refused file leaves it as it was.
-          if (LoadPromFile(s.DefaultFolder + ui::TrimText(slot.substr(0, 12)), true)) result = kMenuLoaded;
+          if (LoadPromFile(s.DefaultFolder + base::TrimText(slot.substr(0, 12)), true)) result = kMenuLoaded;
         }
         break;
     }

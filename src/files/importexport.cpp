@@ -13,7 +13,7 @@
 #include "files/promfile.h"
 #include "platform/files.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"
 #include "ui/state.h"
@@ -58,9 +58,9 @@ uint32_t StoreBinary(uint32_t first, std::string_view bytes) {
     const auto b = static_cast<uint8_t>(bytes[i]);
     // A 4-bit cell takes the byte's low digit, as programmers store such PROMs a cell a byte.
     if (nibbles)
-      prom::WRITE_DEC(static_cast<uint16_t>(n), ui::Hex2(b).substr(1), 1);
+      prom::WRITE_DEC(static_cast<uint16_t>(n), base::Hex2(b).substr(1), 1);
     else
-      prom::WRITE_DEC(static_cast<uint16_t>(n), ui::Hex2(b), 2);
+      prom::WRITE_DEC(static_cast<uint16_t>(n), base::Hex2(b), 2);
   }
   return n - first;
 }

@@ -3,7 +3,7 @@
 #include "base/settings.h"
 #include "files/current.h"
 #include "platform/files.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/state.h"
@@ -24,14 +24,14 @@ std::string FileNameEntry(platform::Text<79>& folder, platform::Text<8>& name,
     ui.ScreenLines[3] = "Tillägg"_cp;
     ui.ScreenLines[4] = "OK";
     ui.ItemValues[1] = folder.str();
-    ui.ItemValues[2] = ui::PadRight(name, 8);
+    ui.ItemValues[2] = base::PadRight(name, 8);
     ui.ItemValues[3] = extension.str();
     ui::MenuSelect(1, 3, 25, 15, 0, 4, choice);
     if (choice == 4 || ui.LastKey == ui::KeyEsc) break;
     if (ui.LastKey != ui::KeyEnter) continue;
     switch (choice) {
       case 1:
-        folder = ui::EnsureBackslash(ui::EditValue(0, 17, 79, ui::KindName, folder, "Katalog"));
+        folder = base::EnsureBackslash(ui::EditValue(0, 17, 79, ui::KindName, folder, "Katalog"));
         break;
       case 2:
         name = ui::EditValue(56, 16, 8, ui::KindName, name, "Filnamn");

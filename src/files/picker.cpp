@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "files/codec.h"
+#include "codec/codec.h"
 #include "files/errors.h"
 #include "files/filemenu.h"
 #include "files/promfile.h"
 #include "platform/files.h"
-#include "platform/screen.h"
-#include "ui/format.h"
+#include "terminal/screen.h"
+#include "base/format.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/message.h"
@@ -143,7 +143,7 @@ std::string ChosenPath(const std::string& dir, std::string_view name) {
 // folder becomes folder (kPickDrives, kPickParent, kPickFolder); a file gives its path
 // (kPickFile), left empty when the path would be too long (the user has been told).
 int EnterEntry(const FileEntry& e, platform::Text<79>& folder, std::string& path) {
-  const std::string dir = ui::EnsureBackslash(folder);
+  const std::string dir = base::EnsureBackslash(folder);
   switch (e.Kind) {
     case kEntryDrives:
       DriveList(folder);
@@ -175,7 +175,7 @@ std::string PathText(std::string_view folder, std::string_view mask) {
   constexpr std::size_t kWidth = 61;
   std::string path = std::string(folder) + std::string(mask);
   if (kPathLabel.size() + path.size() > kWidth) path = "..." + path.substr(path.size() - (kWidth - kPathLabel.size() - 3));
-  return ui::PadLeft(std::string(kPathLabel) + path, kWidth);
+  return base::PadLeft(std::string(kPathLabel) + path, kWidth);
 }
 
 void SetChosenFile() {
@@ -197,7 +197,7 @@ void ReadFolder(std::string_view folder, std::string_view mask) {
   p.CursorCol = 1;
   p.CursorRow = 2;
   ui::MessageBox("Reading files...", "", 0, 17);
-  const std::string dir = ui::EnsureBackslash(folder);
+  const std::string dir = base::EnsureBackslash(folder);
   std::vector<platform::DirEntry> folders, found;
   int code = platform::FindFiles(dir + "*.*", folders);
   if (code == 0) code = platform::FindFiles(dir + std::string(mask) + state().FileExtension.str(), found);
@@ -234,11 +234,11 @@ void ShowFileList(std::string_view folder, std::string_view mask, int page) {
   }
   const std::string leave = pg.more ? std::string("More \x10\x10") : std::string(LeaveText());
   platform::WriteText(CellColumn(layout, layout.columns), kFirstBodyRow + kGridRows - 1,
-                      ui::PadRight(leave, layout.width), Slot(2));
+                      base::PadRight(leave, layout.width), Slot(2));
   if (pg.more || page > 0) platform::WriteText(77, 2, "[" + std::to_string(page + 1) + "]", Slot(3));
 
   ReadDiskLabel(folder);
-  platform::WriteText(1, kDiskRow, ui::FitText(" Disk: " + p.DiskLabel, 18) + PathText(folder, mask) + " ", Slot(2));
+  platform::WriteText(1, kDiskRow, base::FitText(" Disk: " + p.DiskLabel, 18) + PathText(folder, mask) + " ", Slot(2));
 }
 
 void RefreshFileList(std::string_view folder, std::string_view mask) {
@@ -266,7 +266,7 @@ int FilePicker(bool markMode) {
     const std::string before = f.CurrentPath.str();
     if (!CommentList("")) return false;
     if (!markMode) return true;
-    const std::string folder = ui::EnsureBackslash(s.DefaultFolder), path = f.CurrentPath.str();
+    const std::string folder = base::EnsureBackslash(s.DefaultFolder), path = f.CurrentPath.str();
     f.CurrentPath = before;
     for (int i = p.FirstFile; i <= p.LastIndex; ++i) {
       FileEntry& e = Entry(i);
@@ -294,7 +294,7 @@ int FilePicker(bool markMode) {
       continue;
     }
     FileEntry& e = Entry(index);
-    const std::string folder = ui::EnsureBackslash(s.DefaultFolder);
+    const std::string folder = base::EnsureBackslash(s.DefaultFolder);
     if (key == ui::KeyEnter) {
       if (markMode && e.Kind == kEntryFile) {
         // The print loads the marked path: one that would not fit the current file's path is
@@ -354,7 +354,7 @@ std::string ImportPicker(platform::Text<79>& folder, std::string_view mask, bool
       return {};
     }
     const FileEntry& e = Entry(index);
-    const std::string dir = ui::EnsureBackslash(folder);
+    const std::string dir = base::EnsureBackslash(folder);
     if (key == ui::KeyDel && e.Kind == kEntryFile) {
       DeleteListedFile(dir, e.Name);
       continue;
@@ -464,7 +464,7 @@ void DeleteListedFile(std::string_view folder, std::string_view name) {
   if (!ui::ConfirmBox("RADERA fil " + std::string(name))) return;
   PickerState& p = pickerState();
   const std::string dir(folder), mask = p.ListMask.str();
-  const std::string path = ui::EnsureBackslash(dir) + std::string(name);
+  const std::string path = base::EnsureBackslash(dir) + std::string(name);
   const int code = platform::DeleteFile(path);
   platform::IoResult();
   if (code != 0)
@@ -484,7 +484,7 @@ void DeleteListedFile(std::string_view folder, std::string_view name) {
 bool CommentList(std::string_view searchText) {
   auto& u = ui::state();
   auto& s = setup::settings();
-  const std::string folder = ui::EnsureBackslash(s.DefaultFolder);
+  const std::string folder = base::EnsureBackslash(s.DefaultFolder);
   const std::string text(searchText);
   std::vector<platform::DirEntry> found;
   const int code = platform::FindFiles(folder + s.FileFilter + state().FileExtension, found);
@@ -510,8 +510,8 @@ bool CommentList(std::string_view searchText) {
       const std::string& name = names[next++];
       ++opened;
       ui::MessageBox(" Reading files... ",
-                     "Search: " + ui::PadLeft(std::to_string(opened), 5) + "   Found: " +
-                         ui::PadLeft(std::to_string(matched), 5),
+                     "Search: " + base::PadLeft(std::to_string(opened), 5) + "   Found: " +
+                         base::PadLeft(std::to_string(matched), 5),
                      0, 17);
       const int read = ReadHead(folder + name, 2, lines);
       if (read == kIoEsc) {
@@ -535,7 +535,7 @@ bool CommentList(std::string_view searchText) {
     ui::ClearLines(3);
     u.ScreenLines[0] = s.DefaultFolder.str() + s.FileFilter.str();
     for (std::size_t i = 0; i < items.size(); ++i)
-      u.ScreenLines[i + 1] = ui::PadRight(items[i].first, 13) + items[i].second;
+      u.ScreenLines[i + 1] = base::PadRight(items[i].first, 13) + items[i].second;
     int count = static_cast<int>(items.size());
     // Only when files are left to search: with none, the item would lead to "nothing found".
     if (count == kCommentPage && next < names.size())

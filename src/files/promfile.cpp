@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "files/codec.h"
+#include "codec/codec.h"
 #include "files/comments.h"
 #include "files/current.h"
 #include "files/errors.h"
-#include "files/srec.h"
+#include "codec/srec.h"
 #include "platform/files.h"
 #include "platform/host.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"
 #include "ui/state.h"
@@ -81,8 +81,8 @@ void Fail(platform::File& f, std::string_view path, int code) {
 void DrawProgress(std::string_view title, std::string_view line, std::string_view endText) {
   auto& u = ui::state();
   ui::ClearLines(3);
-  const std::string esc = ui::CenterText(kEscLine, 64);
-  const std::string head = ui::CenterText(title, 64), text = ui::CenterText(line, 64);
+  const std::string esc = base::CenterText(kEscLine, 64);
+  const std::string head = base::CenterText(title, 64), text = base::CenterText(line, 64);
   constexpr std::string_view rule = "\xC4";  // a separator line
   const std::string_view lines[] = {head, "", text, "", rule, "", "", "", rule, "", esc};
   for (std::size_t k = 0; k < std::size(lines); ++k) u.ScreenLines[k] = lines[k];
@@ -102,7 +102,7 @@ void MoveBar(uint16_t address, uint16_t promEnd) {
   const uint32_t count = std::min<uint32_t>(address / step + 1, kBarWidth);
   const uint8_t attr = ui::state().Colours[18];
   platform::WriteText(kBarColumn, kBarRow, std::string(count, '\xDB'), attr);
-  platform::WriteText(38, kAddressRow, ui::Hex4(address), attr);
+  platform::WriteText(38, kAddressRow, base::Hex4(address), attr);
 }
 
 // Name part of a path: no folder, no extension.
@@ -246,7 +246,7 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
       if (s.CommentCount == 0) s.CommentCount = 1;
       const CommentEntry& note = s.CommentTable[s.CommentCount];
       // One change note per day: a new one only when the last is used and from another day.
-      if (!note.Comment.empty() && note.Date != ui::DateText(3) && s.CommentCount < 20) ++s.CommentCount;
+      if (!note.Comment.empty() && note.Date != base::DateText(3) && s.CommentCount < 20) ++s.CommentCount;
       EditFileComment(s.CommentCount);
       if (s.FileRevision >= 1000) s.FileRevision = 1;
     }

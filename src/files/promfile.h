@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "files/codec.h"
+#include "codec/codec.h"
 
 namespace files {
 

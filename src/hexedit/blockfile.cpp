@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "files/codec.h"
+#include "codec/codec.h"
 #include "files/errors.h"
-#include "files/hexrecord.h"
+#include "codec/hexrecord.h"
 #include "files/promfile.h"
 #include "platform/files.h"
 #include "prom/prom.h"

@@ -4,9 +4,9 @@
 #include "base/settings.h"
 #include "hexedit/hexedit.h"
 #include "platform/host.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/message.h"
@@ -50,7 +50,7 @@ int CellsFrom(uint16_t a) {
 }
 
 std::string RowDigits(uint16_t a, int cells) {
-  if (cells == 16) return prom::HexRow(ui::Hex4(a));
+  if (cells == 16) return prom::HexRow(base::Hex4(a));
   const int width = Width();
   const std::string digits = cells > 0 ? prom::READ_DEC(a, cells * width) : std::string();
   std::string row;
@@ -64,11 +64,11 @@ bool IsHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 
 
 void SetBlockTexts() {
   auto& s = setup::settings();
-  s.HexPrintStart = ui::Hex4(state().BlockStart);
-  s.HexPrintEnd = ui::Hex4(state().BlockEnd);
+  s.HexPrintStart = base::Hex4(state().BlockStart);
+  s.HexPrintEnd = base::Hex4(state().BlockEnd);
 }
 
-std::string BlockText(Range b) { return "Blocket " + ui::Hex4(b.first) + " - " + ui::Hex4(b.last); }
+std::string BlockText(Range b) { return "Blocket " + base::Hex4(b.first) + " - " + base::Hex4(b.last); }
 
 // A block operation that would reach past the image is refused before any cell changes.
 void Refuse(const std::string& what) {
@@ -97,7 +97,7 @@ void EditCell() {
   const uint8_t slot2 = Slot(2);
   std::string cell;
   if (!CharMode()) {
-    const uint8_t first = ui::UpperChar(ui::state().LastChar);
+    const uint8_t first = base::UpperChar(ui::state().LastChar);
     if (!IsHexDigit(first)) return;
     cell.assign(1, static_cast<char>(first));
     platform::WriteText(x, y, cell, slot2);
@@ -108,13 +108,13 @@ void EditCell() {
       uint8_t second = 0;
       while (!IsHexDigit(second)) {
         const auto k = platform::ReadKey();
-        second = k && k->ch != 0 ? ui::UpperChar(k->ch) : 0;
+        second = k && k->ch != 0 ? base::UpperChar(k->ch) : 0;
       }
       cell += static_cast<char>(second);
       platform::WriteText(x + 1, y, cell.substr(1), slot2);
     }
   } else {
-    cell = ui::Hex2(ui::state().LastChar);
+    cell = base::Hex2(ui::state().LastChar);
   }
   platform::WriteText(x, y, cell, slot2);
   platform::WriteText(kCharColumn + h.Col, y, std::string(1, static_cast<char>(prom::HTOD(cell))), slot2);
@@ -184,7 +184,7 @@ bool EraseBlock() {
   const Range b = BlockRange();
   const auto& p = prom::state();
   if (!BlockInImage()) return false;
-  prom::FillCells(ui::Hex4(b.first), ui::Hex4(b.last), p.ErasedText);
+  prom::FillCells(base::Hex4(b.first), base::Hex4(b.last), p.ErasedText);
   return true;
 }
 
@@ -195,7 +195,7 @@ bool CopyBlock(uint16_t destination) {
   const uint32_t destLast = destination + count - 1;
   if (!BlockInImage()) return false;
   if (destLast > p.PromEnd) {
-    Refuse(BlockText(b) + std::string(" ryms inte från "_cp) + ui::Hex4(destination));
+    Refuse(BlockText(b) + std::string(" ryms inte från "_cp) + base::Hex4(destination));
     return false;
   }
   // Only a copy of a whole 64 K image onto itself has 65536 cells; it changes nothing.
@@ -210,7 +210,7 @@ void DrawHexPage() {
     const auto a = static_cast<uint16_t>(PageBase() + 16 * i);
     const int y = kFirstRow + i;
     const int cells = CellsFrom(a);
-    platform::WriteText(kAddressColumn, y, ui::Hex4(a), Slot(3));
+    platform::WriteText(kAddressColumn, y, base::Hex4(a), Slot(3));
     platform::WriteText(kHexColumn, y, RowDigits(a, cells), Slot(1));
     std::string chars = cells > 0 ? prom::CellChars(a, cells, false) : std::string();
     chars.resize(16, ' ');
@@ -242,19 +242,19 @@ void ShowBlock() {
       platform::WriteText(7 + 18 * k, kBlockRow, "    " + std::string(labels[k - 1]) + " : " + values[k - 1] + "    ",
                           Slot(17));
   } else {
-    platform::WriteText(3, kBlockRow, ui::PadRight(kBlockKeys, 77), Slot(1));
+    platform::WriteText(3, kBlockRow, base::PadRight(kBlockKeys, 77), Slot(1));
   }
 }
 
 void ShowCellStatus(uint16_t address) {
-  state().DestText = ui::Hex4(address);
+  state().DestText = base::Hex4(address);
   const std::string value = prom::READ_DEC(address, Width());
   const auto v = static_cast<uint8_t>(prom::HTOD(value));
   platform::WriteText(3, kStatusRow, kStatusLine, Slot(3));
-  platform::WriteText(5, kStatusRow, ui::Hex4(address), Slot(2));
+  platform::WriteText(5, kStatusRow, base::Hex4(address), Slot(2));
   platform::WriteText(20, kStatusRow, value, Slot(2));
-  platform::WriteText(35, kStatusRow, ui::Bin8(v), Slot(2));
-  platform::WriteText(56, kStatusRow, ui::FormatNumber("@@@", v), Slot(2));
+  platform::WriteText(35, kStatusRow, base::Bin8(v), Slot(2));
+  platform::WriteText(56, kStatusRow, base::FormatNumber("@@@", v), Slot(2));
   platform::WriteText(74, kStatusRow, std::string(1, static_cast<char>(v)), Slot(2));
 }
 

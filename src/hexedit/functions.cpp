@@ -7,7 +7,7 @@
 #include "hexedit/blockfile.h"
 #include "hexedit/hexedit.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/message.h"
@@ -33,7 +33,7 @@ void RefuseEntry(std::string_view text) { ui::MessageBox(text, "", 20, 13); }
 // "  7" or "007": a revision of 1..999; 0 when the text is none.
 unsigned RevisionNumber(std::string_view text) {
   uint32_t value = 0;
-  return ui::DecimalValue(text, 1000, value) && value <= 999 ? value : 0;
+  return base::DecimalValue(text, 1000, value) && value <= 999 ? value : 0;
 }
 
 void FillMenu() {
@@ -54,7 +54,7 @@ void FillMenu() {
   L[3] = "Save Block To File";
   L[4] = "Get Block From File";
   L[5] = "PROM size";
-  V[5] = ui::FormatNumber("#", p.CellWidth * 4) + " * " + p.PromEndText + "h";
+  V[5] = base::FormatNumber("#", p.CellWidth * 4) + " * " + p.PromEndText + "h";
   L[6] = "Go To    [F2]";
   V[6] = h.GoToText.str();
   L[7] = "Start of Block";
@@ -68,11 +68,11 @@ void FillMenu() {
   L[11] = "Prom Rev";
   V[11] = std::string(1, f.PromRevision);
   L[12] = "File Rev";
-  V[12] = ui::FormatNumber("@@@", f.FileRevision);
+  V[12] = base::FormatNumber("@@@", f.FileRevision);
   L[13] = "Screen Language";
   V[13] = setup::kLanguageNames[s.ScreenLanguage == 1 ? 1 : 0];
   L[14] = "Get CheckSum";
-  V[14] = s.LongChecksum ? ui::PadRight(p.FullChecksumText, 8) : ui::PadRight(p.ChecksumText, 4);
+  V[14] = s.LongChecksum ? base::PadRight(p.FullChecksumText, 8) : base::PadRight(p.ChecksumText, 4);
   L[15] = "Program Info";
 }
 
@@ -86,8 +86,8 @@ std::string BlockFilePath() {
 std::string PromSizeText(int row) {
   const PromSize& z = kPromSizes[row < 1 || row > 13 ? 10 : row];
   const uint32_t bits = uint32_t{z.width} * 4u * prom::HTOD(z.end);
-  return std::string(z.end) + " * " + ui::FormatNumber("#", z.width * 4) + " = " + ui::FormatNumber("######", bits) +
-         " bits = " + ui::FormatNumber("##.##", bits / 8.0 / 1024.0) + " KByte";
+  return std::string(z.end) + " * " + base::FormatNumber("#", z.width * 4) + " = " + base::FormatNumber("######", bits) +
+         " bits = " + base::FormatNumber("##.##", bits / 8.0 / 1024.0) + " KByte";
 }
 
 void SpecialFunctions() {
@@ -178,7 +178,7 @@ void SpecialFunctions() {
         break;
       }
       case 12: {
-        const std::string v = Entry(3, ui::KindDecimal, ui::FormatNumber("@@@", f.FileRevision), "File Rev");
+        const std::string v = Entry(3, ui::KindDecimal, base::FormatNumber("@@@", f.FileRevision), "File Rev");
         if (!Entered()) break;
         if (const unsigned r = RevisionNumber(v); r != 0) {
           f.FileRevision = static_cast<uint16_t>(r);

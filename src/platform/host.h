@@ -2,18 +2,15 @@
 // The program talks to it only through the free functions below.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
-#include "platform/screen.h"
-
 namespace platform {
+
+struct Screen;  // the text screen of the terminal layer
 
 // A DOS-style key: ch != 0 is a character (code page 437), ch == 0 an extended key's scan code.
 struct Key {
@@ -38,13 +35,12 @@ class Host {
   virtual std::optional<Key> peekKey() { return std::nullopt; }
   virtual void delay(int ms) = 0;
   virtual int64_t nowMs() = 0;
-  virtual int smallFontRows() { return kRows; }
+  virtual int smallFontRows() { return 25; }  // the normal screen height
   // Restores the terminal and ends the run with the code. Never returns.
   [[noreturn]] virtual void terminate(int code) = 0;
 };
 
 struct State {
-  Screen screen;
   Host* host = nullptr;
   std::vector<std::string> args;  // command-line arguments in code page 437, program name excluded
   // Environment seen by the program; tests fill it, the real program takes the process's
@@ -58,12 +54,9 @@ State& state();
 Host& host();
 void SetHost(Host* h);
 
-// Shows the screen now (the toolkit calls this before every key wait).
-void Flush();
-std::optional<Key> ReadKey(int timeoutMs = -1);
+// Never consume a key; false and nothing without a host.
 bool KeyAvailable();
 std::optional<Key> PeekKey();
-void Delay(int ms);
 [[noreturn]] void Terminate(int code);
 
 std::optional<std::string> GetEnv(const std::string& name);
@@ -100,45 +93,6 @@ void RunStopHook(int sig);
 struct HarnessStop {
   int code;
   bool scriptExhausted;
-};
-
-// Host for tests: keys come from a script, time is virtual, the screen is kept.
-class HeadlessHost : public Host {
- public:
-  struct Pause {
-    int ms;
-  };
-  using Step = std::variant<Key, Pause>;
-
-  void push(Key k) { script_.push_back(k); }
-  void pause(int ms) { script_.push_back(Pause{ms}); }
-  std::size_t pending() const { return script_.size(); }
-
-  void flush(const Screen& s) override;
-  std::optional<Key> readKey(int timeoutMs) override;
-  bool keyAvailable() override;
-  std::optional<Key> peekKey() override;
-  void delay(int ms) override;
-  int64_t nowMs() override { return now_; }
-  [[noreturn]] void terminate(int code) override;
-
-  const Screen& shown() const { return shown_; }
-  // Every flushed screen as text, so a test can see a window that has gone again.
-  void recordFrames(bool on) { record_ = on; }
-  const std::vector<std::string>& frames() const { return frames_; }
-  int flushes() const { return flushes_; }
-  int smallFontRows() override { return smallRows_; }
-  void setSmallFontRows(int r) { smallRows_ = r; }
-
- private:
-  void passTime(int ms);
-  std::deque<Step> script_;
-  Screen shown_;
-  int64_t now_ = 0;
-  int flushes_ = 0;
-  int smallRows_ = kRows;
-  bool record_ = false;
-  std::vector<std::string> frames_;
 };
 
 }  // namespace platform

@@ -2,13 +2,13 @@
 #include <string>
 
 #include "base/settings.h"
-#include "core/radio.h"
+#include "radio/radio.h"
 #include "files/comments.h"
 #include "files/filemenu.h"
 #include "files/promfile.h"
 #include "print/print.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 
 // The plain-text channel plan and the batch printouts over the files marked in the picker.
 namespace print {
@@ -36,8 +36,8 @@ std::vector<std::string> ChannelTableRows() {
     if (!core::InBand(rx)) continue;
     row = row == kTableRows ? 1 : row + 1;
     std::string& text = rows[static_cast<std::size_t>(row)];
-    text += ui::FormatNumber("@@", ch) + "  " + ui::FormatNumber("###.####", core::Decode(ch, core::TX)) + " " +
-            ui::FormatNumber("###.####", rx) + " \xB3 ";
+    text += base::FormatNumber("@@", ch) + "  " + base::FormatNumber("###.####", core::Decode(ch, core::TX)) + " " +
+            base::FormatNumber("###.####", rx) + " \xB3 ";
     text = text.substr(0, 70);
   }
   std::vector<std::string> out;
@@ -57,9 +57,9 @@ void ChannelPlanBody() {
   PageHeader();
   PrintBlankLines(2);
   PrintLine("Radiotyp: " + t.Family + "  " + t.Model);
-  PrintLine("Frekvens: " + ui::FormatNumber("###.#", t.BandLow) + " - " + ui::FormatNumber("###.#", t.BandHigh) +
+  PrintLine("Frekvens: " + base::FormatNumber("###.#", t.BandLow) + " - " + base::FormatNumber("###.#", t.BandHigh) +
             "MHz");
-  PrintLine("Kanaldelning: " + ui::FormatNumber("###.#", spacing) + " kHz");
+  PrintLine("Kanaldelning: " + base::FormatNumber("###.#", spacing) + " kHz");
   PrintLine("Kanalbank: " + std::string(core::kBankLabels[r.CurrentBank == 1 ? 1 : 0]));
   PrintBlankLines(2);
   PrintLine("Kan Sändare  Mottagare  Kan Sändare  Mottagare  Kan Sändare  Mottagare"_cp);

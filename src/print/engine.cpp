@@ -6,11 +6,11 @@
 #include "files/nameentry.h"
 #include "platform/files.h"
 #include "platform/host.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "print/print.h"
 #include "print/texts.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"
 #include "ui/state.h"
@@ -123,7 +123,7 @@ void OpenDestination() {
 void ShowCounter(int line, int value) {
   const auto& s = state();
   if (s.ProgressTop == 0 || Preview()) return;
-  platform::WriteText(48, s.ProgressTop + line, ui::PadLeft(std::to_string(value), 2),
+  platform::WriteText(48, s.ProgressTop + line, base::PadLeft(std::to_string(value), 2),
                       ui::state().Colours[kProgressColour + 1]);
 }
 
@@ -134,11 +134,11 @@ bool AskContinue() {
   ui::StatusLine("");
   ui::ClearLines(3);
   u.ScreenLines[0] = "";
-  u.ScreenLines[1] = ui::CenterText("FEL VID UTSKRIFT!", 50);
+  u.ScreenLines[1] = base::CenterText("FEL VID UTSKRIFT!", 50);
   u.ScreenLines[2] = "\xC4";
-  u.ScreenLines[4] = ui::CenterText("Ett fel har inträffat under utskriften."_cp, 50);
-  u.ScreenLines[5] = ui::CenterText("Kontrollera printern och rätta till felet"_cp, 50);
-  u.ScreenLines[6] = ui::CenterText("välj sedan att fortsätta eller avbryta."_cp, 50);
+  u.ScreenLines[4] = base::CenterText("Ett fel har inträffat under utskriften."_cp, 50);
+  u.ScreenLines[5] = base::CenterText("Kontrollera printern och rätta till felet"_cp, 50);
+  u.ScreenLines[6] = base::CenterText("välj sedan att fortsätta eller avbryta."_cp, 50);
   u.ScreenLines[8] = "\xC4";
   u.ScreenLines[10] = "Tryck på             för att fortsätta utskriften"_cp;
   u.ScreenLines[13] = "Tryck på             för att avbryta utskriften"_cp;
@@ -155,7 +155,7 @@ bool AskContinue() {
 // ---- texts ----
 
 std::string DecodeEscapes(std::string_view text) {
-  const std::string t = ui::TrimText(text);
+  const std::string t = base::TrimText(text);
   std::string out;
   for (std::size_t i = 0; i < t.size();) {
     if (t[i] != '\\') {
@@ -287,7 +287,7 @@ void PrintLine(std::string_view text) {
   }
   ShowCounter(5, s.LineNo);
   if (Preview()) {
-    Send(ui::PadLeft(std::to_string(s.PageNo), 2) + ui::PadLeft(std::to_string(s.LineNo), 4) + " \xB3" +
+    Send(base::PadLeft(std::to_string(s.PageNo), 2) + base::PadLeft(std::to_string(s.LineNo), 4) + " \xB3" +
          std::string(text) + "\r\n");
   } else {
     Send(std::string(set.LeftMargin, ' ') + std::string(text) + std::string(ControlEntry(kLineEnd)));
@@ -350,21 +350,21 @@ void PageHeader() {
   } else {
     FormFeed();
   }
-  PrintLine(ui::PadRight(std::string(t.title) + " " + setup::state().ProgramName.str(), 40) +
-            ui::PadLeft(std::string(t.page) + std::to_string(s.PageNo) + TotalText(), 30));
+  PrintLine(base::PadRight(std::string(t.title) + " " + setup::state().ProgramName.str(), 40) +
+            base::PadLeft(std::string(t.page) + std::to_string(s.PageNo) + TotalText(), 30));
   PrintLine(f.FileComment);
   PrintLine("");
   const files::CommentEntry& first = f.CommentTable[1];
   const std::string created = first.Date.empty() ? "" : std::string(t.created) + first.Name + " " + first.Date;
-  PrintLine(ui::PadRight(std::string(t.fileName) + f.CurrentName + "." + f.FileExtension + ";" +
-                             ui::TrimText(ui::FormatNumber("###", f.FileRevision)),
+  PrintLine(base::PadRight(std::string(t.fileName) + f.CurrentName + "." + f.FileExtension + ";" +
+                             base::TrimText(base::FormatNumber("###", f.FileRevision)),
                          30) +
-            ui::PadLeft(created, 40));
+            base::PadLeft(created, 40));
   const files::CommentEntry& last = f.CommentTable[std::min<std::size_t>(f.CommentCount, 20)];
   const std::string changed = !last.Date.empty() && f.FileRevision > 1
                                   ? std::string(t.lastChange) + last.Name + " " + last.Date
                                   : "";
-  PrintLine("Checksum: " + p.ChecksumText + ui::PadLeft(changed, 56));
+  PrintLine("Checksum: " + p.ChecksumText + base::PadLeft(changed, 56));
   PrintLine(SeparatorLine(70));
   s.InHeader = false;
 }

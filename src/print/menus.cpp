@@ -1,11 +1,11 @@
 #include <string>
 
 #include "base/settings.h"
-#include "core/radio.h"
+#include "radio/radio.h"
 #include "print/print.h"
-#include "prom/limits.h"
+#include "print/limits.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/state.h"
@@ -22,10 +22,10 @@ constexpr int kSettingsX = 42, kSettingsY = 10;
 // A typed decimal value; anything that is not a number gives 0.
 int ParseNumber(std::string_view text) {
   uint32_t v = 0;
-  return ui::DecimalValue(text, 100000, v) ? static_cast<int>(v) : 0;
+  return base::DecimalValue(text, 100000, v) ? static_cast<int>(v) : 0;
 }
 
-std::string Number(int value, int width) { return ui::PadLeft(std::to_string(value), width); }
+std::string Number(int value, int width) { return base::PadLeft(std::to_string(value), width); }
 
 std::string LanguageName(uint8_t language) { return setup::kLanguageNames[language == 1 ? 1 : 0]; }
 
@@ -49,7 +49,7 @@ uint8_t PickOfThree(const char* const (&names)[3], uint8_t current) {
   auto& u = ui::state();
   ui::ClearLines(3);
   u.ScreenLines[0] = "";
-  for (int i = 0; i < 3; ++i) u.ScreenLines[static_cast<std::size_t>(i + 1)] = ui::PadRight(names[i], 9);
+  for (int i = 0; i < 3; ++i) u.ScreenLines[static_cast<std::size_t>(i + 1)] = base::PadRight(names[i], 9);
   const uint8_t chosen = ui::PickList(4, 0, 0, 40, 15, current < 3 ? current + 1 : 1, 3);
   return u.LastKey == ui::KeyEnter ? static_cast<uint8_t>(chosen - 1) : current;
 }
@@ -62,7 +62,7 @@ void HexPrintout() {
   ui::ScreenSave();
   BeginPrint();
   if (!s.PrintAbort) {
-    JobDialog(prom::LimitsMenu);
+    JobDialog(print::LimitsMenu);
     do {
       NextCopy();
       PrintHexDump();

@@ -6,7 +6,7 @@
 #include "print/print.h"
 #include "print/texts.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 
 // The PROM label sheet, the hex dump and the PROM-info box.
 namespace print {
@@ -40,7 +40,7 @@ std::string HexLine(uint16_t address) {
   const int cells = std::min(16, p.PromEnd - address + 1);
   std::string row;
   if (cells == 16) {
-    row = prom::HexRow(ui::Hex4(address));
+    row = prom::HexRow(base::Hex4(address));
   } else {
     // The image's last row is short: only its own cells are read.
     const std::string digits = prom::READ_DEC(address, cells * p.CellWidth);
@@ -48,7 +48,7 @@ std::string HexLine(uint16_t address) {
       row += std::string(p.CellWidth == 2 ? 1 : 2, ' ') + digits.substr(at, p.CellWidth);
     row.resize(48, ' ');
   }
-  return ui::Hex4(address) + " " + row + kV + Printable(prom::CellChars(address, cells, false));
+  return base::Hex4(address) + " " + row + kV + Printable(prom::CellChars(address, cells, false));
 }
 
 }  // namespace
@@ -64,10 +64,10 @@ std::array<std::array<std::string, 4>, 6> LabelBlocks() {
   const auto& set = setup::settings();
   const std::string cs = prom::state().ChecksumText.str();
   const std::string shortComment = ShortComment(f.FileComment);
-  const std::string file = ui::PadRight(f.CurrentName + "." + f.FileExtension, 12);
+  const std::string file = base::PadRight(f.CurrentName + "." + f.FileExtension, 12);
   const std::string_view lastDate = f.CommentTable[std::min<std::size_t>(f.CommentCount, 20)].Date;
-  const std::string date = ("Date: " + (lastDate.empty() ? ui::DateText(3) : std::string(lastDate))).substr(0, 22);
-  using ui::FitText;
+  const std::string date = ("Date: " + (lastDate.empty() ? base::DateText(3) : std::string(lastDate))).substr(0, 22);
+  using base::FitText;
   return {{
       {Rule('\xDA', 35, '\xBF'), Rule('\xDA', 22, '\xBF'), Rule('\xDA', 12, '\xBF'), Rule('\xDA', 8, '\xBF')},
       {Boxed(FitText("Morrenlund", 35)), Boxed(FitText(shortComment, 22)), Boxed(file),
@@ -76,7 +76,7 @@ std::array<std::array<std::string, 4>, 6> LabelBlocks() {
        Boxed(FitText(shortComment, 8))},
       {Boxed(FitText("File: " + file + " " + date, 35)), Boxed(FitText(date, 22)), kV + ("ChSum: " + cs) + " " + kV,
        kV + ("Ch: " + cs) + kV},
-      {Boxed(FitText(f.FileComment, 35)), kV + ("CheckSum: " + cs) + ",   " + ui::PadRight(set.ZPosition, 4) + kV,
+      {Boxed(FitText(f.FileComment, 35)), kV + ("CheckSum: " + cs) + ",   " + base::PadRight(set.ZPosition, 4) + kV,
        Rule('\xC0', 12, '\xD9'), Rule('\xC0', 8, '\xD9')},
       {Rule('\xC0', 35, '\xD9'), Rule('\xC0', 22, '\xD9'), "", ""},
   }};
@@ -156,19 +156,19 @@ void PromInfoBox() {
   const PrintTexts& t = Texts();
   const std::string_view ref = set.DocNo1.empty() && set.DocNo2.empty() ? "" : t.refDoc;
   auto field = [](std::string_view label, std::string_view value) {
-    return ui::PadRight(std::string("\xB3 ") + std::string(label) + ":", 14) + ui::PadRight(value, 17) + kV;
+    return base::PadRight(std::string("\xB3 ") + std::string(label) + ":", 14) + base::PadRight(value, 17) + kV;
   };
   const std::string size = std::to_string(p.CellWidth * 4) + " * " + p.PromEndText;
   const std::string lines[6][2] = {
       {std::string(t.printedBy), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4 PROM-info " + std::string(11, '\xC4') + "\xBF"},
-      {"    " + set.Signature + " " + ui::DateText(3), field("Z-position", set.ZPosition)},
+      {"    " + set.Signature + " " + base::DateText(3), field("Z-position", set.ZPosition)},
       {"", field("PROM size", size)},
       {std::string(ref), field("PROM type", set.PromType)},
       {"    " + set.DocNo1, field("Part no", set.PartNo)},
       {"    " + set.DocNo2, Rule('\xC0', 30, '\xD9')},
   };
   PrintBlankLines(gap);
-  for (const auto& l : lines) PrintLine(ui::PadRight(l[0], 37) + l[1]);
+  for (const auto& l : lines) PrintLine(base::PadRight(l[0], 37) + l[1]);
 }
 
 }  // namespace print

@@ -2,7 +2,7 @@
 
 #include "base/settings.h"
 #include "core/kodning.h"
-#include "core/radio.h"
+#include "radio/radio.h"
 #include "core/welcome.h"
 #include "files/current.h"
 #include "files/filemenu.h"
@@ -10,13 +10,13 @@
 #include "files/promfile.h"
 #include "hexedit/hexedit.h"
 #include "platform/host.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "print/print.h"
 #include "program/recovery.h"
 #include "prom/prom.h"
 #include "setup/normal.h"
 #include "setup/setup.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"
 #include "ui/window.h"
@@ -88,7 +88,7 @@ void EvaluateCommandLine(const std::vector<std::string>& args) {
       st.StartFile = s.AutostartFile.str();
     else if (s.SaveFileHistory) {
       // An empty history names no file, not the bare folder.
-      const std::string recent = ui::TrimText(s.FileHistory[1].str().substr(0, 14));
+      const std::string recent = base::TrimText(s.FileHistory[1].str().substr(0, 14));
       if (!recent.empty()) st.StartFile = s.DefaultFolder + recent;
     }
     return;
@@ -188,7 +188,7 @@ void RunProgram(const std::vector<std::string>& args) {
   setup::settings().FileFilter = "*." + files::state().FileExtension;
   state().StartFile = "";
   setup::ReadConfig(true);
-  if (ui::TrimText(setup::settings().Signature).size() < 3) setup::SignaturePrompt();
+  if (base::TrimText(setup::settings().Signature).size() < 3) setup::SignaturePrompt();
   EvaluateCommandLine(args);
   if (files::OpenStartFile(state().StartFile)) core::ReadTypeAndSpacing();
   ui::DrawDesktop();

@@ -6,7 +6,7 @@
 #include "base/version.h"
 #include "prom/cells.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"
 #include "ui/window.h"
@@ -73,7 +73,7 @@ bool UpdateChecksum(bool force) {
   ui::MessageBox("Vänta -- checksumman räknas ut..."_cp, "", 0, 17);
   uint32_t sum = 0;
   const bool ok = SumCells(sum);
-  s.FullChecksumText = ui::Hex8(static_cast<uint16_t>(sum >> 16), static_cast<uint16_t>(sum));
+  s.FullChecksumText = base::Hex8(static_cast<uint16_t>(sum >> 16), static_cast<uint16_t>(sum));
   s.ChecksumText = s.FullChecksumText.str().substr(4, 4);
   ui::StatusHint(0);
   ui::ScreenRestore();
@@ -96,13 +96,13 @@ void WriteIdBlock(uint16_t address, const IdBlockInfo& file) {
 
   ui::ClearLines(3);
   auto& lines = ui::state().ScreenLines;
-  lines[1] = std::string(file.CurrentName) + ".HEX;" + ui::TrimText(ui::FormatNumber("###", file.FileRevision));
+  lines[1] = std::string(file.CurrentName) + ".HEX;" + base::TrimText(base::FormatNumber("###", file.FileRevision));
   lines[3] = file.FileComment.substr(0, std::min(file.FileComment.size(), kMaxRowText));
   lines[7] = "Program:        ";
   lines[8] = setup::state().ProgramName + " " + std::string(core::kProgramVersion);
   lines[13] = "Prepared by:    ";
   lines[14] = set.Signature.str();
-  lines[16] = "Date: " + ui::DateText(3);
+  lines[16] = "Date: " + base::DateText(3);
 
   // A character takes two 4-bit cells: keep such rows inside the block.
   const uint32_t cellsPerChar = s.CellWidth == 2 ? 1 : 2;
@@ -149,7 +149,7 @@ bool CompensateChecksum() {
     // Lowering past the bottom of the area would reach cells below it: refuse and say so.
     ui::ScreenSave();
     ui::MessageBox("Checksumman kan inte kompenseras!",
-                   "Skillnaden " + ui::Hex4(static_cast<uint16_t>(diff)) + " ryms inte i kompensationsytan " +
+                   "Skillnaden " + base::Hex4(static_cast<uint16_t>(diff)) + " ryms inte i kompensationsytan " +
                        s.CompensationAreaText,
                    0, 13);
     ui::WaitKey(0);

@@ -5,7 +5,7 @@
 #include "base/settings.h"
 #include "prom/cells.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"
 #include "ui/window.h"
@@ -120,14 +120,14 @@ bool detail::WriteCells(uint16_t address, std::string_view text, int count) {
   const uint8_t width = s.CellWidth;
   text = text.substr(0, std::min(text.size(), kMaxDigits));
   if (setup::settings().TraceOn) {
-    s.TraceLine = setup::settings().TracePrefix + "A=" + ui::Hex4(address) + ",D=" +
+    s.TraceLine = setup::settings().TracePrefix + "A=" + base::Hex4(address) + ",D=" +
                   TraceData(text, count, width) + ";";
     ui::StatusLine("");
     if (s.TraceOutput && !s.TraceOutput(s.TraceLine.str())) return false;
   }
   if (count == 0) return true;
   if (count != static_cast<int>(text.size())) {
-    ui::FatalError("WRITE_DEC", "A=" + ui::Hex4(address) + " D=" + std::string(text),
+    ui::FatalError("WRITE_DEC", "A=" + base::Hex4(address) + " D=" + std::string(text),
                    static_cast<uint16_t>(count));
     return false;
   }
@@ -185,7 +185,7 @@ void CopyCells(uint16_t source, uint16_t destination, uint16_t count) {
 }
 
 std::string detail::CellText(uint8_t value) {
-  if (state().CellWidth == 2) return ui::Hex2(value);
+  if (state().CellWidth == 2) return base::Hex2(value);
   return std::string(1, kHexDigits[value & 15]);
 }
 
@@ -282,7 +282,7 @@ void AddressWarning(uint16_t address, std::string_view data, std::string_view op
   u.ScreenLines[0] = "WARNING!";
   u.ScreenLines[1] = line1;
   u.ScreenLines[3] = "Adress: ";
-  u.ItemValues[3] = ui::Hex4(address);
+  u.ItemValues[3] = base::Hex4(address);
   u.ScreenLines[4] = "Data: ";
   u.ItemValues[4] = data.substr(0, std::min<std::size_t>(data.size(), 32));
   ui::TextWindow(0, 0, 0, 5, 13);

@@ -2,7 +2,7 @@
 
 #include "prom/cells.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/message.h"
 
 namespace prom {
@@ -112,7 +112,7 @@ void WriteSRecord(uint16_t address, std::string_view data, int bytes) {
   }
   // 4-bit image: every data byte is stored whole, one per cell, without a trace.
   if (static_cast<int>(data.size()) != 2 * bytes) {
-    ui::FatalError("WRITE_DEC", "A=" + ui::Hex4(address) + " D=" + std::string(data),
+    ui::FatalError("WRITE_DEC", "A=" + base::Hex4(address) + " D=" + std::string(data),
                    static_cast<uint16_t>(2 * bytes));
     return;
   }

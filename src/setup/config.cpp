@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/version.h"
-#include "ui/format.h"
+#include "base/format.h"
 
 namespace setup {
 
@@ -45,7 +45,7 @@ bool IsYes(std::string_view v) { return v.substr(0, 3) == "Yes"; }
 // (so the asterisks of a value that was too wide read back as 0).
 uint8_t ReadNumber(std::string_view v) {
   uint32_t n = 0;
-  if (ui::TrimText(v).size() > 3 || !ui::DecimalValue(v, 256, n)) return 0;
+  if (base::TrimText(v).size() > 3 || !base::DecimalValue(v, 256, n)) return 0;
   return n <= 255 ? static_cast<uint8_t>(n) : 0;
 }
 
@@ -59,7 +59,7 @@ const Entry kEntries[] = {
     {'V', 1, "Version", Scope::Both, true, GET(std::string(core::kProgramVersion)), nullptr},
     {'P', 1, "Print dest", Scope::Both, false, GET(Name(kDestNames, s.PrintDest)),
      SET(SetByName(s.PrintDest, kDestNames, v))},
-    {'P', 2, "LM", Scope::Both, false, GET(ui::FormatNumber("##", s.LeftMargin)),
+    {'P', 2, "LM", Scope::Both, false, GET(base::FormatNumber("##", s.LeftMargin)),
      SET(s.LeftMargin = ReadNumber(v))},
     {'P', 3, "Language", Scope::Both, false, GET(Name(kLanguageNames, s.PrintLanguage)),
      SET(s.PrintLanguage = v == "English" ? 1 : 0)},
@@ -69,7 +69,7 @@ const Entry kEntries[] = {
      SET(SetByName(s.Charset, kCharsetNames, v))},
     {'P', 6, "Set", Scope::Both, false, GET(s.SetupString.str()), SET(s.SetupString = v)},
     {'P', 7, "ReSet", Scope::Both, false, GET(s.ResetString.str()), SET(s.ResetString = v)},
-    {'P', 8, "PageLen", Scope::Both, false, GET(ui::FormatNumber("###", s.PageLength)),
+    {'P', 8, "PageLen", Scope::Both, false, GET(base::FormatNumber("###", s.PageLength)),
      SET(s.PageLength = ReadNumber(v))},
     {'P', 9, "Printer1", Scope::Both, false, GET(Name(kPrinterTypeNames, s.Printer1)),
      SET(SetByName(s.Printer1, kPrinterTypeNames, v))},
@@ -136,9 +136,9 @@ std::string EntryLine(char group, int number, std::string_view label, std::strin
                       std::size_t maxValue) {
   std::string line(1, group);
   line += ':';
-  line += ui::FormatNumber("@@", number);
+  line += base::FormatNumber("@@", number);
   line += "  ";
-  line += ui::PadRight(std::string(label.substr(0, std::min<std::size_t>(label.size(), 20))) + ":", 23);
+  line += base::PadRight(std::string(label.substr(0, std::min<std::size_t>(label.size(), 20))) + ":", 23);
   line += value.substr(0, std::min(value.size(), maxValue));
   return line;
 }
@@ -166,7 +166,7 @@ std::vector<std::string> ConfigLines(const Settings& s, bool common, std::string
 LineResult ApplyConfigLine(std::string_view line, bool readHistory, Settings& s,
                            ui::ColourTable& colours) {
   if (line.size() <= 4 || line[1] != ':') return LineResult::Skipped;
-  const std::string digits = ui::TrimText(line.substr(2, 2));
+  const std::string digits = base::TrimText(line.substr(2, 2));
   if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return LineResult::Stop;
   int number = 0;

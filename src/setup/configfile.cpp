@@ -5,7 +5,7 @@
 #include "platform/files.h"
 #include "setup/config.h"
 #include "setup/setup.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/state.h"
 #include "ui/window.h"
 
@@ -73,7 +73,7 @@ bool WriteConfig(bool common) {
   platform::File f;
   // Written beside the old file, which is replaced only when the new one is complete.
   if (!files::OpenTextFile(files::kOpenReplace, f, path)) return false;
-  for (const std::string& line : ConfigLines(settings(), common, state().ProgramName, ui::DateText(1))) {
+  for (const std::string& line : ConfigLines(settings(), common, state().ProgramName, base::DateText(1))) {
     if (int code = platform::WriteLine(f, line)) {
       files::AbortTextFile(f);
       Report(code, path);

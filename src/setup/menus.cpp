@@ -4,12 +4,12 @@
 #include "base/settings.h"
 #include "files/current.h"
 #include "platform/files.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "print/print.h"
 #include "prom/prom.h"
 #include "setup/normal.h"
 #include "setup/setup.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/message.h"
@@ -92,7 +92,7 @@ std::string EditAtItem(MenuPlace m, int item, int maxLength, int kind, std::stri
 
 // A folder ends in "\" unless it is empty or a bare drive.
 void EditFolder(MenuPlace at, int item, platform::Text<79>& folder) {
-  folder = ui::EnsureBackslash(EditAtItem(at, item, 79, ui::KindName, folder, kFolderItems[item]));
+  folder = base::EnsureBackslash(EditAtItem(at, item, 79, ui::KindName, folder, kFolderItems[item]));
 }
 
 }  // namespace
@@ -324,11 +324,11 @@ void SignaturePrompt() {
     ui::ClearLines(3);
     u.ScreenLines[0] = "";
     u.ScreenLines[3] =
-        ui::CenterText("To personalize your copy of the " + state().ProgramName + " program, enter", 56);
-    u.ScreenLines[4] = ui::CenterText("your name or signature here, max 16 caracters.", 56);
+        base::CenterText("To personalize your copy of the " + state().ProgramName + " program, enter", 56);
+    u.ScreenLines[4] = base::CenterText("your name or signature here, max 16 caracters.", 56);
     ui::TextWindow(0, 0, 0, 7, 15);
     const std::string entered = ui::FieldEditor(u.LastLeft + 23, u.LastTop + 6, 16, ui::KindText, s.Signature);
-    s.Signature = ui::TrimText(entered.substr(0, std::min<std::size_t>(entered.size(), 16)));
+    s.Signature = base::TrimText(entered.substr(0, std::min<std::size_t>(entered.size(), 16)));
   } while (s.Signature.size() < 3);
   ui::ScreenRestore();
   WriteConfig(false);

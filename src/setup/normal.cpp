@@ -6,14 +6,14 @@
 #include "platform/host.h"
 #include "prom/prom.h"
 #include "setup/setup.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/window.h"
 
 namespace setup {
 
 void NormalSettings() {
   Settings& s = settings();
-  files::state().FileComment = "(C) Morrenlund " + ui::DateText(4);
+  files::state().FileComment = "(C) Morrenlund " + base::DateText(4);
   files::state().CurrentName = "NONAME";
   s.AutostartFile = "";
   s.LogFileName = "HISTORY.LOG";  // in the setup folder, whatever its length

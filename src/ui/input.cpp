@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "platform/text.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"
 #include "ui/window.h"
@@ -138,7 +138,7 @@ bool FieldKey(Field& f, KeyCode key, uint8_t ch) {
         f.text.clear();
         f.pos = 1;
       }
-      const uint8_t c = Upcased(f.kind) ? UpperChar(ch) : ch;
+      const uint8_t c = Upcased(f.kind) ? base::UpperChar(ch) : ch;
       if (!KindAccepts(f.kind, c)) break;
       const auto at = static_cast<std::size_t>(f.pos - 1);
       if (fixed) {
@@ -178,7 +178,7 @@ std::string FieldEditor(int x, int y, int maxLength, int kind, std::string_view 
     std::string part;
     if (offset < static_cast<int>(f.text.size()))
       part = f.text.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(width));
-    platform::WriteText(x, y, PadRight(part, width), s.Colours[slot]);
+    platform::WriteText(x, y, base::PadRight(part, width), s.Colours[slot]);
     platform::GotoXY(x + f.pos - 1 - offset, y);
   };
 
@@ -206,7 +206,7 @@ std::string EditValue(int x, int y, int maxLength, int kind, std::string_view in
   s.ScreenLines[0] = "";
   s.ScreenLines[1] = std::string(label.substr(0, std::min<std::size_t>(label.size(), 80))) + ":";
   StatusLine("Skriv in " + std::string(KindPrompt(kind)) + ", max " +
-             TrimText(FormatNumber("##", maxLength)) + " tecken");
+             base::TrimText(base::FormatNumber("##", maxLength)) + " tecken");
 
   const int labelLength = static_cast<int>(s.ScreenLines[1].size());
   int width = maxLength + labelLength + 3, lines = 1;
@@ -226,7 +226,7 @@ std::string EditValue(int x, int y, int maxLength, int kind, std::string_view in
 std::string EditAt(int x, int y, int maxLength, int kind, std::string_view initial) {
   std::string result = EditValue(0, 0, maxLength, kind, initial, "Editera värde"_cp);
   // Padded so a shorter value leaves nothing of the old one.
-  platform::WriteText(x, y, PadRight(result, static_cast<int>(initial.size())), state().Colours[2]);
+  platform::WriteText(x, y, base::PadRight(result, static_cast<int>(initial.size())), state().Colours[2]);
   return result;
 }
 

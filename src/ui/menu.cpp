@@ -4,8 +4,8 @@
 #include <array>
 
 #include "base/settings.h"
-#include "platform/screen.h"
-#include "ui/format.h"
+#include "terminal/screen.h"
+#include "base/format.h"
 #include "ui/message.h"
 #include "ui/window.h"
 
@@ -36,7 +36,7 @@ void AssignHotKeys(int visible) {
     for (int pass = 1; pass <= 2 && at < 0; ++pass) {
       for (std::size_t p = 0; p < text.size(); ++p) {
         uint8_t c = static_cast<uint8_t>(text[p]);
-        if (pass == 2) c = UpperChar(c);
+        if (pass == 2) c = base::UpperChar(c);
         if (pool[c]) {
           at = static_cast<int>(p);
           s.HotKeys[i] = c;
@@ -167,7 +167,7 @@ void MenuSelect(int mode, int level, int x, int y, int width, int count, uint8_t
         break;
       case KeyChar:
         if (mode == 1) {
-          const uint8_t want = UpperChar(s.LastChar);
+          const uint8_t want = base::UpperChar(s.LastChar);
           // 254 marks a line without a hot key; typing that byte must not pick one.
           for (int n = 1; n <= visible && want != 254; ++n) {
             int r = (row - 1 + n) % visible + 1;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/host.h"
-#include "platform/screen.h"
-#include "ui/format.h"
+#include "terminal/screen.h"
+#include "base/format.h"
 #include "ui/menu.h"
 #include "ui/state.h"
 #include "ui/window.h"
@@ -61,10 +61,10 @@ void MessageBox(std::string_view text1, std::string_view text2, unsigned wait, i
   s.ScreenLines[0] = colour == 13 ? "VARNING" : "MEDDELANDE";
   if (wait != 0) ScreenSave();
   const int w = static_cast<int>(std::max(text1.size(), text2.size()));
-  s.ScreenLines[3] = CenterText(text1, w + 8);
+  s.ScreenLines[3] = base::CenterText(text1, w + 8);
   int lines = 5;
   if (!text2.empty()) {
-    s.ScreenLines[5] = CenterText(text2, w + 8);
+    s.ScreenLines[5] = base::CenterText(text2, w + 8);
     lines = 7;
   }
   TextWindow(0, 0, w + 10, lines, colour);
@@ -80,9 +80,9 @@ bool ConfirmBox(std::string_view text) {
   ScreenSave();
   ClearLines(3);
   s.ScreenLines[0] = "Varning";
-  s.ScreenLines[1] = CenterText("Du kommer nu att", 40);
-  s.ScreenLines[2] = CenterText(text.substr(0, 40), 40);
-  s.ScreenLines[4] = CenterText("Är du SÄKER?"_cp, 40);
+  s.ScreenLines[1] = base::CenterText("Du kommer nu att", 40);
+  s.ScreenLines[2] = base::CenterText(text.substr(0, 40), 40);
+  s.ScreenLines[4] = base::CenterText("Är du SÄKER?"_cp, 40);
   TextWindow(0, 0, 0, 10, 13);
   uint8_t answer = 2;
   ClearLines(3);
@@ -127,12 +127,12 @@ void FatalError(std::string_view module, std::string_view message, uint16_t valu
   if (!module.empty()) {
     ClearLines(3);
     s.ScreenLines[0] = "ERROR MESSAGE";
-    s.ScreenLines[2] = CenterText("Execution halted due to internal program error", 60);
+    s.ScreenLines[2] = base::CenterText("Execution halted due to internal program error", 60);
     s.ScreenLines[4] = "\xC4";
     s.ScreenLines[6] = "Module: " + std::string(module.substr(0, 40));
     s.ScreenLines[8] = "Error message: " + std::string(message.substr(0, 40));
     s.ScreenLines[9] = "Error value";
-    s.ItemValues[9] = FormatNumber("#####", value);
+    s.ItemValues[9] = base::FormatNumber("#####", value);
     TextWindow(0, 0, 0, 10, 13);
     for (;;) {
       KeyCode k = ReadKeyCode();

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "platform/text.h"
 
 namespace ui {

@@ -5,8 +5,8 @@
 
 #include "base/settings.h"
 #include "platform/host.h"
-#include "platform/screen.h"
-#include "ui/format.h"
+#include "terminal/screen.h"
+#include "base/format.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/message.h"
@@ -148,7 +148,7 @@ void InitToolkit() {
 void RegisterModule(std::string_view name, std::string_view date) {
   auto& s = state();
   if (s.ModuleCount >= s.ModuleRegistry.size()) return;
-  s.ModuleRegistry[s.ModuleCount++] = PadRight(std::string(name) + ":", 10) + std::string(date);
+  s.ModuleRegistry[s.ModuleCount++] = base::PadRight(std::string(name) + ":", 10) + std::string(date);
 }
 
 uint8_t AutoWidth(int n) {
@@ -193,12 +193,12 @@ void TextWindow(int x, int y, int width, int height, int colour) {
   const uint8_t shadow = Slot(12);
 
   if (!s.ScreenLines[0].empty()) {
-    platform::WriteText(left, top - 1, CenterText(s.ScreenLines[0], width + 2), Slot(4));
+    platform::WriteText(left, top - 1, base::CenterText(s.ScreenLines[0], width + 2), Slot(4));
     platform::ChangeAttr(left + width + 2, top, 2, shadow);
   }
-  platform::WriteText(left, top, FrameChar(1) + RepeatChar(FrameChar(2), width) + FrameChar(3), dark);
+  platform::WriteText(left, top, FrameChar(1) + base::RepeatChar(FrameChar(2), width) + FrameChar(3), dark);
   platform::WriteText(left, top + height + 1,
-                      FrameChar(10) + RepeatChar(FrameChar(11), width) + FrameChar(12), light);
+                      FrameChar(10) + base::RepeatChar(FrameChar(11), width) + FrameChar(12), light);
 
   for (int i = 1; i <= height; ++i) {
     const int k = s.MenuScroll + i;
@@ -207,12 +207,12 @@ void TextWindow(int x, int y, int width, int height, int colour) {
     const uint8_t lineColour = s.DisabledItems.test(static_cast<std::size_t>(k)) ? Slot(11) : c;
     std::string_view text = s.ScreenLines[k];
     if (text == kSeparator) {
-      platform::WriteText(left, row, FrameChar(7) + RepeatChar(FrameChar(8), width) + FrameChar(9), dark);
+      platform::WriteText(left, row, FrameChar(7) + base::RepeatChar(FrameChar(8), width) + FrameChar(9), dark);
     } else {
       std::string shown(text);
       if (!s.ItemValues[k].empty()) shown += ':';
       platform::WriteText(left, row,
-                          std::string(1, FrameChar(4)) + " " + PadRight(shown, width - 1) + FrameChar(6),
+                          std::string(1, FrameChar(4)) + " " + base::PadRight(shown, width - 1) + FrameChar(6),
                           lineColour);
     }
     if (!s.DisabledItems.test(static_cast<std::size_t>(i)) && !s.ItemValues[k].empty())
@@ -277,9 +277,9 @@ void TopLine() {
   std::string line;
   if (!id.empty()) {
     line = " " + id + (h.saved() ? " " : "*") + "\xBA " +
-           PadRight(comment, 76 - static_cast<int>(id.size()));
+           base::PadRight(comment, 76 - static_cast<int>(id.size()));
   } else {
-    line = CenterText(comment, 80);
+    line = base::CenterText(comment, 80);
   }
   platform::WriteText(1, 1, line.substr(0, 80), Slot(4));
 }
@@ -288,9 +288,9 @@ void StatusLine(std::string_view text) {
   auto& s = state();
   std::string line;
   if (setup::settings().TraceOn)
-    line = PadRight(" Trace: " + s.hooks.traceLine(), 80);
+    line = base::PadRight(" Trace: " + s.hooks.traceLine(), 80);
   else
-    line = CenterText(text.substr(0, 80), 80);
+    line = base::CenterText(text.substr(0, 80), 80);
   const int row = platform::screen().rows;
   platform::WriteText(1, row, line.substr(0, 80), Slot(4));
   if (s.HelpMode == 3) platform::WriteText(2, row, "F1=Help \xB3 ", Slot(4));

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/radio.h"
+#include "radio/radio.h"
 #include "prom/prom.h"
 #include "support/harness.h"
 #include "ui/state.h"

@@ -1,7 +1,7 @@
 #include "files/comments.h"
 
 #include "base/settings.h"
-#include "files/codec.h"
+#include "codec/codec.h"
 #include "files/current.h"
 #include "files/errors.h"
 #include "files/temp_drive.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "files/codec.h"
+#include "codec/codec.h"
 #include "platform/files.h"
 #include "support/reset.h"
 

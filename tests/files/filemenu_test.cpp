@@ -5,7 +5,7 @@
 #include "base/settings.h"
 #include "files/current.h"
 #include "files/temp_drive.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "prom/prom.h"
 #include "ui/state.h"
 

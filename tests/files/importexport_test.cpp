@@ -8,7 +8,7 @@
 #include "files/filemenu.h"
 #include "files/temp_drive.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/state.h"
 
 namespace {
@@ -34,7 +34,7 @@ class ImportExport : public TempDriveTest {
     std::string bytes;
     for (uint32_t a = 0; a <= prom::state().PromEnd; ++a) {
       const uint8_t v = a == 0x10 ? 0xA5 : static_cast<uint8_t>(a * 7 + (a >> 8));
-      prom::WRITE_DEC(static_cast<uint16_t>(a), ui::Hex2(v), 2);
+      prom::WRITE_DEC(static_cast<uint16_t>(a), base::Hex2(v), 2);
       bytes += static_cast<char>(v);
     }
     prom::state().Saved = true;
@@ -121,7 +121,7 @@ TEST_F(ImportExport, SRecordExportReadsBackThroughObjcopyAsTheSameBytes) {
     std::string bytes;
     for (uint32_t a = 0; a <= prom::state().PromEnd; ++a) {
       const uint8_t v = static_cast<uint8_t>(c.width == 2 ? a * 13 + 1 : (a * 5) & 0xF);
-      prom::WRITE_DEC(static_cast<uint16_t>(a), ui::Hex2(v).substr(2 - c.width), c.width);
+      prom::WRITE_DEC(static_cast<uint16_t>(a), base::Hex2(v).substr(2 - c.width), c.width);
       bytes += static_cast<char>(v);
     }
     prom::WRITE_DEC(0x20, std::string(c.width, 'F'), c.width);  // erased cells are written too

@@ -21,11 +21,12 @@
 #include "hexedit/blockfile.h"
 #include "platform/files.h"
 #include "platform/host.h"
-#include "platform/screen.h"
+#include "terminal/headless.h"
+#include "terminal/screen.h"
 #include "prom/prom.h"
 #include "support/harness.h"
 #include "support/pattern.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/state.h"
 #include "ui/window.h"
 
@@ -413,7 +414,7 @@ TEST_F(PromFileTest, ForeignFormatsLoadTheirDataRecords) {
     prom::MAKE_PROM("1FFF", 2, "FF", true);
     rec.seen.clear();
     EXPECT_TRUE(load(c.content));
-    for (const auto& [address, value] : c.want) EXPECT_EQ(cell(address), value) << ui::Hex4(address);
+    for (const auto& [address, value] : c.want) EXPECT_EQ(cell(address), value) << base::Hex4(address);
     EXPECT_EQ(prom::state().PromEndText.str(), "1FFF") << "a file without header keeps the layout";
     if (c.note) {
       EXPECT_TRUE(shown(c.note));
@@ -585,7 +586,7 @@ TEST_F(PromFileTest, ProgressBarFollowsTheAddress) {
 // longer line is skipped and counted; a bad header anywhere refuses the file.
 TEST_F(PromFileTest, LoaderLinesAndLineEnds) {
   std::string intel255 = ":FF010000";  // 255 data bytes: a line of 521 characters
-  for (int i = 0; i < 255; ++i) intel255 += ui::Hex2(static_cast<uint8_t>(i));
+  for (int i = 0; i < 255; ++i) intel255 += base::Hex2(static_cast<uint8_t>(i));
   intel255 += "00";
   struct {
     const char* what;
@@ -778,7 +779,7 @@ TEST_F(PromFileTest, EverySavedFileLoadsBack) {
       prom::MAKE_PROM(c.end, c.width, c.erased, true);
       if (c.pattern)
         for (uint32_t a = 0; a <= prom::state().PromEnd; a += 3)
-          prom::WRITE_DEC(static_cast<uint16_t>(a), c.width == 2 ? ui::Hex2(static_cast<uint8_t>(a * 7)) : "5", c.width);
+          prom::WRITE_DEC(static_cast<uint16_t>(a), c.width == 2 ? base::Hex2(static_cast<uint8_t>(a * 7)) : "5", c.width);
       prom::state().Saved = true;  // no identification block: the image stays as made
       makeOwn("RT");
       fs::remove(root / "RT.R40");

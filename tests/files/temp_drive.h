@@ -9,7 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/host.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "support/harness.h"
 
 namespace testing_support {

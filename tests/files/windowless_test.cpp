@@ -9,7 +9,7 @@
 #include "files/promfile.h"
 #include "files/temp_drive.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ TEST_F(Windowless, AWriteGivesTheBytesOfASave) {
 
 TEST_F(Windowless, BinaryExportAndImportAsInTheFileMenu) {
   for (uint32_t a = 0; a <= prom::state().PromEnd; ++a)
-    prom::WRITE_DEC(static_cast<uint16_t>(a), ui::Hex2(static_cast<uint8_t>(a * 7 + (a >> 8))), 2);
+    prom::WRITE_DEC(static_cast<uint16_t>(a), base::Hex2(static_cast<uint8_t>(a * 7 + (a >> 8))), 2);
   const std::string image = cells();
   keys("Enter");  // the name entry's proposal
   ASSERT_FALSE(run([] { files::ExportBinary(); }));

@@ -7,9 +7,9 @@
 
 #include "base/currentfile.h"
 #include "base/settings.h"
-#include "files/codec.h"
+#include "codec/codec.h"
 #include "files/current.h"
-#include "files/intelhex.h"
+#include "codec/intelhex.h"
 #include "files/temp_drive.h"
 #include "hexedit/hexedit.h"
 #include "prom/prom.h"

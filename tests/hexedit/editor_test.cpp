@@ -2,11 +2,11 @@
 #include <string>
 
 #include "base/settings.h"
-#include "core/radio.h"
+#include "radio/radio.h"
 #include "hexedit/hexedit_fixture.h"
 #include "program/program.h"
 #include "setup/setup.h"
-#include "ui/format.h"
+#include "base/format.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ TEST_F(HexEditTest, CursorKeysTurnPagesAndWrapAtBothEnds) {
     edit();
     EXPECT_EQ(hexedit::state().CurrentPage, c.page);
     EXPECT_EQ(cursor(), c.cursor);
-    EXPECT_EQ(at(5, 6, 4), ui::Hex4(static_cast<uint16_t>(c.page * 256)));
+    EXPECT_EQ(at(5, 6, 4), base::Hex4(static_cast<uint16_t>(c.page * 256)));
   }
 }
 

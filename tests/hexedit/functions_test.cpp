@@ -3,7 +3,7 @@
 
 #include "base/currentfile.h"
 #include "base/settings.h"
-#include "core/radio.h"
+#include "radio/radio.h"
 #include "hexedit/hexedit_fixture.h"
 #include "program/program.h"
 

@@ -5,7 +5,7 @@
 
 #include "hexedit/hexedit.h"
 #include "platform/host.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "prom/prom.h"
 #include "support/harness.h"
 #include "ui/state.h"

@@ -17,7 +17,7 @@
 
 #include "platform/files_detail.h"
 #include "platform/host.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 #include "platform/text.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/host.h"
+#include "terminal/headless.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include "platform/files.h"
 #include "platform/files_detail.h"
 #include "platform/host.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "base/settings.h"
 #include "platform/files.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "print/print.h"
 #include "print/print_support.h"
 #include "support/harness.h"
-#include "ui/format.h"
+#include "base/format.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using testing_support::PrintTest;
 
 std::string HexBytes(std::string_view s) {
   std::string out;
-  for (char c : s) out += (out.empty() ? "" : " ") + ui::Hex2(static_cast<uint8_t>(c));
+  for (char c : s) out += (out.empty() ? "" : " ") + base::Hex2(static_cast<uint8_t>(c));
   return out;
 }
 

@@ -5,7 +5,7 @@
 
 #include "base/settings.h"
 #include "platform/files.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "print/print.h"
 #include "print/print_support.h"
 #include "prom/prom.h"
@@ -58,7 +58,7 @@ TEST_F(Menus, OpeningThePrintMenuSealsAnEditedImage) {
   EXPECT_EQ(printMenu("Esc"), print::kPrintNothing);
   EXPECT_EQ(prom::READ_DEC(0x1F00, 20), "4241534531322E484558");  // "BASE12.HEX"
   prom::Checksum(true);
-  EXPECT_EQ(prom::state().ChecksumText.str(), ui::Hex4(prom::kChecksumTarget));
+  EXPECT_EQ(prom::state().ChecksumText.str(), base::Hex4(prom::kChecksumTarget));
 }
 
 TEST_F(Menus, CopiesAndLanguage) {

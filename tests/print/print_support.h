@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "core/radio.h"
+#include "radio/radio.h"
 #include "files/current.h"
 #include "files/temp_drive.h"
 #include "platform/host.h"
+#include "terminal/headless.h"
 #include "print/print.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 
 namespace testing_support {
 
@@ -86,8 +87,8 @@ class PrintTest : public TempDriveTest {
 
   // The radio type (1..10) and spacing (1..5) in their cells, read back as a load does.
   static void SetType(uint8_t type, uint8_t spacing) {
-    prom::WRITE_DEC(core::kRadioTypeCell, ui::Hex2(type), 2);
-    prom::WRITE_DEC(core::kDefaultSpacingCell, ui::Hex2(spacing), 2);
+    prom::WRITE_DEC(core::kRadioTypeCell, base::Hex2(type), 2);
+    prom::WRITE_DEC(core::kDefaultSpacingCell, base::Hex2(spacing), 2);
   }
   static void SetChannel(int channel, double txMHz, double rxMHz) {
     core::EncodeHertz(channel, core::TX, core::ToHertz(txMHz), 3);

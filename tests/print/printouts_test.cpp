@@ -66,7 +66,7 @@ void HexJob() {
 
 TEST_F(Printout, HexDumpOfA4BitRangeOnPrinterTypeNone) {
   prom::MAKE_PROM("00FF", 1, "F", true);
-  for (int a = 0; a < 0x40; ++a) prom::WRITE_DEC(static_cast<uint16_t>(a), ui::Hex4(static_cast<uint16_t>(a)).substr(3), 1);
+  for (int a = 0; a < 0x40; ++a) prom::WRITE_DEC(static_cast<uint16_t>(a), base::Hex4(static_cast<uint16_t>(a)).substr(3), 1);
   auto& set = setup::settings();
   set.PrinterType = print::kNone;
   set.LeftMargin = 0;

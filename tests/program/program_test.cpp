@@ -1,7 +1,7 @@
 #include "program/program.h"
 
 #include "base/settings.h"
-#include "core/radio.h"
+#include "radio/radio.h"
 #include "files/current.h"
 #include "prom/prom.h"
 #include "files/temp_drive.h"

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "base/settings.h"
-#include "core/radio.h"
+#include "radio/radio.h"
 #include "files/current.h"
 #include "prom_fixture.h"
 
@@ -86,7 +86,7 @@ TEST_F(PromTest, CompensationBringsTheSumToTheTarget) {
     EXPECT_EQ(raw(0x1DFF), 0xFF);
     EXPECT_EQ(raw(0x1F00), 0xFF);
     prom::Checksum(true);
-    EXPECT_EQ(prom::state().ChecksumText.str(), ui::Hex4(c.target));
+    EXPECT_EQ(prom::state().ChecksumText.str(), base::Hex4(c.target));
   }
 }
 
@@ -171,7 +171,7 @@ TEST_F(IdBlockTest, FreshImageAfterOneChannelEditReachesTheTarget) {
 
   EXPECT_TRUE(prom::CompensateChecksum());
   prom::Checksum(true);
-  EXPECT_EQ(prom::state().ChecksumText.str(), ui::Hex4(prom::kChecksumTarget));
+  EXPECT_EQ(prom::state().ChecksumText.str(), base::Hex4(prom::kChecksumTarget));
   EXPECT_EQ(chars(0x1F60), "Program:        ");
 }
 

@@ -7,7 +7,7 @@
 #include "prom/cells.h"
 #include "prom/prom.h"
 #include "support/harness.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/state.h"
 
 namespace prom_test {
@@ -35,7 +35,7 @@ class PromTest : public testing_support::ScreenTest {
   // What the last fatal error report showed.
   std::string fatalModule() const { return ui::state().ScreenLines[6].str(); }
   std::string fatalMessage() const { return ui::state().ScreenLines[8].str(); }
-  std::string fatalValue() const { return ui::TrimText(ui::state().ItemValues[9]); }
+  std::string fatalValue() const { return base::TrimText(ui::state().ItemValues[9]); }
   // Runs fn and expects it to come back (the user continued every report with Backspace).
   void continued(const std::function<void()>& fn) {
     EXPECT_FALSE(run(fn)) << "the program stopped";

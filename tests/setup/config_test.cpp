@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "base/settings.h"
-#include "core/radio.h"
+#include "radio/radio.h"
 #include "files/comments.h"
 #include "files/current.h"
 #include "program/program.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "platform/text.h"
 
 namespace testing_support {

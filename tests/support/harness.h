@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "terminal/headless.h"
 #include "support/reset.h"
 
 namespace testing_support {

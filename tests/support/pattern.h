@@ -4,7 +4,7 @@
 #include <string>
 
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 
 namespace testing_support {
 
@@ -13,7 +13,7 @@ inline void FillPattern64K() {
   std::string row;
   for (uint32_t a = 0; a <= 0xFFFF; a += 32) {
     row.clear();
-    for (uint32_t i = 0; i < 32; ++i) row += ui::Hex2(static_cast<uint8_t>((a + i) * 7 + (a >> 8)));
+    for (uint32_t i = 0; i < 32; ++i) row += base::Hex2(static_cast<uint8_t>((a + i) * 7 + (a >> 8)));
     prom::WRITE_DEC(static_cast<uint16_t>(a), row, 64);
   }
 }

@@ -1,7 +1,7 @@
 #include "support/reset.h"
 
 #include "base/settings.h"
-#include "core/radio.h"
+#include "radio/radio.h"
 #include "files/comments.h"
 #include "files/current.h"
 #include "files/errors.h"
@@ -13,6 +13,7 @@
 #include "print/print.h"
 #include "program/program.h"
 #include "setup/setup.h"
+#include "terminal/screen.h"
 #include "prom/prom.h"
 #include "ui/state.h"
 
@@ -23,6 +24,7 @@ void ResetAll() {
   platform::state() = {};
   platform::state().host = keep;
   platform::state().fixedDate = platform::Date{2026, 12, 22};
+  platform::screen() = {};
   platform::fileState() = {};
   ui::state() = {};
   setup::state() = {};

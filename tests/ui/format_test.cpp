@@ -1,4 +1,4 @@
-#include "ui/format.h"
+#include "base/format.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 namespace {
 
 TEST(Format, HexAndBinary) {
-  EXPECT_EQ(ui::Hex2(10), "0A");
-  EXPECT_EQ(ui::Hex2(255), "FF");
-  EXPECT_EQ(ui::Hex4(8191), "1FFF");
-  EXPECT_EQ(ui::Hex4(0), "0000");
-  EXPECT_EQ(ui::Hex8(0x0012, 0xABCD), "0012ABCD");
-  EXPECT_EQ(ui::Bin8(0x81), "10000001");
-  EXPECT_EQ(ui::Bin8(0x40), "01000000");
+  EXPECT_EQ(base::Hex2(10), "0A");
+  EXPECT_EQ(base::Hex2(255), "FF");
+  EXPECT_EQ(base::Hex4(8191), "1FFF");
+  EXPECT_EQ(base::Hex4(0), "0000");
+  EXPECT_EQ(base::Hex8(0x0012, 0xABCD), "0012ABCD");
+  EXPECT_EQ(base::Bin8(0x81), "10000001");
+  EXPECT_EQ(base::Bin8(0x40), "01000000");
 }
 
 TEST(Format, FormatNumber) {
@@ -55,27 +55,27 @@ TEST(Format, FormatNumber) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.mask << " " << c.value);
-    EXPECT_EQ(ui::FormatNumber(c.mask, c.value), c.want);
+    EXPECT_EQ(base::FormatNumber(c.mask, c.value), c.want);
   }
 }
 
 TEST(Format, PaddingTrimmingCentring) {
-  EXPECT_EQ(ui::RepeatChar('-', 3), "---");
-  EXPECT_EQ(ui::RepeatChar('-', 0), "");
-  EXPECT_EQ(ui::RepeatChar('-', -2), "");
-  EXPECT_EQ(ui::PadRight("AB", 4), "AB  ");
-  EXPECT_EQ(ui::PadRight("ABCDE", 4), "ABCDE");
-  EXPECT_EQ(ui::PadLeft("AB", 4), "  AB");
-  EXPECT_EQ(ui::PadLeft("ABCDE", 4), "ABCDE");
-  EXPECT_EQ(ui::TrimText(std::string("\0\t  A B \x01\x20\r\n", 12)), "A B");
-  EXPECT_EQ(ui::TrimText("   "), "");
-  EXPECT_EQ(ui::TrimText("\xFF" "A"), "\xFF" "A");  // 255 is not a blank
-  EXPECT_EQ(ui::CenterText("Varning", 40), std::string(16, ' ') + "Varning" + std::string(17, ' '));
-  EXPECT_EQ(ui::CenterText("AB", 6), "  AB  ");
-  EXPECT_EQ(ui::CenterText("Varning", 5), "Varning");
-  EXPECT_EQ(ui::FitText("ABCDEF", 4), "ABCD");
-  EXPECT_EQ(ui::FitText("AB", 4), "AB  ");
-  EXPECT_EQ(ui::FitText("AB", 0), "");
+  EXPECT_EQ(base::RepeatChar('-', 3), "---");
+  EXPECT_EQ(base::RepeatChar('-', 0), "");
+  EXPECT_EQ(base::RepeatChar('-', -2), "");
+  EXPECT_EQ(base::PadRight("AB", 4), "AB  ");
+  EXPECT_EQ(base::PadRight("ABCDE", 4), "ABCDE");
+  EXPECT_EQ(base::PadLeft("AB", 4), "  AB");
+  EXPECT_EQ(base::PadLeft("ABCDE", 4), "ABCDE");
+  EXPECT_EQ(base::TrimText(std::string("\0\t  A B \x01\x20\r\n", 12)), "A B");
+  EXPECT_EQ(base::TrimText("   "), "");
+  EXPECT_EQ(base::TrimText("\xFF" "A"), "\xFF" "A");  // 255 is not a blank
+  EXPECT_EQ(base::CenterText("Varning", 40), std::string(16, ' ') + "Varning" + std::string(17, ' '));
+  EXPECT_EQ(base::CenterText("AB", 6), "  AB  ");
+  EXPECT_EQ(base::CenterText("Varning", 5), "Varning");
+  EXPECT_EQ(base::FitText("ABCDEF", 4), "ABCD");
+  EXPECT_EQ(base::FitText("AB", 4), "AB  ");
+  EXPECT_EQ(base::FitText("AB", 0), "");
 }
 
 TEST(Format, DecimalValue) {
@@ -90,16 +90,16 @@ TEST(Format, DecimalValue) {
   };
   for (const auto& c : cases) {
     uint32_t v = 12345;
-    EXPECT_EQ(ui::DecimalValue(c.text, 1000, v), c.number) << c.text;
+    EXPECT_EQ(base::DecimalValue(c.text, 1000, v), c.number) << c.text;
     EXPECT_EQ(v, c.number ? c.value : 12345u) << c.text;
   }
 }
 
 TEST(Format, EnsureBackslash) {
-  EXPECT_EQ(ui::EnsureBackslash("C:"), "C:");
-  EXPECT_EQ(ui::EnsureBackslash("C:\\PROM\\"), "C:\\PROM\\");
-  EXPECT_EQ(ui::EnsureBackslash("C:\\PROM"), "C:\\PROM\\");
-  EXPECT_EQ(ui::EnsureBackslash(""), "");
+  EXPECT_EQ(base::EnsureBackslash("C:"), "C:");
+  EXPECT_EQ(base::EnsureBackslash("C:\\PROM\\"), "C:\\PROM\\");
+  EXPECT_EQ(base::EnsureBackslash("C:\\PROM"), "C:\\PROM\\");
+  EXPECT_EQ(base::EnsureBackslash(""), "");
 }
 
 TEST(Format, UpperChar) {
@@ -121,13 +121,13 @@ TEST(Format, UpperChar) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from));
-    EXPECT_EQ(platform::Cp437ToUtf8(ui::UpperText(platform::Utf8ToCp437(c.from))), c.to);
+    EXPECT_EQ(platform::Cp437ToUtf8(base::UpperText(platform::Utf8ToCp437(c.from))), c.to);
   }
   // Everything outside the letters stays.
   for (int c = 0; c < 256; ++c) {
     bool letter = (c >= 'a' && c <= 'z') || (c >= 129 && c <= 167);
     if (!letter) {
-      EXPECT_EQ(ui::UpperChar(static_cast<uint8_t>(c)), c);
+      EXPECT_EQ(base::UpperChar(static_cast<uint8_t>(c)), c);
     }
   }
 }
@@ -152,10 +152,10 @@ TEST(Format, DateText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.want);
     platform::state().fixedDate = c.date;
-    EXPECT_EQ(ui::DateText(c.form), c.want);
+    EXPECT_EQ(base::DateText(c.form), c.want);
   }
   platform::state().fixedDate = platform::Date{2016, 5, 5};
-  EXPECT_EQ(ui::DateText(2), "");
+  EXPECT_EQ(base::DateText(2), "");
   platform::state().fixedDate = keep;
 }
 

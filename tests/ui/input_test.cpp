@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "base/settings.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "platform/text.h"
 #include "support/harness.h"
 #include "ui/message.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "support/harness.h"
 #include "ui/state.h"
 #include "ui/window.h"

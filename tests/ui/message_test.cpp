@@ -1,6 +1,6 @@
 #include "ui/message.h"
 
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "support/harness.h"
 #include "ui/state.h"
 #include "ui/window.h"

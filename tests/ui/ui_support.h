@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "platform/text.h"
 
 namespace ui_test {

@@ -1,7 +1,7 @@
 #include "ui/window.h"
 
 #include "base/settings.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "support/harness.h"
 #include "ui/menu.h"
 #include "ui/state.h"

@@ -1,5 +1,5 @@
 #define NCURSES_WIDECHAR 1
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -263,7 +263,7 @@ void TerminalHost::flush(const Screen& s) {
 void TerminalHost::handleResize() {
   clear();
   lastValid_ = false;
-  flush(state().screen);
+  flush(screen());
 }
 
 void TerminalHost::checkSignals() {

@@ -1,4 +1,4 @@
-#include "files/codec.h"
+#include "codec/codec.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "files/intelhex.h"
-#include "files/moshex.h"
-#include "files/srec.h"
-#include "files/tekhex.h"
+#include "codec/intelhex.h"
+#include "codec/moshex.h"
+#include "codec/srec.h"
+#include "codec/tekhex.h"
 #include "prom/prom.h"
 #include "support/reset.h"
 

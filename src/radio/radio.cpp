@@ -1,4 +1,4 @@
-#include "core/radio.h"
+#include "radio/radio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "base/currentfile.h"
 #include "base/settings.h"
 #include "prom/prom.h"
-#include "ui/format.h"
+#include "base/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"
 #include "ui/window.h"
@@ -130,13 +130,13 @@ void SelectRadioType() {
       const RadioType& t = r.RadioTypeTable[static_cast<std::size_t>(row)];
       u.ScreenLines[static_cast<std::size_t>(row)] = t.Family + "  " + t.Model;
       u.ItemValues[static_cast<std::size_t>(row)] =
-          ui::FormatNumber("###", t.BandLow) + " - " + ui::FormatNumber("###", t.BandHigh);
+          base::FormatNumber("###", t.BandLow) + " - " + base::FormatNumber("###", t.BandHigh);
     }
     ui::MenuSelect(0, 9, 0, 0, 0, 12, choice);
     if (u.LastKey == ui::KeyEnter) {
       if (choice >= 1 && choice <= 10) {
         r.CurrentRadioType = choice;
-        prom::WRITE_DEC(kRadioTypeCell, ui::Hex2(choice), 2);
+        prom::WRITE_DEC(kRadioTypeCell, base::Hex2(choice), 2);
       } else if (choice == kNoRadioType) {
         r.CurrentRadioType = kNoRadioType;
         prom::WRITE_DEC(kRadioTypeCell, "FF", 2);
@@ -154,7 +154,7 @@ uint8_t SelectSpacing(uint8_t current) {
     ui::ClearLines(3);
     u.ScreenLines[0] = "Kanalavstånd"_cp;
     for (int code = 1; code <= kNoSpacing; ++code)
-      u.ScreenLines[static_cast<std::size_t>(code)] = ui::FormatNumber("##.#", kSpacingTable[code].Spacing) + " KHz";
+      u.ScreenLines[static_cast<std::size_t>(code)] = base::FormatNumber("##.#", kSpacingTable[code].Spacing) + " KHz";
     ui::MenuSelect(0, 9, 54, 10, 0, kNoSpacing, choice);
     if (u.LastKey == ui::KeyEnter) return choice >= 1 && choice <= 5 ? choice : current;
     if (u.LastKey == ui::KeyEsc) return current;
@@ -199,8 +199,8 @@ void EncodeHertz(int channel, Direction direction, int64_t hertz, uint8_t code) 
   const int64_t rest = f - 64 * n * step;
   const int64_t steps = (2 * (rest < 0 ? -rest : rest) + step) / (2 * step);
   const int64_t a = rest < 0 ? -steps : steps;
-  const std::string n4 = ui::Hex4(static_cast<uint16_t>(n & 0xFFFF));
-  const std::string a4 = ui::Hex4(static_cast<uint16_t>(a & 0xFFFF));
+  const std::string n4 = base::Hex4(static_cast<uint16_t>(n & 0xFFFF));
+  const std::string a4 = base::Hex4(static_cast<uint16_t>(a & 0xFFFF));
   const std::string record = std::string{'0', a4[3], '0', a4[2], '0', n4[3], '0', n4[2], '0', n4[1]} +
                              std::string(kSpacingTable[code].CodeText);
   prom::WRITE_DEC(ChannelAddress(channel, direction), record, 16);

@@ -1,13 +1,13 @@
-#include "files/codec.h"
+#include "codec/codec.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "base/version.h"
-#include "files/intelhex.h"
-#include "files/moshex.h"
-#include "files/tekhex.h"
+#include "codec/intelhex.h"
+#include "codec/moshex.h"
+#include "codec/tekhex.h"
 
 namespace files::codec {
 

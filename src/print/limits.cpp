@@ -1,11 +1,11 @@
-#include "prom/limits.h"
+#include "print/limits.h"
 
 #include "base/settings.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/window.h"
 
-namespace prom {
+namespace print {
 
 void LimitsMenu() {
   auto& s = setup::settings();
@@ -29,4 +29,4 @@ void LimitsMenu() {
   }
 }
 
-}  // namespace prom
+}  // namespace print

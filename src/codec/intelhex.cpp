@@ -1,4 +1,4 @@
-#include "files/intelhex.h"
+#include "codec/intelhex.h"
 
 namespace files::intelhex {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace ui {
+namespace base {
 
 std::string Hex2(uint8_t v);
 std::string Hex4(uint16_t v);
@@ -27,4 +27,4 @@ std::string UpperText(std::string_view text);
 std::string DateText(int form);
 std::string FitText(std::string_view text, int width);
 
-}  // namespace ui
+}  // namespace base

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/hexrecord.h"
+#include "codec/hexrecord.h"
 
 namespace files::tekhex {
 

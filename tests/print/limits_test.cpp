@@ -1,8 +1,8 @@
 // The hex printout range: two in-place hex fields under the "Limits" menu.
-#include "prom/limits.h"
+#include "print/limits.h"
 
 #include "base/settings.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 #include "support/harness.h"
 
 namespace {
@@ -20,7 +20,7 @@ TEST_F(LimitsTest, EditsStartAndEndInPlace) {
   text("3");
   keys("Esc");  // Esc gives the old end back
   keys("Esc");
-  EXPECT_FALSE(run([] { prom::LimitsMenu(); }));
+  EXPECT_FALSE(run([] { print::LimitsMenu(); }));
   EXPECT_EQ(s.HexPrintStart.str(), "01A0");
   EXPECT_EQ(s.HexPrintEnd.str(), "1FFF");
   // The window sits at column 55, row 18, values in column 64.
@@ -35,7 +35,7 @@ TEST_F(LimitsTest, ValuesAreNotCheckedAgainstTheImage) {
   keys("e");
   text("FFFF");
   keys("Enter Esc");
-  EXPECT_FALSE(run([] { prom::LimitsMenu(); }));
+  EXPECT_FALSE(run([] { print::LimitsMenu(); }));
   EXPECT_EQ(s.HexPrintEnd.str(), "FFFF");
 }
 

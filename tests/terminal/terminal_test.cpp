@@ -1,5 +1,5 @@
 #define NCURSES_WIDECHAR 1
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 #include <gtest/gtest.h>
 #include <ncursesw/curses.h>

@@ -1,4 +1,4 @@
-#include "files/srec.h"
+#include "codec/srec.h"
 
 #include <algorithm>
 

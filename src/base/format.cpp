@@ -1,4 +1,4 @@
-#include "ui/format.h"
+#include "base/format.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include "platform/host.h"
 #include "platform/text.h"
 
-namespace ui {
+namespace base {
 
 namespace {
 
@@ -209,4 +209,4 @@ std::string FitText(std::string_view text, int width) {
   return PadRight(text.substr(0, std::min(text.size(), w)), static_cast<int>(w));
 }
 
-}  // namespace ui
+}  // namespace base

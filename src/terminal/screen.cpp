@@ -1,4 +1,4 @@
-#include "platform/screen.h"
+#include "terminal/screen.h"
 
 #include <algorithm>
 
@@ -12,7 +12,22 @@ bool Inside(int x, int y) { return x >= 1 && x <= kColumns && y >= 1 && y <= scr
 Cell* At(int x, int y) { return Inside(x, y) ? &screen().cells[y - 1][x - 1] : nullptr; }
 }  // namespace
 
-Screen& screen() { return state().screen; }
+Screen& screen() {
+  static Screen s;
+  return s;
+}
+
+void Flush() { host().flush(screen()); }
+
+std::optional<Key> ReadKey(int timeoutMs) {
+  Flush();
+  return host().readKey(timeoutMs);
+}
+
+void Delay(int ms) {
+  Flush();
+  host().delay(ms);
+}
 
 void WriteText(int x, int y, std::string_view text, uint8_t attr) {
   for (std::size_t i = 0; i < text.size(); ++i)

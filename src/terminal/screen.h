@@ -2,9 +2,12 @@
 // toolkit draws with. Columns and rows count from 1; drawing is clipped to the screen.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/host.h"
 
 namespace platform {
 
@@ -38,6 +41,12 @@ struct ScreenBuffer {
 };
 
 Screen& screen();
+
+// Shows the screen now (the toolkit calls this before every key wait).
+void Flush();
+// Flush, then the host's key or wait.
+std::optional<Key> ReadKey(int timeoutMs = -1);
+void Delay(int ms);
 
 void WriteText(int x, int y, std::string_view text, uint8_t attr);
 void ChangeAttr(int x, int y, int count, uint8_t attr);

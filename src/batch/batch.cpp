@@ -1,4 +1,4 @@
-#include "program/batch.h"
+#include "batch/batch.h"
 
 #include <signal.h>
 
@@ -15,22 +15,22 @@
 
 #include "base/settings.h"
 #include "base/version.h"
-#include "core/radio.h"
-#include "files/codec.h"
+#include "radio/radio.h"
+#include "codec/codec.h"
 #include "files/current.h"
 #include "files/errors.h"
 #include "files/importexport.h"
 #include "files/promfile.h"
 #include "platform/files.h"
 #include "platform/host.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 #include "platform/text.h"
 #include "print/print.h"
 #include "program/program.h"
 #include "prom/prom.h"
 #include "setup/normal.h"
 #include "setup/setup.h"
-#include "ui/format.h"
+#include "base/format.h"
 
 namespace program {
 
@@ -134,7 +134,7 @@ std::string Count(long n, std::string_view thing) {
   return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
 }
 
-std::string Trimmed(std::string_view mask, double value) { return ui::TrimText(ui::FormatNumber(mask, value)); }
+std::string Trimmed(std::string_view mask, double value) { return base::TrimText(base::FormatNumber(mask, value)); }
 
 std::string Frequency(double mhz) { return Trimmed("###.####", mhz); }
 
@@ -304,7 +304,7 @@ std::vector<Channel> Channels() {
   const prom::State& p = prom::state();
   core::RadioState& r = core::radio();
   const uint8_t bank = r.CurrentBank;
-  const std::string cell = p.CellWidth == 2 ? ui::Hex2(p.ErasedByte) : ui::Hex2(p.ErasedByte).substr(1);
+  const std::string cell = p.CellWidth == 2 ? base::Hex2(p.ErasedByte) : base::Hex2(p.ErasedByte).substr(1);
   std::string erased;
   while (erased.size() < 16) erased += cell;
   auto blank = [&](const std::string& record) { return record == std::string(16, 'F') || record == erased; };
@@ -350,7 +350,7 @@ std::string IdText(uint16_t address, int chars) {
     if (c == 0xFF) break;
     text += static_cast<char>(c);
   }
-  return ui::TrimText(text);
+  return base::TrimText(text);
 }
 
 uint16_t IdRow(int k) { return static_cast<uint16_t>(prom::state().IdBlockAddress + 16 * (k - 1)); }
@@ -375,12 +375,12 @@ std::string ChecksumNow() {
   return prom::state().ChecksumText.str();
 }
 
-std::string TargetText() { return ui::Hex4(prom::state().ChecksumTarget); }
+std::string TargetText() { return base::Hex4(prom::state().ChecksumTarget); }
 
 // ---- --info ----
 
 void Field(std::string_view label, std::string_view value) {
-  Say("  " + ui::PadRight(label.empty() ? std::string() : std::string(label) + ":", 16) + std::string(value));
+  Say("  " + base::PadRight(label.empty() ? std::string() : std::string(label) + ":", 16) + std::string(value));
 }
 
 void Info(const Arg& a, const Load& l) {
@@ -444,7 +444,7 @@ int CheckFile(const Arg& a) {
   const Load l = LoadFile(a);
   for (const std::string& note : l.notes) fault(note);
   if (!l.usable) return faults;
-  if (!HasIdBlock()) fault("no identification block at " + ui::Hex4(prom::state().IdBlockAddress));
+  if (!HasIdBlock()) fault("no identification block at " + base::Hex4(prom::state().IdBlockAddress));
   const std::string sum = ChecksumNow(), target = TargetText();
   if (sum != target) fault("checksum " + sum + " does not reach the target " + target);
   const uint8_t type = core::radio().CurrentRadioType;
@@ -515,9 +515,9 @@ bool InChannelBank(uint32_t address) {
 }
 
 std::string RangeLine(uint32_t first, uint32_t last, std::string_view what) {
-  std::string s = first == last ? "cell " + ui::Hex4(static_cast<uint16_t>(first))
-                                : "cells " + ui::Hex4(static_cast<uint16_t>(first)) + "-" +
-                                      ui::Hex4(static_cast<uint16_t>(last));
+  std::string s = first == last ? "cell " + base::Hex4(static_cast<uint16_t>(first))
+                                : "cells " + base::Hex4(static_cast<uint16_t>(first)) + "-" +
+                                      base::Hex4(static_cast<uint16_t>(last));
   std::string names(what);
   if (names.empty())
     for (const Area& area : NamedAreas())
@@ -677,7 +677,7 @@ int RunImportBinary(const Arg& bin, const Arg& out) {
   // and the checksum compensation.
   files::State& f = files::state();
   f.FileRevision = 1;
-  f.CommentTable[1] = {ui::DateText(3), setup::settings().Signature.str(), ""};
+  f.CommentTable[1] = {base::DateText(3), setup::settings().Signature.str(), ""};
   f.CommentCount = std::max<uint8_t>(f.CommentCount, 1);
   f.FileComment = "";
   prom::State& p = prom::state();
@@ -723,7 +723,7 @@ std::string BatchUsage() {
       "\n"
       "Batch use, without the terminal:\n";
   for (const Command& c : kCommands) {
-    s += "  r40 " + ui::PadRight(std::string(c.option) + " " + std::string(c.operands), 24) + std::string(c.help) +
+    s += "  r40 " + base::PadRight(std::string(c.option) + " " + std::string(c.operands), 24) + std::string(c.help) +
          "\n";
   }
   s += "  r40 --help                  show this text\n"

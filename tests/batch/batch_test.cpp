@@ -1,6 +1,6 @@
 // Batch runs under signals and a file size limit, in child processes (they change the signal
 // handling and may end the process), with named temporaries, so a temporary left has a name.
-#include "program/batch.h"
+#include "batch/batch.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,7 +18,7 @@
 
 #include "platform/files_detail.h"
 #include "platform/host.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The "Limits" menu: the address range of a hex printout.
 #pragma once
 
-namespace prom {
+namespace print {
 
 void LimitsMenu();
 
-}  // namespace prom
+}  // namespace print

@@ -1,4 +1,4 @@
-#include "core/radio.h"
+#include "radio/radio.h"
 
 #include <cmath>
 #include <iomanip>

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "terminal/screen.h"
 
 namespace platform {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/currentfile.h"
-#include "files/hexrecord.h"
-#include "files/srec.h"
+#include "codec/hexrecord.h"
+#include "codec/srec.h"
 #include "platform/text.h"
 
 namespace files::codec {

@@ -1,4 +1,4 @@
-#include "files/moshex.h"
+#include "codec/moshex.h"
 
 namespace files::moshex {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/hexrecord.h"
+#include "codec/hexrecord.h"
 
 namespace files::intelhex {
 

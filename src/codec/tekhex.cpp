@@ -1,4 +1,4 @@
-#include "files/tekhex.h"
+#include "codec/tekhex.h"
 
 namespace files::tekhex {
 
