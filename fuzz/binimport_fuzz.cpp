@@ -30,14 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::WriteFile(path, data, size);
   uint32_t stored = 0;
   uint64_t leftOut = 0;
-  int code = 0;
+  platform::IoCode code = platform::kIoOk;
   try {
     code = files::ReadBinaryFile(path, stored, leftOut);
   } catch (const platform::HarnessStop&) {
     std::abort();
   }
   if (platform::OpenFileCount() != 0) std::abort();
-  if (code != 0) return 0;
+  if (code != platform::kIoOk) return 0;
   const uint32_t cells = prom::state().PromEnd + 1u;
   if (stored > cells || stored + leftOut != size) std::abort();
   const int width = prom::state().CellWidth;

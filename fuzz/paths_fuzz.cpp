@@ -57,14 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   platform::MatchesMask(name, mask);
 
   std::string host;
-  if (platform::MapPath(path, host) == 0 && !trimmed.empty() && trimmed[0] != '/') {
+  if (platform::MapPath(path, host) == platform::kIoOk && !trimmed.empty() && trimmed[0] != '/') {
     const bool onD = trimmed.size() >= 2 && trimmed[1] == ':' && platform::DosUpper(trimmed[0]) == 'D';
     const std::string root = onD ? env["VELK_D"] : drive;
     if (host.compare(0, root.size(), root) != 0 || (host.size() > root.size() && host[root.size()] != '/'))
       std::abort();
   }
-  platform::SetCurrentFolder(path);
-  if (platform::MapPath("X", host) == 0) {
+  (void)platform::SetCurrentFolder(path);  // a path that is no folder changes nothing
+  if (platform::MapPath("X", host) == platform::kIoOk) {
     const std::string root = platform::CurrentDrive() == 'D' ? env["VELK_D"] : drive;
     if (host.compare(0, root.size(), root) != 0) std::abort();
   }

@@ -107,15 +107,16 @@ void OutputFailed() {
   StopIfAsked();  // a write blocked on a full pipe gives way to a signal
 }
 
-int WriteOut(std::string_view text) {
+// A failure is kept in output() too, which the end of the run reads.
+platform::IoCode WriteOut(std::string_view text) {
   if (output().failed) return platform::kDiskWriteError;
   const std::string s = ToTerminal(text);
-  if (std::fwrite(s.data(), 1, s.size(), stdout) == s.size()) return 0;
+  if (std::fwrite(s.data(), 1, s.size(), stdout) == s.size()) return platform::kIoOk;
   OutputFailed();
   return platform::kDiskWriteError;
 }
 
-void Say(std::string_view line) { WriteOut(std::string(line) + "\n"); }
+void Say(std::string_view line) { (void)WriteOut(std::string(line) + "\n"); }
 
 // Host text for standard error: no byte of a name acts on the terminal.
 void ComplainHost(const std::string& what) {
@@ -257,8 +258,8 @@ Load LoadFile(const Arg& a) {
   Renew();
   files::FileRead r = files::ReadPromFile(a.path);
   Load l;
-  if (r.io != 0) {
-    l.notes.push_back(files::IoErrorText(r.io));
+  if (r.io != platform::kIoOk) {
+    l.notes.push_back(platform::CauseText(r.io));
     return l;
   }
   const codec::Loaded& d = r.loaded;
@@ -630,10 +631,10 @@ int RunPlan(const std::vector<Arg>& files) {
 
 // ---- exports and import ----
 
-int WriteResult(const Arg& out, int code) {
+int WriteResult(const Arg& out, platform::IoCode code) {
   StopIfAsked();
-  if (code == 0) return kDone;
-  Complain(out.shown + ": " + files::IoErrorText(code));
+  if (code == platform::kIoOk) return kDone;
+  Complain(out.shown + ": " + platform::CauseText(code));
   return kFailed;
 }
 
@@ -653,12 +654,12 @@ int RunExportSRecords(const Arg& in, const Arg& out) {
 
 int RunExportBinary(const Arg& in, const Arg& out) {
   if (SameAsInput(in, out) || !LoadOrComplain(in)) return kFailed;
-  const int code = files::WriteBinaryFile(out.path);
-  if (code == files::kNoBinaryExport) {
+  const files::BinaryWrite written = files::WriteBinaryFile(out.path);
+  if (written.noExport) {
     Complain(in.shown + ": a 4-bit PROM has no binary export");
     return kFailed;
   }
-  return WriteResult(out, code);
+  return WriteResult(out, written.io);
 }
 
 int RunImportBinary(const Arg& bin, const Arg& out) {
@@ -667,8 +668,8 @@ int RunImportBinary(const Arg& bin, const Arg& out) {
   Renew();
   uint32_t stored = 0;
   uint64_t leftOut = 0;
-  if (const int code = files::ReadBinaryFile(bin.path, stored, leftOut)) {
-    Complain(bin.shown + ": " + files::IoErrorText(code));
+  if (const platform::IoCode code = files::ReadBinaryFile(bin.path, stored, leftOut); code != platform::kIoOk) {
+    Complain(bin.shown + ": " + platform::CauseText(code));
     return kFailed;
   }
   if (leftOut > 0) Complain(bin.shown + ": longer than the PROM, " + HexCount(leftOut) + "h bytes left out");
@@ -752,7 +753,7 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
       ComplainHost("usage: r40 " + option);
       return kUsage;
     }
-    WriteOut(option == "--version" ? std::string(core::kProgramVersion) + "\n" : BatchUsage());
+    (void)WriteOut(option == "--version" ? std::string(core::kProgramVersion) + "\n" : BatchUsage());
     if (std::fflush(stdout) != 0) OutputFailed();
     return !output().failed || output().closed ? kDone : kFailed;
   }

@@ -169,15 +169,15 @@ void AppendHistoryLog() {
   if (log.empty()) return;
   auto& f = state();
   platform::File file;
-  if (!OpenTextFile(kOpenAppend, file, log)) return;
-  platform::WriteLine(file, Today() + "  " + base::PadRight(f.FileId, 19) + f.FileComment.str());
+  if (OpenTextFile(kOpenAppend, file, log) != kIoOk) return;
+  const IoCode written = platform::WriteLine(file, Today() + "  " + base::PadRight(f.FileId, 19) + f.FileComment.str());
   // The saved file is in place: an Esc typed meanwhile came too late to cancel anything, and
   // the line that records the save is written whatever keys wait.
-  if (CheckResult(log)) {
+  if (CheckResult(written, log) != kIoOk) {
     AbortTextFile(file);
     return;
   }
-  CloseTextFile(file, log);
+  (void)CloseTextFile(file, log);  // a failure has been shown; nothing waits on the log
 }
 
 }  // namespace files

@@ -16,54 +16,13 @@ namespace files {
 
 namespace {
 
-struct Cause {
-  int code;
-  std::string_view text;
-};
-
-constexpr Cause kCauses[] = {
-    {2, "File not found"},
-    {3, "Path not found"},
-    {4, "Too many open files"},
-    {5, "File acess denied"},
-    {100, "Disk read error"},
-    {101, "Disk write error (disk full)"},
-    {102, "File not assigned"},
-    {103, "File not open"},
-    {104, "File not open for input"},
-    {105, "File not open for output"},
-    {106, "Invalid numeric format"},
-    {123, "Not a valid DOS file name"},
-    {124, "Not a regular file"},
-    {150, "Disk is write protected"},
-    {151, "Unknown unit"},
-    {152, "Drive not ready"},
-    {154, "CRC error in data"},
-    {160, "Device write fault"},
-    {161, "Device read fault"},
-    {255, "You pressed [Esc] key"},
-};
-
 constexpr int kWarningColour = 13;
 // Widest inside width that still fits the 80 columns with its frame.
 constexpr int kMaxInside = platform::kColumns - 2;
 
-void SetCode(int code) { ioState().LastIoError = static_cast<uint8_t>(code); }
-
 }  // namespace
 
-IoState& ioState() {
-  static IoState s;
-  return s;
-}
-
-std::string IoErrorText(int code) {
-  for (const auto& c : kCauses)
-    if (c.code == code) return std::string(c.text);
-  return base::PadLeft(std::to_string(code), 3);
-}
-
-void ReportFileError(std::string_view path) {
+void ReportFileError(IoCode code, std::string_view path) {
   auto& ui = ui::state();
   ui::ScreenSave();
   // Never narrower than 60: the fixed advice line needs 52 columns whatever the path.
@@ -75,7 +34,7 @@ void ReportFileError(std::string_view path) {
     std::size_t room = static_cast<std::size_t>(w - 30);
     shown = "..." + shown.substr(shown.size() - (room - 3));
   }
-  std::string cause = IoErrorText(ioState().LastIoError).substr(0, 32);
+  std::string cause = platform::CauseText(code).substr(0, 32);
 
   ui::ClearLines(3);
   ui.ScreenLines[0] = base::CenterText("FELMEDDELANDE", w);
@@ -98,24 +57,19 @@ bool TakeWaitingEsc() {
   return true;
 }
 
-bool CheckIo(std::string_view path) {
-  SetCode(platform::IoResult());
-  if (TakeWaitingEsc()) SetCode(kIoEsc);
-  if (ioState().LastIoError == 0) return false;
-  ReportFileError(path);
-  return true;
+IoCode CheckIo(IoCode result, std::string_view path) {
+  if (TakeWaitingEsc()) result = platform::kEscPressed;
+  return CheckResult(result, path);
 }
 
-bool CheckResult(std::string_view path) {
-  SetCode(platform::IoResult());
-  if (ioState().LastIoError == 0) return false;
-  ReportFileError(path);
-  return true;
+IoCode CheckResult(IoCode result, std::string_view path) {
+  if (result != kIoOk) ReportFileError(result, path);
+  return result;
 }
 
-bool OpenTextFile(int mode, platform::File& file, std::string_view path) {
+IoCode OpenTextFile(int mode, platform::File& file, std::string_view path) {
   using platform::Mode;
-  int code;
+  IoCode code;
   switch (mode) {
     case kOpenRead:
       code = platform::OpenFile(file, path, Mode::Read);
@@ -134,26 +88,14 @@ bool OpenTextFile(int mode, platform::File& file, std::string_view path) {
       code = platform::kFileNotAssigned;
       break;
   }
-  platform::IoResult();  // taken here, so the next CheckIo sees only later operations
-  SetCode(code);
-  if (code == 0) return true;
-  ReportFileError(path);
-  return false;
+  return CheckResult(code, path);
 }
 
-bool CloseTextFile(platform::File& file, std::string_view path) {
-  int code = platform::CloseFile(file);
-  platform::IoResult();
-  SetCode(code);
-  if (code == 0) return true;
-  ReportFileError(path);
-  return false;
+IoCode CloseTextFile(platform::File& file, std::string_view path) {
+  return CheckResult(platform::CloseFile(file), path);
 }
 
-void AbortTextFile(platform::File& file) {
-  platform::AbortFile(file);
-  platform::IoResult();
-}
+void AbortTextFile(platform::File& file) { platform::AbortFile(file); }
 
 bool FileExists(std::string_view path) { return platform::FileExists(path); }
 

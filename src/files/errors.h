@@ -3,12 +3,14 @@
 //
 // Usage for a written file:
 //   platform::File f;
-//   if (!OpenTextFile(kOpenReplace, f, path)) return false;      // window already shown
+//   if (OpenTextFile(kOpenReplace, f, path) != kIoOk) return false;       // window already shown
 //   for (...) {
-//     platform::WriteLine(f, line);
-//     if (CheckIo(path)) { AbortTextFile(f); return false; }     // failure or Esc: window shown
+//     if (CheckIo(platform::WriteLine(f, line), path) != kIoOk) {         // failure or Esc: shown
+//       AbortTextFile(f);
+//       return false;
+//     }
 //   }
-//   if (!CloseTextFile(f, path)) return false;                   // old file kept on failure
+//   if (CloseTextFile(f, path) != kIoOk) return false;                    // old file kept on failure
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,26 +20,19 @@
 
 namespace files {
 
-// LastIoError: 0 none, 255 the user pressed Esc, else a code of the file error table.
-constexpr uint8_t kIoEsc = 255;
+using platform::IoCode;
+using platform::kIoOk;
 
-struct IoState {
-  uint8_t LastIoError = 0;
-};
-IoState& ioState();
+// Shows the error window for code (its cause text, platform::CauseText) naming path; returns on
+// Enter or Esc.
+void ReportFileError(IoCode code, std::string_view path);
 
-// Cause text shown for a code: the table's text, or the code right-aligned in 3 positions.
-std::string IoErrorText(int code);
-
-// Shows the error window for LastIoError naming path; returns on Enter or Esc.
-void ReportFileError(std::string_view path);
-
-// Takes the last file operation's code and, when the first waiting key is Esc, that key (it
-// gives 255; any other key stays waiting for the screen that reads it); true when either is an
-// error, after the window has been shown.
-bool CheckIo(std::string_view path);
+// The result of a file operation, or kEscPressed when the first waiting key is Esc (that key is
+// taken; any other key stays waiting for the screen that reads it). When that is a failure, the
+// window has been shown.
+IoCode CheckIo(IoCode result, std::string_view path);
 // CheckIo without the keyboard: for a write that must not be cancelled any more.
-bool CheckResult(std::string_view path);
+IoCode CheckResult(IoCode result, std::string_view path);
 // True, and the key taken, when the first waiting key is Esc; other keys stay waiting.
 bool TakeWaitingEsc();
 
@@ -50,10 +45,11 @@ enum OpenMode : int {
                      // AbortTextFile (or a failed close) leaves the old file untouched
 };
 
-// True when the file is open; otherwise LastIoError is set and the window has been shown.
-bool OpenTextFile(int mode, platform::File& file, std::string_view path);
-// True when the file was closed without error (for kOpenReplace: the new file is in place).
-bool CloseTextFile(platform::File& file, std::string_view path);
+// kIoOk when the file is open; otherwise the window for the code has been shown.
+IoCode OpenTextFile(int mode, platform::File& file, std::string_view path);
+// kIoOk when the file was closed without error (for kOpenReplace: the new file is in place);
+// otherwise the window for the code has been shown.
+IoCode CloseTextFile(platform::File& file, std::string_view path);
 // Drops a file after a failure or Esc without a window: a kOpenReplace file leaves the old file
 // as it was; a file opened in place keeps what was written.
 void AbortTextFile(platform::File& file);

@@ -18,7 +18,7 @@ namespace {
 // Where a folder leads on the host; its DOS text in upper case when it leads nowhere.
 std::string FolderKey(std::string_view folder) {
   std::string host;
-  if (platform::MapPath(base::EnsureBackslash(folder), host) != 0) return platform::DosUpper(base::EnsureBackslash(folder));
+  if (platform::MapPath(base::EnsureBackslash(folder), host) != platform::kIoOk) return platform::DosUpper(base::EnsureBackslash(folder));
   while (host.size() > 1 && host.back() == '/') host.pop_back();
   return host;
 }

@@ -68,16 +68,14 @@ bool LoadChosenFile() {
     if (r != kPickFile) return false;
     const std::string path = f.CurrentPath.str();
     platform::DirEntry info;
-    const int code = platform::GetFileInfo(path, info);
-    platform::IoResult();
-    if (code == 0 && LoadPromFile(path, true)) return true;
+    const IoCode code = platform::GetFileInfo(path, info);
+    if (code == kIoOk && LoadPromFile(path, true)) return true;
     f.CurrentName = before.CurrentName;
     f.FileExtension = before.FileExtension;
     f.CurrentPath = before.CurrentPath;
     ui::TopLine();
-    if (code == 0) return false;  // refused, failed or cancelled: the loader has said why
-    ioState().LastIoError = static_cast<uint8_t>(code);
-    ReportFileError(path);
+    if (code == kIoOk) return false;  // refused, failed or cancelled: the loader has said why
+    ReportFileError(code, path);
   }
 }
 

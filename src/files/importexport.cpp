@@ -74,8 +74,7 @@ void NameAfterImport(std::string_view path) {
 // Bytes of a file beyond the n cells that were stored, from its size.
 uint64_t BytesLeftOut(std::string_view path, uint32_t n) {
   platform::DirEntry info;
-  const bool sized = platform::GetFileInfo(path, info) == 0;
-  platform::IoResult();
+  const bool sized = platform::GetFileInfo(path, info) == kIoOk;
   return sized && static_cast<uint64_t>(info.size) > n ? static_cast<uint64_t>(info.size) - n : 0;
 }
 
@@ -137,18 +136,17 @@ void ExportBinary() {
   const std::string path = x.BinaryExportPath.str();
   if (!ConfirmOverwrite(path)) return;
   platform::File out;
-  if (!OpenTextFile(kOpenReplace, out, path)) return;
+  if (OpenTextFile(kOpenReplace, out, path) != kIoOk) return;
   ui::MessageBox("Vänta..."_cp, "Filen " + path + " exporteras", 0, kNoteColour);
   const uint32_t end = p.PromEnd;
   for (uint32_t at = 0; at <= end; at += kCellsPerRead) {
     const uint32_t n = std::min(kCellsPerRead, end - at + 1);
-    platform::WriteBytes(out, CellBytes(at, n));
-    if (CheckIo(path)) {
+    if (CheckIo(platform::WriteBytes(out, CellBytes(at, n)), path) != kIoOk) {
       AbortTextFile(out);  // the old file, if any, stays as it was
       return;
     }
   }
-  CloseTextFile(out, path);
+  (void)CloseTextFile(out, path);  // a failure has been shown, and the old file kept
 }
 
 bool ImportBinary() {
@@ -160,7 +158,7 @@ bool ImportBinary() {
   x.BinaryImportPath = path;
   ui::MessageBox("Vänta..."_cp, "Filen " + path + " importeras", 0, kNoteColour);
   platform::File in;
-  if (!OpenTextFile(kOpenRead, in, path)) return false;
+  if (OpenTextFile(kOpenRead, in, path) != kIoOk) return false;
   ClearFileInfo();
 
   const uint32_t cells = static_cast<uint32_t>(prom::state().PromEnd) + 1;
@@ -168,8 +166,7 @@ bool ImportBinary() {
   std::string buf(kImportBlock, '\0');
   for (;;) {
     std::size_t got = 0;
-    platform::ReadBytes(in, buf.data(), buf.size(), got);
-    if (CheckIo(path)) {
+    if (CheckIo(platform::ReadBytes(in, buf.data(), buf.size(), got), path) != kIoOk) {
       AbortTextFile(in);  // the cells written so far stay
       return true;
     }
@@ -177,7 +174,7 @@ bool ImportBinary() {
     if (got < buf.size() || n >= cells) break;
   }
   const uint64_t leftOut = BytesLeftOut(path, n);
-  if (!CloseTextFile(in, path)) return true;
+  if (CloseTextFile(in, path) != kIoOk) return true;
 
   NameAfterImport(path);
   ui::TopLine();
@@ -189,49 +186,43 @@ bool ImportBinary() {
 
 // ---- without windows ----
 
-int WriteBinaryFile(std::string_view path) {
+BinaryWrite WriteBinaryFile(std::string_view path) {
   const prom::State& p = prom::state();
-  if (p.CellWidth != 2) return kNoBinaryExport;
+  if (p.CellWidth != 2) return {.noExport = true};
   const std::string bytes = CellBytes(0, static_cast<uint32_t>(p.PromEnd) + 1);
   platform::File out;
-  int code = platform::OpenFile(out, path, platform::Mode::Replace);
-  if (code == 0) {
+  IoCode code = platform::OpenFile(out, path, platform::Mode::Replace);
+  if (code == kIoOk) {
     code = platform::WriteBytes(out, bytes);
-    if (code == 0)
+    if (code == kIoOk)
       code = platform::CloseFile(out);
     else
       platform::AbortFile(out);
   }
-  platform::IoResult();
-  return code;
+  return {.io = code};
 }
 
-int ReadBinaryFile(std::string_view path, uint32_t& stored, uint64_t& leftOut) {
+IoCode ReadBinaryFile(std::string_view path, uint32_t& stored, uint64_t& leftOut) {
   stored = 0;
   leftOut = 0;
   platform::File in;
-  if (const int code = platform::OpenFile(in, path, platform::Mode::Read)) {
-    platform::IoResult();
-    return code;
-  }
+  if (const IoCode code = platform::OpenFile(in, path, platform::Mode::Read); code != kIoOk) return code;
   exportState().BinaryImportPath = path;
   ClearFileInfo();
   const uint32_t cells = static_cast<uint32_t>(prom::state().PromEnd) + 1;
   std::string buf(kImportBlock, '\0');
   for (;;) {
     std::size_t got = 0;
-    if (const int code = platform::ReadBytes(in, buf.data(), buf.size(), got)) {
+    if (const IoCode code = platform::ReadBytes(in, buf.data(), buf.size(), got); code != kIoOk) {
       platform::AbortFile(in);  // the cells written so far stay
-      platform::IoResult();
       return code;
     }
     stored += StoreBinary(stored, std::string_view(buf.data(), got));
     if (got < buf.size() || stored >= cells) break;
   }
   leftOut = BytesLeftOut(path, stored);
-  const int code = platform::CloseFile(in);
-  platform::IoResult();
-  if (code == 0) NameAfterImport(path);
+  const IoCode code = platform::CloseFile(in);
+  if (code == kIoOk) NameAfterImport(path);
   return code;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace files {
@@ -31,14 +32,17 @@ bool ImportBinary();
 
 // ---- without windows, for a batch run: nothing is asked or shown, Esc is not read ----
 
-// WriteBinaryFile's result for a 4-bit image, which has no binary export.
-constexpr int kNoBinaryExport = -1;
+// What WriteBinaryFile did: nothing for a 4-bit image, which has no binary export; else the
+// file's code.
+struct [[nodiscard]] BinaryWrite {
+  bool noExport = false;
+  platform::IoCode io = platform::kIoOk;
+};
 // The bytes ExportBinary writes, written beside an existing file and swapped in when complete.
-// Returns 0, kNoBinaryExport or the code of the file error table.
-int WriteBinaryFile(std::string_view path);
+BinaryWrite WriteBinaryFile(std::string_view path);
 // ImportBinary's reading: the per-file information cleared, the file's bytes in the cells from 0
-// on (stored of them; leftOut beyond the image), the image named after the file. Returns 0 or
-// the code of the file error table; after a read error the cells written so far stay.
-int ReadBinaryFile(std::string_view path, uint32_t& stored, uint64_t& leftOut);
+// on (stored of them; leftOut beyond the image), the image named after the file. Returns kIoOk
+// or the code of the file error table; after a read error the cells written so far stay.
+platform::IoCode ReadBinaryFile(std::string_view path, uint32_t& stored, uint64_t& leftOut);
 
 }  // namespace files

@@ -67,28 +67,22 @@ void SetUpGrid(const Layout& layout) {
 
 void TooLong(std::string_view path) { ui::MessageBox("Path too long", path.substr(0, 60), 20, 13); }
 
-// Reads at most count lines from the start of a file. 0, or the code that was reported (255
-// when the user pressed Esc).
-int ReadHead(std::string_view path, int count, std::vector<std::string>& lines) {
+// Reads at most count lines from the start of a file. kIoOk, or the code that was reported
+// (kEscPressed when the user pressed Esc).
+IoCode ReadHead(std::string_view path, int count, std::vector<std::string>& lines) {
   lines.clear();
   platform::File f;
-  if (!OpenTextFile(kOpenRead, f, path)) return ioState().LastIoError;
+  if (const IoCode code = OpenTextFile(kOpenRead, f, path); code != kIoOk) return code;
   std::string buf(kHeadBytes, '\0');
   std::size_t got = 0;
-  platform::ReadBytes(f, buf.data(), buf.size(), got);
-  if (CheckIo(path)) {
+  if (const IoCode code = CheckIo(platform::ReadBytes(f, buf.data(), buf.size(), got), path); code != kIoOk) {
     AbortTextFile(f);
-    return ioState().LastIoError;
+    return code;
   }
-  if (!CloseTextFile(f, path)) return ioState().LastIoError;
+  if (const IoCode code = CloseTextFile(f, path); code != kIoOk) return code;
   buf.resize(got);
   lines = SplitHeadLines(buf, count);
-  return 0;
-}
-
-void ReportCode(int code, std::string_view path) {
-  ioState().LastIoError = static_cast<uint8_t>(code);
-  ReportFileError(path);
+  return kIoOk;
 }
 
 // The grid cell the cursor memory names, in the grid's own column numbering.
@@ -134,8 +128,7 @@ std::string ChosenPath(const std::string& dir, std::string_view name) {
   const std::string upper = dir + platform::DosUpper(name), exact = dir + std::string(name);
   if (upper == exact) return upper;
   std::string a, b;
-  const bool same = platform::MapPath(upper, a) == 0 && platform::MapPath(exact, b) == 0 && a == b;
-  platform::IoResult();
+  const bool same = platform::MapPath(upper, a) == kIoOk && platform::MapPath(exact, b) == kIoOk && a == b;
   return same ? upper : exact;
 }
 
@@ -199,16 +192,15 @@ void ReadFolder(std::string_view folder, std::string_view mask) {
   ui::MessageBox("Reading files...", "", 0, 17);
   const std::string dir = base::EnsureBackslash(folder);
   std::vector<platform::DirEntry> folders, found;
-  int code = platform::FindFiles(dir + "*.*", folders);
-  if (code == 0) code = platform::FindFiles(dir + std::string(mask) + state().FileExtension.str(), found);
-  platform::IoResult();
+  IoCode code = platform::FindFiles(dir + "*.*", folders);
+  if (code == kIoOk) code = platform::FindFiles(dir + std::string(mask) + state().FileExtension.str(), found);
   // The host keeps no useful directory order: folders come by name, as the files do.
   std::stable_sort(folders.begin(), folders.end(),
                    [](const auto& a, const auto& b) { return NameBefore(a.name, b.name); });
   BuildFileList(p, folder.size() <= 3, folders, found);
   if (p.FileCount > 1) SortFiles();
   ShowMarks(p, dir);
-  if (code != 0) ReportCode(code, folder);
+  if (code != kIoOk) ReportFileError(code, folder);
 }
 
 void ShowFileList(std::string_view folder, std::string_view mask, int page) {
@@ -378,11 +370,10 @@ void DriveList(platform::Text<79>& folder) {
   for (char d = 'C'; d < 'A' + platform::kDriveCount; ++d) {
     if (!platform::DriveReady(d)) continue;
     std::string label;
-    const int code = platform::VolumeLabel(d, label);
-    platform::IoResult();
+    const IoCode code = platform::VolumeLabel(d, label);
     letters.push_back(d);
     u.ScreenLines[letters.size()] =
-        std::string(1, d) + ": " + (code == 0 && !label.empty() ? LabelText(label) : std::string("(No label)"));
+        std::string(1, d) + ": " + (code == kIoOk && !label.empty() ? LabelText(label) : std::string("(No label)"));
   }
   const uint8_t choice = ui::PickList(2, 0, 0, 0, 0, 1, static_cast<int>(letters.size()));
   if (u.LastKey != ui::KeyEnter || choice < 1 || choice > letters.size()) return;
@@ -401,9 +392,8 @@ void ReadDiskLabel(std::string_view folder) {
   PickerState& p = pickerState();
   const char d = FolderDrive(folder.empty() ? std::string_view(setup::settings().DefaultFolder) : folder);
   std::string label;
-  const int code = platform::VolumeLabel(d, label);
-  platform::IoResult();
-  p.DiskLabel = code == 0 && !label.empty() ? LabelText(label) : std::string("No label");
+  const IoCode code = platform::VolumeLabel(d, label);
+  p.DiskLabel = code == kIoOk && !label.empty() ? LabelText(label) : std::string("No label");
   if (d == 'A' || d == 'B') p.FloppyTexts[static_cast<std::size_t>(d - 'A')] = std::string(1, d) + ": " + p.DiskLabel;
 }
 
@@ -421,8 +411,7 @@ void FileInfoWindow(std::string_view path) {
 
   platform::DirEntry info;
   const bool exists =
-      platform::GetFileInfo(path, info) == 0 && (info.attr & platform::kAttrDirectory) == 0;
-  platform::IoResult();
+      platform::GetFileInfo(path, info) == kIoOk && (info.attr & platform::kAttrDirectory) == 0;
   std::vector<std::string> lines;
   if (exists) {
     u.ItemValues[1] = path;
@@ -432,7 +421,7 @@ void FileInfoWindow(std::string_view path) {
                   t.minute, t.second);
     u.ItemValues[7] = when;
     u.ItemValues[8] = std::to_string(info.size) + " Bytes";
-    ReadHead(path, 9, lines);
+    (void)ReadHead(path, 9, lines);  // a failure has been shown and leaves no lines
     if (!lines.empty() && lines[0].rfind("#1", 0) == 0) {
       const std::vector<std::string_view> fields = SplitFields(lines[0]);
       auto field = [&](std::size_t k) { return std::string(k <= fields.size() ? fields[k - 1] : std::string_view()); };
@@ -444,8 +433,7 @@ void FileInfoWindow(std::string_view path) {
     }
   }
   int64_t free = 0;
-  if (platform::DiskFree(FolderDrive(path), free) == 0) u.ItemValues[9] = std::to_string(free / 1024) + " kBytes";
-  platform::IoResult();
+  if (platform::DiskFree(FolderDrive(path), free) == kIoOk) u.ItemValues[9] = std::to_string(free / 1024) + " kBytes";
   u.ItemValues[10] = std::to_string(p.FileCount);
   int rows = 10;
   for (std::size_t k = 1; k < lines.size(); ++k) {
@@ -465,10 +453,9 @@ void DeleteListedFile(std::string_view folder, std::string_view name) {
   PickerState& p = pickerState();
   const std::string dir(folder), mask = p.ListMask.str();
   const std::string path = base::EnsureBackslash(dir) + std::string(name);
-  const int code = platform::DeleteFile(path);
-  platform::IoResult();
-  if (code != 0)
-    ReportCode(code, path);
+  const IoCode code = platform::DeleteFile(path);
+  if (code != kIoOk)
+    ReportFileError(code, path);
   else
     SetMark(dir, name, false);  // a print would only report it missing
 
@@ -487,10 +474,9 @@ bool CommentList(std::string_view searchText) {
   const std::string folder = base::EnsureBackslash(s.DefaultFolder);
   const std::string text(searchText);
   std::vector<platform::DirEntry> found;
-  const int code = platform::FindFiles(folder + s.FileFilter + state().FileExtension, found);
-  platform::IoResult();
-  if (code != 0) {
-    ReportCode(code, folder);
+  const IoCode code = platform::FindFiles(folder + s.FileFilter + state().FileExtension, found);
+  if (code != kIoOk) {
+    ReportFileError(code, folder);
     return false;
   }
   std::vector<std::string> names;
@@ -513,12 +499,12 @@ bool CommentList(std::string_view searchText) {
                      "Search: " + base::PadLeft(std::to_string(opened), 5) + "   Found: " +
                          base::PadLeft(std::to_string(matched), 5),
                      0, 17);
-      const int read = ReadHead(folder + name, 2, lines);
-      if (read == kIoEsc) {
+      const IoCode read = ReadHead(folder + name, 2, lines);
+      if (read == platform::kEscPressed) {
         stopped = true;
         break;
       }
-      if (read != 0) continue;  // reported; the search goes on
+      if (read != kIoOk) continue;  // reported; the search goes on
       std::string comment = lines.size() >= 2 ? SearchComment(lines[1]) : std::string();
       if (!CommentMatches(comment, text)) continue;
       ++matched;

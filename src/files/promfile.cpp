@@ -60,22 +60,20 @@ class Pacer {
   int64_t last_;
 };
 
-// The code of the last file operation; with poll, a waiting key is read too, and Esc gives 255
-// (any other key is dropped).
-int StepCode(bool poll) {
-  int code = platform::IoResult();
+// The code of a file operation; with poll, a waiting key is read too, and Esc gives 255 (any
+// other key is dropped).
+IoCode StepCode(IoCode code, bool poll) {
   if (poll && platform::KeyAvailable()) {
     const auto k = platform::ReadKey(0);
-    if (k && k->ch == 27) code = kIoEsc;
+    if (k && k->ch == 27) code = platform::kEscPressed;
   }
   return code;
 }
 
 // Drops the file first, so a partial file is gone before the window waits for the user.
-void Fail(platform::File& f, std::string_view path, int code) {
+void Fail(platform::File& f, std::string_view path, IoCode code) {
   AbortTextFile(f);
-  ioState().LastIoError = static_cast<uint8_t>(code);
-  ReportFileError(path);
+  ReportFileError(code, path);
 }
 
 void DrawProgress(std::string_view title, std::string_view line, std::string_view endText) {
@@ -228,7 +226,7 @@ void StepProgress(uint16_t address) { MoveBar(address, prom::state().PromEnd); }
 static bool SameFile(std::string_view a, std::string_view b) {
   if (a == b) return true;
   std::string ha, hb;
-  if (platform::MapPath(a, ha) != 0 || platform::MapPath(b, hb) != 0) return false;
+  if (platform::MapPath(a, ha) != kIoOk || platform::MapPath(b, hb) != kIoOk) return false;
   return ha == hb;
 }
 
@@ -265,7 +263,7 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
 
   ShowProgress(kSaveTitle, std::string(kSaving) + std::string(path));
   platform::File f;
-  if (!OpenTextFile(kOpenReplace, f, path)) return;
+  if (OpenTextFile(kOpenReplace, f, path) != kIoOk) return;
   const codec::Image image = ImageFromProm();
   Pacer pace;
   // Lines go to the file in pieces of about kWritePiece. A write's result is checked at once,
@@ -274,9 +272,9 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
   out.reserve(kWritePiece + srec::Writer::kMaxText + 2);
   auto hand = [&](bool due, bool all) {
     if (!due && !all && out.size() < kWritePiece) return true;
-    platform::WriteBytes(f, out);
+    const IoCode written = platform::WriteBytes(f, out);
     out.clear();
-    if (const int code = StepCode(due)) {
+    if (const IoCode code = StepCode(written, due); code != kIoOk) {
       Fail(f, path, code);
       return false;
     }
@@ -303,7 +301,7 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
   }
   out.append(codec::kTrailer).append("\r\n");
   if (!hand(pace.Due(), true)) return;
-  if (!CloseTextFile(f, path)) return;
+  if (CloseTextFile(f, path) != kIoOk) return;
 
   if (s.hooks.readDiskLabel) s.hooks.readDiskLabel();
   s.CurrentPath = path;
@@ -319,19 +317,19 @@ bool LoadPromFile(std::string_view path, bool makeCurrent) {
   const std::string progressLine = std::string(kLoading) + std::string(path);
   ShowProgress(kLoadTitle, progressLine);
   platform::File f;
-  if (!OpenTextFile(kOpenRead, f, path)) return false;
+  if (OpenTextFile(kOpenRead, f, path) != kIoOk) return false;
   const bool traced = setup::settings().TraceOn;
   std::vector<char> piece(kReadPiece);
   std::size_t got = 0;
-  platform::ReadBytes(f, piece.data(), piece.size(), got);
+  IoCode read = platform::ReadBytes(f, piece.data(), piece.size(), got);
   codec::Decoder decoder(StartImage(piece, got), traced);
   const codec::Loaded& r = decoder.result();
   Pacer pace;
   int layouts = 0;
   for (bool first = true;; first = false) {
-    if (!first) platform::ReadBytes(f, piece.data(), piece.size(), got);
+    if (!first) read = platform::ReadBytes(f, piece.data(), piece.size(), got);
     const bool due = pace.Due();
-    if (const int code = StepCode(due)) {
+    if (const IoCode code = StepCode(read, due); code != kIoOk) {
       Fail(f, path, code);
       return false;
     }
@@ -352,7 +350,7 @@ bool LoadPromFile(std::string_view path, bool makeCurrent) {
     ui::MessageBox("Wrong file format", codec::RefusalText(r.refusal), 20, 13);
     return false;
   }
-  if (!CloseTextFile(f, path)) return false;
+  if (CloseTextFile(f, path) != kIoOk) return false;
   if (r.unreadable || r.outside) {
     const long bad = r.unreadable, outside = r.outside;
     const std::string badText = bad ? std::to_string(bad) + (bad == 1 ? " unreadable record skipped" : " unreadable records skipped") : "";
@@ -386,21 +384,19 @@ bool OpenStartFile(std::string_view startFile) {
 FileRead ReadPromFile(std::string_view path) {
   FileRead out;
   platform::File f;
-  if (const int code = platform::OpenFile(f, path, platform::Mode::Read)) {
-    platform::IoResult();
+  if (const IoCode code = platform::OpenFile(f, path, platform::Mode::Read); code != kIoOk) {
     out.io = code;
     return out;
   }
   const bool traced = setup::settings().TraceOn;
   std::vector<char> piece(kReadPiece);
   std::size_t got = 0;
-  int code = platform::ReadBytes(f, piece.data(), piece.size(), got);
+  IoCode code = platform::ReadBytes(f, piece.data(), piece.size(), got);
   codec::Decoder decoder(StartImage(piece, got), traced);
   for (bool first = true;; first = false) {
     if (!first) code = platform::ReadBytes(f, piece.data(), piece.size(), got);
-    if (code) {
+    if (code != kIoOk) {
       platform::AbortFile(f);
-      platform::IoResult();
       out.io = code;
       return out;
     }
@@ -408,10 +404,9 @@ FileRead ReadPromFile(std::string_view path) {
     if (decoder.refused() || got < piece.size()) break;
   }
   decoder.Finish();
-  const int closed = platform::CloseFile(f);
-  platform::IoResult();
+  const IoCode closed = platform::CloseFile(f);
   out.loaded = std::move(decoder.result());
-  if (closed) {
+  if (closed != kIoOk) {
     out.io = closed;
     return out;
   }
@@ -419,11 +414,11 @@ FileRead ReadPromFile(std::string_view path) {
   return out;
 }
 
-int WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress) {
+IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress) {
   const prom::State& p = prom::state();
   platform::File f;
-  int code = platform::OpenFile(f, path, platform::Mode::Replace);
-  if (code == 0) {
+  IoCode code = platform::OpenFile(f, path, platform::Mode::Replace);
+  if (code == kIoOk) {
     // What codec::Encode gives, handed to the file in pieces: the file is never held whole.
     const codec::Image image = ImageFromProm();
     std::string out;
@@ -432,7 +427,7 @@ int WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
       for (const std::string& line : codec::HeadLines(image, InfoFromState())) out.append(line).append("\r\n");
     // Cells beyond the image would stop the program at the address limit: the run ends at PromEnd.
     srec::Writer records(image.view(), first, std::min(last, p.PromEnd), compress);
-    for (bool more = true; more && code == 0;) {
+    for (bool more = true; more && code == kIoOk;) {
       more = records.Append(out, "\r\n");
       if (!more) out.append(codec::kTrailer).append("\r\n");
       if (!more || out.size() >= kWritePiece) {
@@ -440,12 +435,11 @@ int WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
         out.clear();
       }
     }
-    if (code == 0)
+    if (code == kIoOk)
       code = platform::CloseFile(f);
     else
       platform::AbortFile(f);
   }
-  platform::IoResult();
   return code;
 }
 

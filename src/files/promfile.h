@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "codec/codec.h"
+#include "platform/files.h"
 
 namespace files {
 
@@ -43,7 +44,7 @@ bool OpenStartFile(std::string_view startFile);
 
 // What ReadPromFile found.
 struct FileRead {
-  int io = 0;            // code of the file error table when the file could not be read
+  platform::IoCode io = platform::kIoOk;  // the file error table's code when it could not be read
   codec::Loaded loaded;  // else the file as decoded: refusal, skipped records, image, information
 };
 // Reads a PROM file over the current image as LoadPromFile does. A file that was read and not
@@ -54,7 +55,7 @@ FileRead ReadPromFile(std::string_view path);
 // Writes what SavePromFile writes for these arguments, from the image and the current file as
 // they are: no confirmation, no revision, comment, identification block or checksum update.
 // Written beside the old file, which is replaced only by a complete new one. Changes nothing in
-// the program's state. Returns 0 or the code of the file error table.
-int WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress);
+// the program's state. Returns kIoOk or the code of the file error table.
+platform::IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress);
 
 }  // namespace files

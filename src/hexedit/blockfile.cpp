@@ -53,11 +53,10 @@ bool WriteBlockFile(std::string_view path, uint16_t first, uint16_t last) {
   if (!files::ConfirmOverwrite(path)) return false;
   files::ShowProgress(kSaveTitle, "Sparar filen " + std::string(path));
   platform::File f;
-  if (!files::OpenTextFile(files::kOpenReplace, f, path)) return false;
+  if (files::OpenTextFile(files::kOpenReplace, f, path) != platform::kIoOk) return false;
   // Each line is checked at once; on an error or Esc the new file is dropped, the old stays.
   auto put = [&](std::string_view line) {
-    platform::WriteLine(f, line);
-    if (!files::CheckIo(path)) return true;
+    if (files::CheckIo(platform::WriteLine(f, line), path) == platform::kIoOk) return true;
     files::AbortTextFile(f);
     return false;
   };
@@ -72,7 +71,7 @@ bool WriteBlockFile(std::string_view path, uint16_t first, uint16_t last) {
     if (!lastTaken) files::StepProgress(prom::HTOD(std::string_view(body).substr(2, 4)));
   }
   if (!put(files::codec::kTrailer)) return false;
-  if (!files::CloseTextFile(f, path)) return false;
+  if (files::CloseTextFile(f, path) != platform::kIoOk) return false;
   if (const auto& hooks = files::state().hooks; hooks.readDiskLabel) hooks.readDiskLabel();
   return true;
 }
@@ -81,7 +80,7 @@ bool ReadBlockFile(std::string_view path) {
   namespace codec = files::codec;
   files::ShowProgress(kLoadTitle, std::string(kLoading) + std::string(path));
   platform::File f;
-  if (!files::OpenTextFile(files::kOpenRead, f, path)) return false;
+  if (files::OpenTextFile(files::kOpenRead, f, path) != platform::kIoOk) return false;
   // The records are kept and written through the image store at the end; the start image gives
   // the decoder only the size, so that bytes beyond the image are counted.
   const prom::State& p = prom::state();
@@ -90,8 +89,7 @@ bool ReadBlockFile(std::string_view path) {
   std::vector<char> piece(kReadPiece);
   for (;;) {
     std::size_t got = 0;
-    platform::ReadBytes(f, piece.data(), piece.size(), got);
-    if (files::CheckIo(path)) {
+    if (files::CheckIo(platform::ReadBytes(f, piece.data(), piece.size(), got), path) != platform::kIoOk) {
       files::AbortTextFile(f);
       return false;
     }
@@ -105,7 +103,7 @@ bool ReadBlockFile(std::string_view path) {
     ui::MessageBox("Wrong file format", codec::RefusalText(r.refusal), 20, 13);
     return false;
   }
-  if (!files::CloseTextFile(f, path)) return false;
+  if (files::CloseTextFile(f, path) != platform::kIoOk) return false;
   if (r.unreadable || r.outside) {
     const long bad = r.unreadable, outside = r.outside;
     const std::string badText =

@@ -17,7 +17,7 @@ namespace platform {
 
 namespace detail {
 
-int WaitChild(pid_t pid) {
+IoCode WaitChild(pid_t pid) {
   int status = 0;
   // A printer command that does not end must not hold the program when it is asked to stop.
   for (;;) {
@@ -25,7 +25,7 @@ int WaitChild(pid_t pid) {
     if (got == pid) break;
     if (got == 0 || errno != EINTR || StopSignal()) return kDeviceWriteFault;
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : kDeviceWriteFault;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kIoOk : kDeviceWriteFault;
 }
 
 }  // namespace detail
@@ -34,7 +34,7 @@ using namespace detail;
 
 namespace {
 
-int SpawnPipe(const std::string& command, OpenRecord& rec) {
+IoCode SpawnPipe(const std::string& command, OpenRecord& rec) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return ErrnoToIoCode(errno, IoOp::Open);
   posix_spawn_file_actions_t fa;
@@ -69,7 +69,7 @@ int SpawnPipe(const std::string& command, OpenRecord& rec) {
   signal(SIGPIPE, SIG_IGN);
   rec.fd = fds[1];
   rec.pid = pid;
-  return 0;
+  return kIoOk;
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ std::optional<std::string> DeviceTarget(std::string_view name) {
   return std::nullopt;
 }
 
-int OpenDevice(File& f, std::string_view name) {
+IoCode OpenDevice(File& f, std::string_view name) {
   f = {};
   std::string n = DosUpper(Trim(name));
   if (!n.empty() && n.back() == ':') n.pop_back();
@@ -106,25 +106,25 @@ int OpenDevice(File& f, std::string_view name) {
   }
   static const char* const known[] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2"};
   if (std::find(std::begin(known), std::end(known), n) == std::end(known))
-    return Set(kUnknownUnit);
+    return kUnknownUnit;
   auto target = DeviceTarget(n);
-  if (!target) return Set(kDriveNotReady);
+  if (!target) return kDriveNotReady;
   if ((*target)[0] == '|') {
     std::string cmd(Trim(std::string_view(*target).substr(1)));
-    if (cmd.empty()) return Set(kDriveNotReady);
+    if (cmd.empty()) return kDriveNotReady;
     rec.kind = OpenRecord::kPipe;
-    if (int c = SpawnPipe(cmd, rec)) return Set(c);
+    if (const IoCode c = SpawnPipe(cmd, rec); c != kIoOk) return c;
     return Register(f, std::move(rec));
   }
   // A device node is never created; any other path is a file written from the start.
   bool node = target->rfind("/dev/", 0) == 0;
   int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (node ? 0 : O_CREAT | O_TRUNC);
   int fd = open(target->c_str(), flags, 0666);
-  if (fd < 0) return Set(node && errno == ENOENT ? kDriveNotReady : OpenCode(errno, *target));
+  if (fd < 0) return node && errno == ENOENT ? kDriveNotReady : OpenCode(errno, *target);
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
-    return Set(kAccessDenied);
+    return kAccessDenied;
   }
   ClearNonblock(fd);
   rec.kind = OpenRecord::kDevice;

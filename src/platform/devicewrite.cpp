@@ -77,13 +77,13 @@ bool DrainTty(int fd, const GiveUp& givenUp) {
 
 // A full disk may get room again: what could not be written is kept for a retry. Any other
 // failure means the device is gone and nothing of it will arrive.
-bool Retryable(int code) { return code == kDiskWriteError; }
+bool Retryable(IoCode code) { return code == kDiskWriteError; }
 
 }  // namespace
 
 namespace detail {
 
-int WriteDevice(OpenRecord& r, std::string_view bytes) {
+IoCode WriteDevice(OpenRecord& r, std::string_view bytes) {
   r.wbuf.append(bytes);
   SetNonblock(r.fd);
   int64_t progress = NowMs();
@@ -104,11 +104,11 @@ int WriteDevice(OpenRecord& r, std::string_view bytes) {
       poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 100)));
       continue;
     }
-    const int code = DeviceWriteCode(errno);
+    const IoCode code = DeviceWriteCode(errno);
     if (!Retryable(code)) r.wbuf.clear();
     return code;
   }
-  return 0;
+  return kIoOk;
 }
 
 void EndCommand(pid_t pid, int graceMs) {
@@ -127,46 +127,46 @@ using namespace detail;
 
 void SetDeviceTimeout(int ms) { g_timeoutMs = std::max(ms, 1); }
 
-int ResumeDevice(File f) {
+IoCode ResumeDevice(File f) {
   OpenRecord* r = Find(f);
-  if (!r) return Set(kFileNotOpen);
-  if (r->kind == OpenRecord::kDevice || r->kind == OpenRecord::kPipe) r->writeError = 0;
-  return Set(kIoOk);
+  if (!r) return kFileNotOpen;
+  if (r->kind == OpenRecord::kDevice || r->kind == OpenRecord::kPipe) r->writeError = kIoOk;
+  return kIoOk;
 }
 
-int WriteThrough(File f) {
+IoCode WriteThrough(File f) {
   OpenRecord* r = Find(f);
-  if (!r || r->kind != OpenRecord::kFile) return Set(kFileNotOpen);
-  if (!r->output) return Set(kNotOpenForOutput);
-  if (int code = FlushFile(f)) return code;
+  if (!r || r->kind != OpenRecord::kFile) return kFileNotOpen;
+  if (!r->output) return kNotOpenForOutput;
+  if (const IoCode code = FlushFile(f); code != kIoOk) return code;
   // From here on it is written as a device is: unbuffered, kept on a full disk, resumable.
   r->kind = OpenRecord::kDevice;
-  return Set(kIoOk);
+  return kIoOk;
 }
 
-int CloseDevice(File& f, bool cancel, const std::function<bool()>& given_up) {
+IoCode CloseDevice(File& f, bool cancel, const std::function<bool()>& given_up) {
   OpenRecord* r = Find(f);
   if (!r || (r->kind != OpenRecord::kDevice && r->kind != OpenRecord::kPipe)) return CloseFile(f);
   // Asked once per wait step until it says yes; from then on the close is a cancel.
   bool gaveUp = false;
   const GiveUp givenUp = [&] { return gaveUp = gaveUp || (given_up && given_up()); };
-  int code = 0;
+  IoCode code = kIoOk;
   if (cancel) {
     // The user has seen the fault and given up: what is still waiting is dropped.
     r->wbuf.clear();
-    r->writeError = 0;
+    r->writeError = kIoOk;
     if (r->fd >= 0 && isatty(r->fd)) tcflush(r->fd, TCOFLUSH);
   } else {
     code = r->writeError;
-    if (!code && !r->wbuf.empty()) code = WriteDevice(*r, "");
+    if (code == kIoOk && !r->wbuf.empty()) code = WriteDevice(*r, "");
     r->wbuf.clear();
     if (r->fd >= 0 && isatty(r->fd) && !DrainTty(r->fd, givenUp)) {
       tcflush(r->fd, TCOFLUSH);  // close would otherwise wait for a port that never drains
-      if (!code) code = kDeviceWriteFault;
+      if (code == kIoOk) code = kDeviceWriteFault;
     }
   }
   if (r->fd >= 0) {
-    if (close(r->fd) != 0 && !code && !cancel) code = DeviceWriteCode(errno);
+    if (close(r->fd) != 0 && code == kIoOk && !cancel) code = DeviceWriteCode(errno);
     r->fd = -1;
   }
   // A command that neither reads nor ends is stopped, so closing never waits for ever; one
@@ -176,9 +176,9 @@ int CloseDevice(File& f, bool cancel, const std::function<bool()>& given_up) {
     EndCommand(r->pid, 0);
     if (!cancel) code = kDeviceWriteFault;
   }
-  const int closed = CloseFile(f);
+  const IoCode closed = CloseFile(f);
   // After a cancel the user has seen the fault; how the command ended adds nothing.
-  return Set(cancel || gaveUp ? 0 : code ? code : closed);
+  return cancel || gaveUp ? kIoOk : code != kIoOk ? code : closed;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
-// Host file layer: DOS paths on host folders, text and byte files with an error code after each
-// operation, directory search with 8.3 wildcards, drive information and output devices.
+// Host file layer: DOS paths on host folders, text and byte files whose every operation gives a
+// code of the file error table, directory search with 8.3 wildcards, drive information and output
+// devices.
 //
 // Drives: VELK_A .. VELK_S name the host folders of the letters A to S; C: is the process's
 // current folder when VELK_C is unset (the program never changes the process's folder). A path
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +20,9 @@
 
 namespace platform {
 
-// Codes of the file error table; 0 is success.
-enum IoCode : int {
+// A code of the file error table; 0 is success. Every file and device operation gives one,
+// and the caller passes it on or shows it: nothing keeps the last one.
+enum class [[nodiscard]] IoCode : uint8_t {
   kIoOk = 0,
   kFileNotFound = 2,
   kPathNotFound = 3,
@@ -31,18 +34,29 @@ enum IoCode : int {
   kFileNotOpen = 103,
   kNotOpenForInput = 104,
   kNotOpenForOutput = 105,
+  kInvalidNumericFormat = 106,
   kInvalidName = 123,  // a new file's name that is no DOS name, so no list would show it
   kNotRegularFile = 124,  // a pipe, a device or a socket where a file is read
   kWriteProtected = 150,
   kUnknownUnit = 151,
   kDriveNotReady = 152,
+  kCrcError = 154,
   kDeviceWriteFault = 160,
   kDeviceReadFault = 161,
+  kEscPressed = 255,  // the user stopped the operation
 };
+using enum IoCode;
+
+constexpr int CodeNumber(IoCode c) { return static_cast<uint8_t>(c); }
+// The cause text the error window shows for a code: the table's text, or the code right-aligned
+// in 3 positions.
+std::string CauseText(IoCode c);
+// For test failure messages.
+void PrintTo(IoCode c, std::ostream* os);
 
 enum class IoOp { Open, Read, Write };
 // The table code for a host errno. ENOENT gives 2; callers that know a folder is missing use 3.
-int ErrnoToIoCode(int err, IoOp op);
+IoCode ErrnoToIoCode(int err, IoOp op);
 
 constexpr int kDriveCount = 19;  // A to S
 
@@ -50,12 +64,8 @@ struct FileState {
   char drive = 'C';
   // Current folder per drive, DOS names joined by '\' without leading or trailing '\'.
   std::array<std::string, kDriveCount> folders{};
-  int lastResult = 0;  // code of the last operation, read with IoResult()
 };
 FileState& fileState();
-
-// Code of the last file operation; reading it resets it to 0.
-int IoResult();
 
 // ---- names and paths ----
 
@@ -79,7 +89,7 @@ std::optional<std::string> ProcessFolder();
 // Maps a DOS path (or a host path beginning with "/") to a host path; every existing component
 // is found regardless of case, a missing last component keeps the name as typed.
 // Codes: 0, 3 (a folder of the path is missing or is a file), 152 (no folder for the drive).
-int MapPath(std::string_view path, std::string& hostPath);
+IoCode MapPath(std::string_view path, std::string& hostPath);
 
 // True when two paths (DOS or host) name one file: the same device and inode where both exist
 // (another name, a link, another drive letter on the same folder), else the same host path once
@@ -94,7 +104,7 @@ char CurrentDrive();
 // "C:\" or "C:\PROM\" for the current drive (or the given one).
 std::string CurrentFolder(char letter = 0);
 // Makes a DOS folder (optionally with a drive letter) current; 3 when it is not a folder.
-int SetCurrentFolder(std::string_view dosFolder);
+IoCode SetCurrentFolder(std::string_view dosFolder);
 
 // ---- files ----
 
@@ -112,44 +122,44 @@ enum class Mode {
 
 // Writing modes refuse an existing file without its owner's write bit (also for root) with 5,
 // and a new file whose name is no 8.3 DOS name (or begins with ".") with 123.
-int OpenFile(File& f, std::string_view path, Mode mode);
+IoCode OpenFile(File& f, std::string_view path, Mode mode);
 // Output device by name ("NUL", "LPT1".."LPT3", "COM1", "COM2"; trailing blanks and ':' allowed).
 // 151 for another name, 152 for a device without a target.
-int OpenDevice(File& f, std::string_view name);
+IoCode OpenDevice(File& f, std::string_view name);
 // Device writes give up with 160 after this long without progress (10 s), or at once while a
 // key is waiting; the bytes not yet taken are kept and sent first after ResumeDevice.
 void SetDeviceTimeout(int ms);
 // Clears a device's, printer command's or write-through file's write fault, so the next write
 // tries again.
-int ResumeDevice(File f);
+IoCode ResumeDevice(File f);
 // CloseFile for a device or printer command that never waits for ever: a port that stops
 // draining is flushed, a command that does not end within three device timeouts is stopped
 // (160). With cancel, bytes still waiting are dropped, the command gets a second, and the
 // result is 0. A command is stopped together with everything it started (its process group).
 // While the close waits, `given_up` (when set) is asked every 10 ms; once it says yes the close
 // goes on as a cancel at once. Other files: CloseFile.
-int CloseDevice(File& f, bool cancel, const std::function<bool()>& given_up = {});
+IoCode CloseDevice(File& f, bool cancel, const std::function<bool()>& given_up = {});
 // Makes a file open for writing take every write at once, as a device does: a failing write
 // gives its code there, and the bytes it could not write are kept and go first after
 // ResumeDevice (for a full disk: once there is room again).
-int WriteThrough(File f);
+IoCode WriteThrough(File f);
 bool IsOpen(File f);
 // True at the end of the input; a read error is first handed to the next ReadLine/ReadBytes.
 bool Eof(File f);
 // Next line without its line end (LF, CR LF or a lone CR), of any length; only its first keep
 // characters go into line, the rest is read past. Past the end it gives an empty line and 0, so
 // reading a fixed number of lines from a short file is no error.
-int ReadLine(File f, std::string& line, std::size_t keep = std::string::npos);
+IoCode ReadLine(File f, std::string& line, std::size_t keep = std::string::npos);
 // Up to n bytes; got < n only at the end of the file.
-int ReadBytes(File f, void* buf, std::size_t n, std::size_t& got);
-int WriteBytes(File f, std::string_view bytes);
-int WriteLine(File f, std::string_view line);  // line + CR LF
+IoCode ReadBytes(File f, void* buf, std::size_t n, std::size_t& got);
+IoCode WriteBytes(File f, std::string_view bytes);
+IoCode WriteLine(File f, std::string_view line);  // line + CR LF
 // Hands what a file holds in its buffer to the host now (a trace file is read while it grows);
 // a write error shows here instead of at the close.
-int FlushFile(File f);
+IoCode FlushFile(File f);
 // Flushes and closes; for Replace the new contents replace the target only when all went well.
 // The handle is released whatever the result.
-int CloseFile(File& f);
+IoCode CloseFile(File& f);
 // Closes without completing: a Replace leaves the old file untouched and removes the new one.
 void AbortFile(File& f);
 // AbortFile for every open file; the orderly stop calls it, so an end by a signal leaves no
@@ -181,18 +191,18 @@ struct DirEntry {
 
 // Entries of folder + mask ("C:\PROM\*.R40"; a pattern without a mask means "*.*") whose names
 // fit 8.3, sorted by name; "." and ".." are left out.
-int FindFiles(std::string_view pattern, std::vector<DirEntry>& out);
-int GetFileInfo(std::string_view path, DirEntry& out);
+IoCode FindFiles(std::string_view pattern, std::vector<DirEntry>& out);
+IoCode GetFileInfo(std::string_view path, DirEntry& out);
 // True when the file can be opened for reading.
 bool FileExists(std::string_view path);
 // True when the name exists as neither a regular file nor a folder (a pipe, a device, a socket),
 // which a read refuses with kNotRegularFile.
 bool IsSpecialFile(std::string_view path);
-int DeleteFile(std::string_view path);
+IoCode DeleteFile(std::string_view path);
 // Drive 0 is the current drive.
-int DiskFree(char drive, int64_t& bytes);
+IoCode DiskFree(char drive, int64_t& bytes);
 // The drive folder's name upper-cased and cut to 11; empty when it has none (the host's root).
-int VolumeLabel(char drive, std::string& label);
+IoCode VolumeLabel(char drive, std::string& label);
 
 // Target of a printer or serial device from VELK_LPT1 .. VELK_COM2 or the defaults: a host path
 // or "|command"; nothing when unset or not such a device.

@@ -24,10 +24,10 @@ struct OpenRecord {
   std::string rbuf;
   std::size_t rpos = 0;
   bool atEnd = false;
-  int readError = 0;
+  IoCode readError = kIoOk;
   bool readErrorGiven = false;
   std::string wbuf;
-  int writeError = 0;  // the first failure; the file stays failed
+  IoCode writeError = kIoOk;  // the first failure; the file stays failed
   bool replace = false;  // Replace: the new contents go to target only at CloseFile
   bool unnamed = false;  // the new contents have no name yet (O_TMPFILE)
   std::string temp;      // else their temporary name beside the target
@@ -44,10 +44,7 @@ struct Table {
 Table& table();
 OpenRecord* Find(File f);
 // Records an open record under a new handle.
-int Register(File& f, OpenRecord rec);
-
-// Stores the code as the last result and returns it.
-int Set(int code);
+IoCode Register(File& f, OpenRecord rec);
 
 std::string_view Trim(std::string_view s);
 inline bool IsSep(char c) { return c == '\\' || c == '/'; }
@@ -59,7 +56,7 @@ std::string BaseName(const std::string& p);
 std::optional<std::string> HostNameToCp437(std::string_view utf8);
 
 struct Resolved {
-  int code = 0;
+  IoCode code = kIoOk;
   std::string host;
   char drive = 0;  // 0 for a host path
   std::vector<std::string> dos;
@@ -69,16 +66,16 @@ struct Resolved {
 // A DOS or host path resolved on the host, existing components found regardless of case.
 Resolved Resolve(std::string_view path);
 // The table code of a failed open: 3 when the folder itself is missing.
-int OpenCode(int err, const std::string& host);
-int DeviceWriteCode(int err);
+IoCode OpenCode(int err, const std::string& host);
+IoCode DeviceWriteCode(int err);
 void ClearNonblock(int fd);
 // Writes everything; a write that makes no progress counts as a full disk.
-int WriteAll(OpenRecord& r, const char* p, std::size_t n);
+IoCode WriteAll(OpenRecord& r, const char* p, std::size_t n);
 // Writes to a device or printer command without hanging (devicewrite.cpp): bytes that the device
 // did not take within the device timeout stay in wbuf for the next write and give 160.
-int WriteDevice(OpenRecord& r, std::string_view bytes);
+IoCode WriteDevice(OpenRecord& r, std::string_view bytes);
 // Waits for a printer command; 160 unless it exited with 0.
-int WaitChild(pid_t pid);
+IoCode WaitChild(pid_t pid);
 // A printer command that is given up: up to graceMs for its shell to end by itself, then its
 // whole process group is ended. The shell stays to be reaped (WaitChild).
 void EndCommand(pid_t pid, int graceMs);

@@ -50,7 +50,7 @@ DirEntry EntryOf(const struct stat& st, std::string name) {
 
 }  // namespace
 
-int FindFiles(std::string_view pattern, std::vector<DirEntry>& out) {
+IoCode FindFiles(std::string_view pattern, std::vector<DirEntry>& out) {
   out.clear();
   std::string_view s = Trim(pattern);
   std::string_view folder, mask;
@@ -66,10 +66,10 @@ int FindFiles(std::string_view pattern, std::vector<DirEntry>& out) {
   }
   if (mask.empty()) mask = "*.*";
   Resolved r = Resolve(folder);
-  if (r.code) return Set(r.code);
-  if (!r.exists || !IsDir(r.host)) return Set(kPathNotFound);
+  if (r.code != kIoOk) return r.code;
+  if (!r.exists || !IsDir(r.host)) return kPathNotFound;
   DIR* d = opendir(r.host.c_str());
-  if (!d) return Set(ErrnoToIoCode(errno, IoOp::Open));
+  if (!d) return ErrnoToIoCode(errno, IoOp::Open);
   while (dirent* e = readdir(d)) {
     std::string_view hn = e->d_name;
     if (hn == "." || hn == "..") continue;
@@ -82,25 +82,25 @@ int FindFiles(std::string_view pattern, std::vector<DirEntry>& out) {
   closedir(d);
   std::sort(out.begin(), out.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  return Set(kIoOk);
+  return kIoOk;
 }
 
-int GetFileInfo(std::string_view path, DirEntry& out) {
+IoCode GetFileInfo(std::string_view path, DirEntry& out) {
   out = {};
   Resolved r = Resolve(path);
-  if (r.code) return Set(r.code);
+  if (r.code != kIoOk) return r.code;
   struct stat st {};
-  if (!r.exists || stat(r.host.c_str(), &st) != 0) return Set(OpenCode(ENOENT, r.host));
+  if (!r.exists || stat(r.host.c_str(), &st) != 0) return OpenCode(ENOENT, r.host);
   std::string base = BaseName(r.host);
   auto name = HostNameToCp437(base);
   out = EntryOf(st, name ? *name : (r.dos.empty() ? std::string() : r.dos.back()));
-  return Set(kIoOk);
+  return kIoOk;
 }
 
 bool FileExists(std::string_view path) {
   if (Trim(path).empty()) return false;
   Resolved r = Resolve(path);
-  if (r.code || !r.exists) return false;
+  if (r.code != kIoOk || !r.exists) return false;
   int fd = open(r.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st {};
@@ -113,44 +113,44 @@ bool IsSpecialFile(std::string_view path) {
   if (Trim(path).empty()) return false;
   Resolved r = Resolve(path);
   struct stat st {};
-  if (r.code || !r.exists || stat(r.host.c_str(), &st) != 0) return false;
+  if (r.code != kIoOk || !r.exists || stat(r.host.c_str(), &st) != 0) return false;
   return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
-int DeleteFile(std::string_view path) {
-  if (Trim(path).empty()) return Set(kFileNotFound);
+IoCode DeleteFile(std::string_view path) {
+  if (Trim(path).empty()) return kFileNotFound;
   Resolved r = Resolve(path);
-  if (r.code) return Set(r.code);
+  if (r.code != kIoOk) return r.code;
   struct stat st {};
-  if (!r.exists || lstat(r.host.c_str(), &st) != 0) return Set(kFileNotFound);
+  if (!r.exists || lstat(r.host.c_str(), &st) != 0) return kFileNotFound;
   // A folder, or a file shown as read-only, is refused as DOS refuses it.
-  if (S_ISDIR(st.st_mode)) return Set(kAccessDenied);
-  if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return Set(kAccessDenied);
-  if (unlink(r.host.c_str()) != 0) return Set(OpenCode(errno, r.host));
-  return Set(kIoOk);
+  if (S_ISDIR(st.st_mode)) return kAccessDenied;
+  if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return kAccessDenied;
+  if (unlink(r.host.c_str()) != 0) return OpenCode(errno, r.host);
+  return kIoOk;
 }
 
-int DiskFree(char drive, int64_t& bytes) {
+IoCode DiskFree(char drive, int64_t& bytes) {
   bytes = 0;
   auto folder = DriveFolder(DriveArg(drive));
-  if (!folder || !IsDir(*folder)) return Set(kDriveNotReady);
+  if (!folder || !IsDir(*folder)) return kDriveNotReady;
   struct statvfs sv {};
-  if (statvfs(folder->c_str(), &sv) != 0) return Set(ErrnoToIoCode(errno, IoOp::Read));
+  if (statvfs(folder->c_str(), &sv) != 0) return ErrnoToIoCode(errno, IoOp::Read);
   bytes = static_cast<int64_t>(sv.f_bavail) * static_cast<int64_t>(sv.f_frsize);
-  return Set(kIoOk);
+  return kIoOk;
 }
 
-int VolumeLabel(char drive, std::string& label) {
+IoCode VolumeLabel(char drive, std::string& label) {
   label.clear();
   auto folder = DriveFolder(DriveArg(drive));
-  if (!folder || !IsDir(*folder)) return Set(kDriveNotReady);
+  if (!folder || !IsDir(*folder)) return kDriveNotReady;
   char* real = realpath(folder->c_str(), nullptr);
-  if (!real) return Set(kDriveNotReady);
+  if (!real) return kDriveNotReady;
   std::string base = BaseName(real);
   std::free(real);
   label = DosUpper(Utf8ToCp437(base));
   if (label.size() > 11) label.resize(11);
-  return Set(kIoOk);
+  return kIoOk;
 }
 
 }  // namespace platform

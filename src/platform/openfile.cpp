@@ -27,20 +27,20 @@ OpenRecord* Find(File f) {
   return it == table().files.end() ? nullptr : &it->second;
 }
 
-int Register(File& f, OpenRecord rec) {
+IoCode Register(File& f, OpenRecord rec) {
   int id = table().nextId++;
   table().files.emplace(id, std::move(rec));
   f.id = id;
-  return Set(kIoOk);
+  return kIoOk;
 }
 
-int DeviceWriteCode(int err) {
+IoCode DeviceWriteCode(int err) {
   if (err == ENOSPC || err == EDQUOT || err == EFBIG) return kDiskWriteError;
   return kDeviceWriteFault;
 }
 
 // Writes everything; a write that makes no progress counts as a full disk.
-int WriteAll(OpenRecord& r, const char* p, std::size_t n) {
+IoCode WriteAll(OpenRecord& r, const char* p, std::size_t n) {
   // A device may block for good; once a stop is asked for, nothing more is sent to it. Files
   // never block, so a trace file still gets its last lines on the way out.
   if (r.kind != OpenRecord::kFile && StopSignal() && n > 0) return kDeviceWriteFault;
@@ -58,7 +58,7 @@ int WriteAll(OpenRecord& r, const char* p, std::size_t n) {
     // A signal cuts a blocked device write short; the next one would block again.
     if (n > 0 && r.kind != OpenRecord::kFile && StopSignal()) return kDeviceWriteFault;
   }
-  return 0;
+  return kIoOk;
 }
 
 void ClearNonblock(int fd) {
@@ -72,8 +72,8 @@ using namespace detail;
 
 namespace {
 
-int Flush(OpenRecord& r) {
-  if (r.writeError || r.wbuf.empty()) return r.writeError;
+IoCode Flush(OpenRecord& r) {
+  if (r.writeError != kIoOk || r.wbuf.empty()) return r.writeError;
   r.writeError = WriteAll(r, r.wbuf.data(), r.wbuf.size());
   r.wbuf.clear();
   return r.writeError;
@@ -95,7 +95,7 @@ void Fill(OpenRecord& r) {
 }
 
 // The pending read error, handed out once.
-int TakeReadError(OpenRecord& r) {
+IoCode TakeReadError(OpenRecord& r) {
   r.readErrorGiven = true;
   return r.readError;
 }
@@ -125,9 +125,9 @@ std::string TempName(const std::string& target, unsigned salt) {
 
 // Gives the complete unnamed file its place: linked straight to a missing target, else linked
 // to a fresh temporary name that is then renamed over the target.
-int NameUnnamed(OpenRecord& r) {
+IoCode NameUnnamed(OpenRecord& r) {
   const std::string proc = ProcPath(r.fd);
-  if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, r.target.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, r.target.c_str(), AT_SYMLINK_FOLLOW) == 0) return kIoOk;
   if (errno != EEXIST) return ErrnoToIoCode(errno, IoOp::Write);
   for (unsigned k = 0; k < 100; ++k) {
     std::string temp = TempName(r.target, k);
@@ -136,18 +136,18 @@ int NameUnnamed(OpenRecord& r) {
       return ErrnoToIoCode(errno, IoOp::Write);
     }
     if (rename(temp.c_str(), r.target.c_str()) != 0) {
-      int code = ErrnoToIoCode(errno, IoOp::Write);
+      const IoCode code = ErrnoToIoCode(errno, IoOp::Write);
       unlink(temp.c_str());
       return code;
     }
-    return 0;
+    return kIoOk;
   }
   return kDiskWriteError;
 }
 
 // Where a Replace puts the new contents: the file at the end of a chain of links, so the links
 // stay and a missing file at their end is created. The folder the chain ends in must exist.
-int LinkEnd(const std::string& path, std::string& out) {
+IoCode LinkEnd(const std::string& path, std::string& out) {
   std::string cur = path;
   for (int hops = 0;; ++hops) {
     struct stat lst {};
@@ -164,7 +164,7 @@ int LinkEnd(const std::string& path, std::string& out) {
   if (!dir) return kPathNotFound;
   out = Join(dir, BaseName(cur));
   std::free(dir);
-  return 0;
+  return kIoOk;
 }
 
 // A name the program can list again: a DOS 8.3 name that does not begin with a dot.
@@ -175,30 +175,30 @@ bool CreatableName(const std::string& hostName) {
 
 }  // namespace
 
-int OpenFile(File& f, std::string_view path, Mode mode) {
+IoCode OpenFile(File& f, std::string_view path, Mode mode) {
   f = {};
   std::string_view p = Trim(path);
-  if (p.empty()) return Set(kFileNotFound);
+  if (p.empty()) return kFileNotFound;
   Resolved r = Resolve(p);
-  if (r.code) return Set(r.code);
-  if (IsSep(p.back())) return Set(r.exists && IsDir(r.host) ? kAccessDenied : kPathNotFound);
+  if (r.code != kIoOk) return r.code;
+  if (IsSep(p.back())) return r.exists && IsDir(r.host) ? kAccessDenied : kPathNotFound;
   struct stat st {};
   bool have = stat(r.host.c_str(), &st) == 0;
-  if (have && S_ISDIR(st.st_mode)) return Set(kAccessDenied);
+  if (have && S_ISDIR(st.st_mode)) return kAccessDenied;
   if (mode != Mode::Read) {
     // Mode bits, not access(): root may write anything, but a read-only file stays read-only.
-    if (have && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return Set(kAccessDenied);
-    if (!r.exists && !CreatableName(BaseName(r.host))) return Set(kInvalidName);
+    if (have && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return kAccessDenied;
+    if (!r.exists && !CreatableName(BaseName(r.host))) return kInvalidName;
   }
 
   OpenRecord rec;
   if (mode == Mode::Replace && (!have || S_ISREG(st.st_mode))) {
-    if (have && access(r.host.c_str(), W_OK) != 0) return Set(ErrnoToIoCode(errno, IoOp::Open));
+    if (have && access(r.host.c_str(), W_OK) != 0) return ErrnoToIoCode(errno, IoOp::Open);
     rec.target = r.host;
     struct stat lst {};
     if (lstat(r.host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
       // Replace the file the link points at, not the link, also when that file is missing.
-      if (int code = LinkEnd(r.host, rec.target)) return Set(code);
+      if (const IoCode code = LinkEnd(r.host, rec.target); code != kIoOk) return code;
     }
     int fd = OpenUnnamed(Parent(rec.target));
     if (fd >= 0) {
@@ -206,7 +206,7 @@ int OpenFile(File& f, std::string_view path, Mode mode) {
     } else {
       std::string tmpl = Join(Parent(rec.target), "." + BaseName(rec.target) + ".XXXXXX");
       fd = mkostemp(tmpl.data(), O_CLOEXEC);
-      if (fd < 0) return Set(OpenCode(errno, rec.target));
+      if (fd < 0) return OpenCode(errno, rec.target);
       rec.temp = tmpl;
       mode_t mask = umask(0);
       umask(mask);
@@ -238,11 +238,11 @@ int OpenFile(File& f, std::string_view path, Mode mode) {
       break;
   }
   int fd = open(r.host.c_str(), flags, 0666);
-  if (fd < 0) return Set(OpenCode(errno, r.host));
+  if (fd < 0) return OpenCode(errno, r.host);
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (mode == Mode::Read && !S_ISREG(st.st_mode))) {
     const bool special = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
     close(fd);
-    return Set(special ? kNotRegularFile : kAccessDenied);
+    return special ? kNotRegularFile : kAccessDenied;
   }
   ClearNonblock(fd);
   rec.fd = fd;
@@ -255,32 +255,25 @@ bool IsOpen(File f) { return Find(f) != nullptr; }
 
 bool Eof(File f) {
   OpenRecord* r = Find(f);
-  if (!r) {
-    Set(kFileNotOpen);
-    return true;
-  }
-  if (!r->input) {
-    Set(kNotOpenForInput);
-    return true;
-  }
+  if (!r || !r->input) return true;  // a read tells why
   if (r->rpos < r->rbuf.size()) return false;
-  if (r->readError) return r->readErrorGiven;
+  if (r->readError != kIoOk) return r->readErrorGiven;
   if (r->atEnd) return true;
   Fill(*r);
-  if (r->readError) return false;  // the next read reports it
+  if (r->readError != kIoOk) return false;  // the next read reports it
   return r->rpos >= r->rbuf.size();
 }
 
-int ReadLine(File f, std::string& line, std::size_t keep) {
+IoCode ReadLine(File f, std::string& line, std::size_t keep) {
   line.clear();
   OpenRecord* r = Find(f);
-  if (!r) return Set(kFileNotOpen);
-  if (!r->input) return Set(kNotOpenForInput);
-  if (Eof(f)) return Set(r->readError);  // past the end: an empty line, as Eof tells the end
+  if (!r) return kFileNotOpen;
+  if (!r->input) return kNotOpenForInput;
+  if (Eof(f)) return r->readError;  // past the end: an empty line, as Eof tells the end
   bool cr = false;
   while (true) {
     if (r->rpos >= r->rbuf.size()) {
-      if (r->readError) return Set(TakeReadError(*r));
+      if (r->readError != kIoOk) return TakeReadError(*r);
       if (r->atEnd) break;
       Fill(*r);
       continue;
@@ -298,21 +291,21 @@ int ReadLine(File f, std::string& line, std::size_t keep) {
   }
   // The LF of a CR LF belongs to the same line end, also when it comes with the next fill.
   if (cr) {
-    if (r->rpos >= r->rbuf.size() && !r->atEnd && !r->readError) Fill(*r);
+    if (r->rpos >= r->rbuf.size() && !r->atEnd && r->readError == kIoOk) Fill(*r);
     if (r->rpos < r->rbuf.size() && r->rbuf[r->rpos] == '\n') ++r->rpos;
   }
-  return Set(kIoOk);
+  return kIoOk;
 }
 
-int ReadBytes(File f, void* buf, std::size_t n, std::size_t& got) {
+IoCode ReadBytes(File f, void* buf, std::size_t n, std::size_t& got) {
   got = 0;
   OpenRecord* r = Find(f);
-  if (!r) return Set(kFileNotOpen);
-  if (!r->input) return Set(kNotOpenForInput);
+  if (!r) return kFileNotOpen;
+  if (!r->input) return kNotOpenForInput;
   auto* out = static_cast<char*>(buf);
   while (got < n) {
     if (r->rpos >= r->rbuf.size()) {
-      if (r->readError) return Set(TakeReadError(*r));
+      if (r->readError != kIoOk) return TakeReadError(*r);
       if (r->atEnd) break;
       Fill(*r);
       continue;
@@ -322,75 +315,75 @@ int ReadBytes(File f, void* buf, std::size_t n, std::size_t& got) {
     r->rpos += k;
     got += k;
   }
-  return Set(kIoOk);
+  return kIoOk;
 }
 
-int WriteBytes(File f, std::string_view bytes) {
+IoCode WriteBytes(File f, std::string_view bytes) {
   OpenRecord* r = Find(f);
-  if (!r) return Set(kFileNotOpen);
-  if (!r->output) return Set(kNotOpenForOutput);
-  if (r->writeError) return Set(r->writeError);
+  if (!r) return kFileNotOpen;
+  if (!r->output) return kNotOpenForOutput;
+  if (r->writeError != kIoOk) return r->writeError;
   switch (r->kind) {
     case OpenRecord::kNul:
-      return Set(kIoOk);
+      return kIoOk;
     case OpenRecord::kFile:
       r->wbuf.append(bytes);
-      if (r->wbuf.size() >= kBufferSize) return Set(Flush(*r));
-      return Set(kIoOk);
+      if (r->wbuf.size() >= kBufferSize) return Flush(*r);
+      return kIoOk;
     case OpenRecord::kDevice:
     case OpenRecord::kPipe:
       // Unbuffered, so a failing printer shows at the line that failed.
       r->writeError = WriteDevice(*r, bytes);
-      return Set(r->writeError);
+      return r->writeError;
   }
-  return Set(kIoOk);
+  return kIoOk;
 }
 
-int WriteLine(File f, std::string_view line) {
+IoCode WriteLine(File f, std::string_view line) {
   std::string s(line);
   s += "\r\n";
   return WriteBytes(f, s);
 }
 
-int FlushFile(File f) {
+IoCode FlushFile(File f) {
   OpenRecord* r = Find(f);
-  if (!r) return Set(kFileNotOpen);
-  if (!r->output) return Set(kNotOpenForOutput);
-  return Set(Flush(*r));
+  if (!r) return kFileNotOpen;
+  if (!r->output) return kNotOpenForOutput;
+  return Flush(*r);
 }
 
-int CloseFile(File& f) {
+IoCode CloseFile(File& f) {
   auto it = table().files.find(f.id);
   f = {};
-  if (it == table().files.end()) return Set(kFileNotOpen);
+  if (it == table().files.end()) return kFileNotOpen;
   OpenRecord r = std::move(it->second);
   table().files.erase(it);
-  int code = r.output ? Flush(r) : 0;
-  if (!code && r.replace && fsync(r.fd) != 0) code = ErrnoToIoCode(errno, IoOp::Write);
+  IoCode code = r.output ? Flush(r) : kIoOk;
+  if (code == kIoOk && r.replace && fsync(r.fd) != 0) code = ErrnoToIoCode(errno, IoOp::Write);
   // The unnamed file is named while its descriptor is still open.
-  if (!code && r.unnamed) code = NameUnnamed(r);
-  if (r.fd >= 0 && close(r.fd) != 0 && !code && r.output)
+  if (code == kIoOk && r.unnamed) code = NameUnnamed(r);
+  if (r.fd >= 0 && close(r.fd) != 0 && code == kIoOk && r.output)
     code = r.kind == OpenRecord::kFile ? ErrnoToIoCode(errno, IoOp::Write) : DeviceWriteCode(errno);
   if (r.pid > 0) {
-    int c = WaitChild(r.pid);
-    if (!code) code = c;
+    const IoCode c = WaitChild(r.pid);
+    if (code == kIoOk) code = c;
   }
   if (!r.temp.empty()) {
-    if (code) {
+    if (code != kIoOk) {
       unlink(r.temp.c_str());
     } else if (rename(r.temp.c_str(), r.target.c_str()) != 0) {
       code = ErrnoToIoCode(errno, IoOp::Write);
       unlink(r.temp.c_str());
     }
   }
-  if (!code && r.replace) {
+  if (code == kIoOk && r.replace) {
     int dfd = open(Parent(r.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
       fsync(dfd);
       close(dfd);
     }
   }
-  return Set(code);
+  return code;
 }
 
 void AbortFile(File& f) {
@@ -399,12 +392,13 @@ void AbortFile(File& f) {
   if (it == table().files.end()) return;
   OpenRecord r = std::move(it->second);
   table().files.erase(it);
-  if (!r.replace && r.output) Flush(r);  // a plain file keeps what was written
+  // A plain file keeps what was written; an abort has no one to tell of a failure.
+  if (!r.replace && r.output) (void)Flush(r);
   if (r.fd >= 0) close(r.fd);  // an unnamed replacement vanishes with its descriptor
   if (r.pid > 0) {
     // Nothing a printer command started outlives the program: no wait once a stop is asked for.
     EndCommand(r.pid, StopSignal() ? 0 : CommandGraceMs());
-    WaitChild(r.pid);
+    (void)WaitChild(r.pid);  // reaped only: it was stopped
   }
   if (!r.temp.empty()) unlink(r.temp.c_str());
 }

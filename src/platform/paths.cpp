@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <array>
 #include <climits>
 #include <cstdlib>
+#include <ostream>
 
 #include "platform/files.h"
 #include "platform/files_detail.h"
@@ -16,11 +18,6 @@
 namespace platform {
 
 namespace detail {
-
-int Set(int code) {
-  fileState().lastResult = code;
-  return code;
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -147,7 +144,7 @@ Resolved Resolve(std::string_view path) {
   return r;
 }
 
-int OpenCode(int err, const std::string& host) {
+IoCode OpenCode(int err, const std::string& host) {
   if (err == ENOENT && !IsDir(Parent(host))) return kPathNotFound;
   return ErrnoToIoCode(err, IoOp::Open);
 }
@@ -163,16 +160,49 @@ FileState& fileState() {
   return s;
 }
 
-int IoResult() {
-  int c = fileState().lastResult;
-  fileState().lastResult = 0;
-  return c;
+namespace {
+
+// The cause texts of the file error table, indexed by the code; codes without one stay empty.
+constexpr auto kCauseTexts = [] {
+  std::array<std::string_view, 256> t{};
+  auto at = [&t](IoCode c) -> std::string_view& { return t[CodeNumber(c)]; };
+  at(kFileNotFound) = "File not found";
+  at(kPathNotFound) = "Path not found";
+  at(kTooManyOpenFiles) = "Too many open files";
+  at(kAccessDenied) = "File acess denied";
+  at(kDiskReadError) = "Disk read error";
+  at(kDiskWriteError) = "Disk write error (disk full)";
+  at(kFileNotAssigned) = "File not assigned";
+  at(kFileNotOpen) = "File not open";
+  at(kNotOpenForInput) = "File not open for input";
+  at(kNotOpenForOutput) = "File not open for output";
+  at(kInvalidNumericFormat) = "Invalid numeric format";
+  at(kInvalidName) = "Not a valid DOS file name";
+  at(kNotRegularFile) = "Not a regular file";
+  at(kWriteProtected) = "Disk is write protected";
+  at(kUnknownUnit) = "Unknown unit";
+  at(kDriveNotReady) = "Drive not ready";
+  at(kCrcError) = "CRC error in data";
+  at(kDeviceWriteFault) = "Device write fault";
+  at(kDeviceReadFault) = "Device read fault";
+  at(kEscPressed) = "You pressed [Esc] key";
+  return t;
+}();
+
+}  // namespace
+
+std::string CauseText(IoCode c) {
+  if (const std::string_view text = kCauseTexts[CodeNumber(c)]; !text.empty()) return std::string(text);
+  std::string number = std::to_string(CodeNumber(c));
+  return std::string(3 - std::min<std::size_t>(3, number.size()), ' ') + number;
 }
 
-int ErrnoToIoCode(int err, IoOp op) {
+void PrintTo(IoCode c, std::ostream* os) { *os << CodeNumber(c) << " (" << CauseText(c) << ")"; }
+
+IoCode ErrnoToIoCode(int err, IoOp op) {
   switch (err) {
     case 0:
-      return 0;
+      return kIoOk;
     case ENOENT:
       return kFileNotFound;
     case ENOTDIR:
@@ -305,10 +335,10 @@ bool DriveReady(char letter) {
   return f && IsDir(*f);
 }
 
-int MapPath(std::string_view path, std::string& hostPath) {
+IoCode MapPath(std::string_view path, std::string& hostPath) {
   Resolved r = Resolve(path);
   hostPath = r.host;
-  return Set(r.code);
+  return r.code;
 }
 
 namespace {
@@ -333,7 +363,7 @@ std::string Canonical(const std::string& host) {
 
 bool SameFile(std::string_view a, std::string_view b) {
   const Resolved ra = Resolve(Trim(a)), rb = Resolve(Trim(b));
-  if (ra.code || rb.code) return false;
+  if (ra.code != kIoOk || rb.code != kIoOk) return false;
   struct stat sa {}, sb {};
   if (stat(ra.host.c_str(), &sa) == 0 && stat(rb.host.c_str(), &sb) == 0)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -361,15 +391,15 @@ std::string CurrentFolder(char letter) {
   return out;
 }
 
-int SetCurrentFolder(std::string_view dosFolder) {
+IoCode SetCurrentFolder(std::string_view dosFolder) {
   Resolved r = Resolve(dosFolder);
-  if (r.code) return Set(r.code);
-  if (!r.drive || !r.exists || !IsDir(r.host)) return Set(kPathNotFound);
+  if (r.code != kIoOk) return r.code;
+  if (!r.drive || !r.exists || !IsDir(r.host)) return kPathNotFound;
   std::string joined;
   for (const auto& p : r.dos) joined += (joined.empty() ? "" : "\\") + p;
   fileState().drive = r.drive;
   fileState().folders[r.drive - 'A'] = joined;
-  return Set(kIoOk);
+  return kIoOk;
 }
 
 }  // namespace platform

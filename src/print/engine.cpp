@@ -98,11 +98,11 @@ void Send(std::string_view bytes) {
   auto& s = state();
   if (Preview()) {
     ConWrite(bytes);
-    s.LastOutput = 0;
+    s.LastOutput = platform::kIoOk;
     return;
   }
   if (bytes.empty()) {
-    s.LastOutput = 0;
+    s.LastOutput = platform::kIoOk;
     return;
   }
   if (s.JobDest == kFile && s.FileSink) {
@@ -110,14 +110,12 @@ void Send(std::string_view bytes) {
     return;
   }
   s.LastOutput = s.OutOpen ? platform::WriteBytes(s.Out, bytes) : platform::kFileNotOpen;
-  platform::IoResult();
 }
 
 void OpenDestination() {
   auto& s = state();
-  s.OutOpen = platform::OpenDevice(s.Out, setup::kDestNames[s.JobDest]) == 0;
-  s.LastOutput = platform::IoResult();
-  if (!s.OutOpen && s.LastOutput == 0) s.LastOutput = platform::kFileNotOpen;
+  s.LastOutput = platform::OpenDevice(s.Out, setup::kDestNames[s.JobDest]);
+  s.OutOpen = s.LastOutput == platform::kIoOk;
 }
 
 void ShowCounter(int line, int value) {
@@ -230,7 +228,7 @@ void BeginPrint() {
   s.JobType = set.PrinterType < 3 ? set.PrinterType : uint8_t{kNone};
   s.Out = {};
   s.OutOpen = false;
-  s.LastOutput = 0;
+  s.LastOutput = platform::kIoOk;
   s.InHeader = s.NoPageBreak = false;
   s.ProgressTop = 0;
   // A page shorter than its own header would never end; the settings menu repairs it the same way.
@@ -248,12 +246,16 @@ void BeginPrint() {
       // Written beside an older printout, which a cancelled or failed job leaves as it was;
       // every line goes to the disk at once, so a full disk shows at the line it stops.
       if (ui::state().LastKey == ui::KeyEsc || !files::ConfirmOverwrite(path) ||
-          !files::OpenTextFile(files::kOpenReplace, s.Out, path)) {
+          files::OpenTextFile(files::kOpenReplace, s.Out, path) != platform::kIoOk) {
         s.PrintAbort = true;
         return;
       }
-      platform::WriteThrough(s.Out);
-      platform::IoResult();
+      // A file just opened for writing: nothing can fail here but a handle gone astray.
+      if (files::CheckResult(platform::WriteThrough(s.Out), path) != platform::kIoOk) {
+        files::AbortTextFile(s.Out);
+        s.PrintAbort = true;
+        return;
+      }
       s.OutOpen = true;
       s.PrintFileName = path;
       return;
@@ -389,36 +391,34 @@ void EndPrint() {
     if (s.PrintAbort)
       files::AbortTextFile(s.Out);  // no partial printout is left behind
     else
-      files::CloseTextFile(s.Out, s.PrintFileName);
+      (void)files::CloseTextFile(s.Out, s.PrintFileName);  // a failure has been shown
     return;
   }
   // The progress window offers Esc while the close waits for a command to end: Esc ends the
   // command at once and the job as cancelled. Other keys are dropped as while printing.
   bool escaped = false;
-  const int code = platform::CloseDevice(s.Out, s.PrintAbort, [&] {
+  const platform::IoCode code = platform::CloseDevice(s.Out, s.PrintAbort, [&] {
     while (platform::KeyAvailable()) {
       const auto k = platform::ReadKey(0);
       if (k && k->ch == 27) return escaped = true;
     }
     return false;
   });
-  platform::IoResult();
   if (escaped) {
     s.PrintAbort = true;
     return;
   }
-  if (code) {
+  if (code != platform::kIoOk) {
     // Keys typed while the close waited must not dismiss the report unseen.
     while (platform::KeyAvailable()) platform::ReadKey(0);
-    files::ioState().LastIoError = static_cast<uint8_t>(code);
-    files::ReportFileError(setup::kDestNames[s.JobDest]);
+    files::ReportFileError(code, setup::kDestNames[s.JobDest]);
   }
 }
 
 void CheckPrintError() {
   auto& s = state();
-  if (s.LastOutput != 0) s.PrintAbort = true;
-  s.LastOutput = 0;
+  if (s.LastOutput != platform::kIoOk) s.PrintAbort = true;
+  s.LastOutput = platform::kIoOk;
   if (platform::KeyAvailable()) {
     const auto k = platform::ReadKey(0);
     if (k && k->ch == 27) s.PrintAbort = true;
@@ -429,11 +429,11 @@ void CheckPrintError() {
   // Continuing means trying the device or file again: a stalled write resumes (on a full disk
   // the line that did not fit goes first), a port that could not be opened is opened anew.
   if (s.OutOpen) {
-    platform::ResumeDevice(s.Out);
-    platform::IoResult();
+    // An open handle always resumes; what the device does next, the next output tells.
+    (void)platform::ResumeDevice(s.Out);
   } else if (IsDevice(s.JobDest)) {
     OpenDestination();
-    s.LastOutput = 0;  // the next output tells
+    s.LastOutput = platform::kIoOk;  // the next output tells
   }
 }
 

@@ -66,14 +66,14 @@ struct State {
   bool OutOpen = false;
   uint8_t JobDest = kNul;
   uint8_t JobType = kNone;
-  int LastOutput = 0;       // code of the last output operation
+  platform::IoCode LastOutput = platform::kIoOk;  // code of the last output operation
   bool InHeader = false;    // a page header is printing: no new page inside it
   bool NoPageBreak = false;  // label rows: a full page never starts a page header
   int ProgressTop = 0;      // screen row of the progress window's title line; 0: none shown
   int ConX = 1, ConY = 1;   // where the screen preview writes next
   // When set, a job to FILE writes here instead of a file named in the dialog (a batch run's
-  // standard output); it returns the code of the write, 0 when it went through.
-  std::function<int(std::string_view bytes)> FileSink;
+  // standard output); it returns the code of the write, kIoOk when it went through.
+  std::function<platform::IoCode(std::string_view bytes)> FileSink;
 
   Hooks hooks;
 };

@@ -27,9 +27,7 @@ std::string FolderOf(std::string_view path) {
 // whatever the drives are then. The DOS path when the host path has no code page 437 form.
 std::string HostPlace(const std::string& place) {
   std::string host;
-  const bool mapped = platform::MapPath(place, host) == 0;
-  platform::IoResult();
-  if (!mapped) return place;
+  if (platform::MapPath(place, host) != platform::kIoOk) return place;
   return platform::HostToCp437(host).value_or(place);
 }
 
@@ -56,13 +54,13 @@ std::string KeepUnsavedImage() {
   for (const std::string& place : RecoveryPlaces()) {
     // A recovery file never takes the place of the real one (a .SAV loaded and edited again).
     if (!current.empty() && platform::SameFile(place, current)) continue;
-    if (files::WritePromFile(place, 0, p.PromEnd, true, setup::settings().CompressFiles) != 0) continue;
+    if (files::WritePromFile(place, 0, p.PromEnd, true, setup::settings().CompressFiles) != platform::kIoOk) continue;
+    // The note is a courtesy for the next start: the image is kept whether or not it is written.
     platform::File note;
-    if (platform::OpenFile(note, RecoveryNotePath(), platform::Mode::Write) == 0) {
-      platform::WriteLine(note, HostPlace(place));
-      platform::CloseFile(note);
+    if (platform::OpenFile(note, RecoveryNotePath(), platform::Mode::Write) == platform::kIoOk) {
+      (void)platform::WriteLine(note, HostPlace(place));
+      (void)platform::CloseFile(note);
     }
-    platform::IoResult();
     return place;
   }
   return "";
@@ -75,15 +73,13 @@ void KeepOnStop(int sig) {
 void ShowRecoveryNote() {
   const std::string notePath = RecoveryNotePath();
   platform::File note;
-  if (platform::OpenFile(note, notePath, platform::Mode::Read) != 0) {
-    platform::IoResult();
-    return;
-  }
+  if (platform::OpenFile(note, notePath, platform::Mode::Read) != platform::kIoOk) return;
+  // The note only points at the kept image: a read or removal that fails is not reported, and a
+  // place that is no file is not shown.
   std::string place;
-  platform::ReadLine(note, place);
-  platform::CloseFile(note);
-  platform::DeleteFile(notePath);
-  platform::IoResult();
+  (void)platform::ReadLine(note, place);
+  (void)platform::CloseFile(note);
+  (void)platform::DeleteFile(notePath);
   if (place.empty() || !platform::FileExists(place)) return;
   ui::DrawDesktop();
   ui::ScreenSave();

@@ -11,15 +11,6 @@
 
 namespace setup {
 
-namespace {
-
-void Report(int code, const std::string& path) {
-  files::ioState().LastIoError = static_cast<uint8_t>(code);
-  files::ReportFileError(path);
-}
-
-}  // namespace
-
 std::string ConfigPath(bool common) {
   return platform::SetupFolder() + (common ? std::string("VELK") : state().ProgramName.str()) + ".CFG";
 }
@@ -27,31 +18,25 @@ std::string ConfigPath(bool common) {
 bool ReadSettings(bool readHistory) {
   std::string path = ConfigPath(false);
   platform::File f;
-  if (platform::OpenFile(f, path, platform::Mode::Read) != 0) {
+  if (platform::OpenFile(f, path, platform::Mode::Read) != platform::kIoOk) {
     path = ConfigPath(true);
-    if (platform::OpenFile(f, path, platform::Mode::Read) != 0) {
-      platform::IoResult();
-      return false;
-    }
+    if (platform::OpenFile(f, path, platform::Mode::Read) != platform::kIoOk) return false;
   }
   Settings& s = settings();
   std::string line;
   while (!platform::Eof(f)) {
     // A read error is told, not fatal: what was read before it stays, as after a bad entry.
-    if (int code = platform::ReadLine(f, line, kMaxLine)) {
-      platform::CloseFile(f);
-      platform::IoResult();
-      Report(code, path);
+    if (const platform::IoCode code = platform::ReadLine(f, line, kMaxLine); code != platform::kIoOk) {
+      (void)platform::CloseFile(f);  // only read: its close tells nothing more
+      files::ReportFileError(code, path);
       return false;
     }
     if (ApplyConfigLine(line, readHistory, s, ui::state().Colours) == LineResult::Stop) {
-      platform::CloseFile(f);
-      platform::IoResult();
+      (void)platform::CloseFile(f);
       return false;
     }
   }
-  platform::CloseFile(f);
-  platform::IoResult();
+  (void)platform::CloseFile(f);
   if (!s.DefaultFolder.empty()) s.DriveLetter = s.DefaultFolder[0];
   return true;
 }
@@ -72,15 +57,15 @@ bool WriteConfig(bool common) {
   const std::string path = ConfigPath(common);
   platform::File f;
   // Written beside the old file, which is replaced only when the new one is complete.
-  if (!files::OpenTextFile(files::kOpenReplace, f, path)) return false;
+  if (files::OpenTextFile(files::kOpenReplace, f, path) != platform::kIoOk) return false;
   for (const std::string& line : ConfigLines(settings(), common, state().ProgramName, base::DateText(1))) {
-    if (int code = platform::WriteLine(f, line)) {
+    if (const platform::IoCode code = platform::WriteLine(f, line); code != platform::kIoOk) {
       files::AbortTextFile(f);
-      Report(code, path);
+      files::ReportFileError(code, path);
       return false;
     }
   }
-  return files::CloseTextFile(f, path);
+  return files::CloseTextFile(f, path) == platform::kIoOk;
 }
 
 }  // namespace setup

@@ -16,12 +16,10 @@ namespace {
 constexpr std::string_view kTraceFileName = "TRACE FILE";
 constexpr std::string_view kTraceFileHeader = "TA:QNBTEST;";
 
-bool IsDevice(uint8_t dest) { return dest >= 1 && dest <= 5; }
+using platform::IoCode;
+using platform::kIoOk;
 
-void Report(int code, std::string_view name) {
-  files::ioState().LastIoError = static_cast<uint8_t>(code);
-  files::ReportFileError(name);
-}
+bool IsDevice(uint8_t dest) { return dest >= 1 && dest <= 5; }
 
 // Closes whatever output is open; a device first gets a form feed. A port that stops draining
 // or a printer command that does not end is given up after the device timeouts, never waited
@@ -32,29 +30,25 @@ void CloseOutput() {
   const uint8_t dest = rt.openDest;
   rt.openDest = 0;
   if (!IsDevice(dest)) {
-    files::CloseTextFile(rt.traceOutput, kTraceFileName);
+    (void)files::CloseTextFile(rt.traceOutput, kTraceFileName);  // a failure has been shown
     return;
   }
-  if (int code = platform::WriteBytes(rt.traceOutput, "\x0C")) {
+  if (const IoCode code = platform::WriteBytes(rt.traceOutput, "\x0C"); code != kIoOk) {
     // One window for a failing device, not a second one for its close: what still waits for
-    // it is dropped.
-    platform::CloseDevice(rt.traceOutput, true);
-    platform::IoResult();
-    Report(code, kDestNames[dest]);
+    // it is dropped, and a cancelled close gives 0.
+    (void)platform::CloseDevice(rt.traceOutput, true);
+    files::ReportFileError(code, kDestNames[dest]);
     return;
   }
-  const int code = platform::CloseDevice(rt.traceOutput, false);
-  platform::IoResult();
-  if (code) Report(code, kTraceFileName);
+  if (const IoCode code = platform::CloseDevice(rt.traceOutput, false); code != kIoOk)
+    files::ReportFileError(code, kTraceFileName);
 }
 
 // A device that cannot be opened is told and leaves nothing open.
 bool OpenDeviceOutput(uint8_t dest) {
   Runtime& rt = runtime();
-  const int code = platform::OpenDevice(rt.traceOutput, kDestNames[dest]);
-  platform::IoResult();
-  if (code != 0) {
-    Report(code, kDestNames[dest]);
+  if (const IoCode code = platform::OpenDevice(rt.traceOutput, kDestNames[dest]); code != kIoOk) {
+    files::ReportFileError(code, kDestNames[dest]);
     return false;
   }
   rt.openDest = dest;
@@ -69,13 +63,12 @@ bool OpenTraceFile() {
   if (ui::state().LastKey == ui::KeyEsc) return false;
   if (!files::ConfirmOverwrite(path)) return false;
   // Written in place, so the lines written so far are in the file whatever happens later.
-  if (!files::OpenTextFile(files::kOpenWrite, rt.traceOutput, path)) return false;
-  int code = platform::WriteLine(rt.traceOutput, kTraceFileHeader);
-  if (!code) code = platform::FlushFile(rt.traceOutput);
-  platform::IoResult();
-  if (code) {
+  if (files::OpenTextFile(files::kOpenWrite, rt.traceOutput, path) != kIoOk) return false;
+  IoCode code = platform::WriteLine(rt.traceOutput, kTraceFileHeader);
+  if (code == kIoOk) code = platform::FlushFile(rt.traceOutput);
+  if (code != kIoOk) {
     files::AbortTextFile(rt.traceOutput);
-    Report(code, path);
+    files::ReportFileError(code, path);
     return false;
   }
   rt.openDest = 7;
@@ -133,19 +126,20 @@ void CloseTraceFile() {
   Runtime& rt = runtime();
   if (rt.openDest != 7) return;
   rt.openDest = 0;
-  files::CloseTextFile(rt.traceOutput, kTraceFileName);
+  (void)files::CloseTextFile(rt.traceOutput, kTraceFileName);  // a failure has been shown
 }
 
 bool TraceWrite(std::string_view line) {
   const Settings& s = settings();
   Runtime& rt = runtime();
   const uint8_t dest = s.TraceDest < 8 ? s.TraceDest : 0;
+  IoCode written = kIoOk;
   if ((IsDevice(dest) || dest == 7) && rt.openDest == dest) {
-    platform::WriteLine(rt.traceOutput, line);
+    written = platform::WriteLine(rt.traceOutput, line);
     // Line by line, so the file can be followed while it grows and a full disk shows at once.
-    if (dest == 7) platform::FlushFile(rt.traceOutput);
+    if (dest == 7 && written == kIoOk) written = platform::FlushFile(rt.traceOutput);
   }
-  return !files::CheckIo(kDestNames[dest]);
+  return files::CheckIo(written, kDestNames[dest]) == kIoOk;
 }
 
 }  // namespace setup

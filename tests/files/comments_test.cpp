@@ -229,7 +229,7 @@ TEST_F(Comments, HistoryLogLine) {
   setup::settings().LogFileName = "C:\\NOPE\\HISTORY.LOG";
   keys("Enter");
   run([] { files::AppendHistoryLog(); });
-  EXPECT_EQ(files::ioState().LastIoError, 3);
+  EXPECT_NE(shownDump().find("Felorsak: Path not found"), std::string::npos);  // code 3
   EXPECT_NE(shownDump().find("Filen C:\\NOPE\\HISTORY.LOG kan inte behandlas"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(root / "NOPE"));
 }

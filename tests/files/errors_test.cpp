@@ -9,7 +9,8 @@
 namespace {
 
 using testing_support::TempDriveTest;
-using files::ioState;
+using platform::IoCode;
+using platform::kIoOk;
 
 class FileErrors : public TempDriveTest {
  protected:
@@ -35,11 +36,10 @@ class FileErrors : public TempDriveTest {
 TEST_F(FileErrors, MissingFolderNamesFileAndCause) {
   keys("Enter");
   platform::File f;
-  bool opened = true;
+  IoCode opened = kIoOk;
   run([&] { opened = files::OpenTextFile(files::kOpenWrite, f, "C:\\NOPE\\BASE12.R40"); });
-  EXPECT_FALSE(opened);
   EXPECT_FALSE(platform::IsOpen(f));
-  EXPECT_EQ(ioState().LastIoError, 3);
+  EXPECT_EQ(opened, platform::kPathNotFound);
   EXPECT_EQ(host.pending(), 0u);
   platform::Screen after = platform::screen();
   platform::screen() = host.shown();
@@ -64,7 +64,7 @@ TEST_F(FileErrors, CauseTexts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(files::IoErrorText(c.code), c.text);
+    EXPECT_EQ(platform::CauseText(static_cast<IoCode>(c.code)), c.text);
   }
 }
 
@@ -82,9 +82,8 @@ TEST_F(FileErrors, WindowWidensForLongPathsAndStaysOnScreen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    ioState().LastIoError = 3;
     keys("Enter");
-    run([&] { files::ReportFileError(c.path); });
+    run([&] { files::ReportFileError(platform::kPathNotFound, c.path); });
     EXPECT_EQ(corners(7), std::make_pair(c.left, c.right));
     std::string shown = platform::Dump(host.shown());
     EXPECT_NE(shown.find(c.shows), std::string::npos) << shown;
@@ -97,10 +96,9 @@ TEST_F(FileErrors, CheckIoTakesTheLastCodeAndAWaitingEsc) {
   // A key other than Esc is no error and stays waiting for the screen that reads it, and so
   // does an Esc typed after it.
   keys("x Esc");
-  bool failed = true;
-  run([&] { failed = files::CheckIo("C:\\A.R40"); });
-  EXPECT_FALSE(failed);
-  EXPECT_EQ(ioState().LastIoError, 0);
+  IoCode failed = platform::kDiskReadError;
+  run([&] { failed = files::CheckIo(kIoOk, "C:\\A.R40"); });
+  EXPECT_EQ(failed, kIoOk);
   ASSERT_EQ(host.pending(), 2u);
   EXPECT_EQ(platform::ReadKey(0), testing_support::K("x"));
   EXPECT_EQ(platform::ReadKey(0), testing_support::K("Esc"));
@@ -108,37 +106,38 @@ TEST_F(FileErrors, CheckIoTakesTheLastCodeAndAWaitingEsc) {
   // The last operation's failure.
   platform::File closed;
   std::string line;
-  platform::ReadLine(closed, line);
   keys("Enter");  // the check leaves it; the window takes it
-  run([&] { failed = files::CheckIo("C:\\A.R40"); });
-  EXPECT_TRUE(failed);
+  run([&] { failed = files::CheckIo(platform::ReadLine(closed, line), "C:\\A.R40"); });
   EXPECT_EQ(host.pending(), 0u);
-  EXPECT_EQ(ioState().LastIoError, 103);
+  EXPECT_EQ(failed, platform::kFileNotOpen);
   EXPECT_NE(shownDump().find("Felorsak: File not open"), std::string::npos);
 
-  // The code was taken: the next check is clean.
-  run([&] { failed = files::CheckIo("C:\\A.R40"); });
-  EXPECT_FALSE(failed);
+  // Nothing of the failure stays behind: the next operation's check is clean.
+  put("a.r40", "S9030000FC\r\n");
+  platform::File open;
+  ASSERT_EQ(platform::OpenFile(open, "C:\\A.R40", platform::Mode::Read), kIoOk);
+  run([&] { failed = files::CheckIo(platform::ReadLine(open, line), "C:\\A.R40"); });
+  EXPECT_EQ(failed, kIoOk);
+  files::AbortTextFile(open);
 }
 
 TEST_F(FileErrors, EscDuringReplaceStopsAndKeepsTheOldFile) {
   put("base12.r40", "OLD\r\n");
   platform::File f;
-  ASSERT_TRUE(files::OpenTextFile(files::kOpenReplace, f, "C:\\BASE12.R40"));
+  ASSERT_EQ(files::OpenTextFile(files::kOpenReplace, f, "C:\\BASE12.R40"), kIoOk);
   int written = 0;
-  bool stopped = false;
+  IoCode stopped = kIoOk;
   keys("Esc Enter");
   run([&] {
-    for (int i = 0; i < 100 && !stopped; ++i) {
-      platform::WriteLine(f, "S1130000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEC");
+    for (int i = 0; i < 100 && stopped == kIoOk; ++i) {
+      const IoCode code = platform::WriteLine(f, "S1130000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEC");
       ++written;
-      stopped = files::CheckIo("C:\\BASE12.R40");
+      stopped = files::CheckIo(code, "C:\\BASE12.R40");
     }
-    if (stopped) files::AbortTextFile(f);
+    if (stopped != kIoOk) files::AbortTextFile(f);
   });
-  EXPECT_TRUE(stopped);
   EXPECT_EQ(written, 1);
-  EXPECT_EQ(ioState().LastIoError, files::kIoEsc);
+  EXPECT_EQ(stopped, platform::kEscPressed);
   EXPECT_NE(shownDump().find("Felorsak: You pressed [Esc] key"), std::string::npos);
   EXPECT_EQ(get("base12.r40"), "OLD\r\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 1);
@@ -148,33 +147,31 @@ TEST_F(FileErrors, OpenModes) {
   platform::File f;
   // Append creates a missing file, then adds to it.
   for (const char* l : {"first", "second"}) {
-    ASSERT_TRUE(files::OpenTextFile(files::kOpenAppend, f, "C:\\LOG.TXT"));
-    platform::WriteLine(f, l);
-    EXPECT_FALSE(files::CheckIo("C:\\LOG.TXT"));
-    ASSERT_TRUE(files::CloseTextFile(f, "C:\\LOG.TXT"));
+    ASSERT_EQ(files::OpenTextFile(files::kOpenAppend, f, "C:\\LOG.TXT"), kIoOk);
+    EXPECT_EQ(files::CheckIo(platform::WriteLine(f, l), "C:\\LOG.TXT"), kIoOk);
+    ASSERT_EQ(files::CloseTextFile(f, "C:\\LOG.TXT"), kIoOk);
   }
   EXPECT_EQ(get("LOG.TXT"), "first\r\nsecond\r\n");
 
   // Write empties the file in place; an existing name is found regardless of case.
-  ASSERT_TRUE(files::OpenTextFile(files::kOpenWrite, f, "C:\\log.txt"));
+  ASSERT_EQ(files::OpenTextFile(files::kOpenWrite, f, "C:\\log.txt"), kIoOk);
   EXPECT_EQ(get("LOG.TXT"), "");
-  ASSERT_TRUE(files::CloseTextFile(f, "C:\\log.txt"));
+  ASSERT_EQ(files::CloseTextFile(f, "C:\\log.txt"), kIoOk);
 
   // Replace shows the new contents only once closed.
   put("LOG.TXT", "OLD\r\n");
-  ASSERT_TRUE(files::OpenTextFile(files::kOpenReplace, f, "C:\\LOG.TXT"));
-  platform::WriteLine(f, "NEW");
+  ASSERT_EQ(files::OpenTextFile(files::kOpenReplace, f, "C:\\LOG.TXT"), kIoOk);
+  ASSERT_EQ(platform::WriteLine(f, "NEW"), kIoOk);
   EXPECT_EQ(get("LOG.TXT"), "OLD\r\n");
-  ASSERT_TRUE(files::CloseTextFile(f, "C:\\LOG.TXT"));
+  ASSERT_EQ(files::CloseTextFile(f, "C:\\LOG.TXT"), kIoOk);
   EXPECT_EQ(get("LOG.TXT"), "NEW\r\n");
 
   for (int mode : {0, 9}) {  // read, and a mode that does not exist
     SCOPED_TRACE(mode);
     keys("Enter");
-    bool opened = true;
+    IoCode opened = kIoOk;
     run([&] { opened = files::OpenTextFile(mode, f, "C:\\MISSING.R40"); });
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(ioState().LastIoError, mode == 9 ? 102 : 2);
+    EXPECT_EQ(opened, mode == 9 ? platform::kFileNotAssigned : platform::kFileNotFound);
   }
   EXPECT_FALSE(std::filesystem::exists(root / "MISSING.R40"));
 }
@@ -183,15 +180,13 @@ TEST_F(FileErrors, FailedCloseReportsAndKeepsTheOldFile) {
   // A full device takes the buffered lines only at the close.
   platform::state().env["VELK_F"] = "/dev";
   platform::File f;
-  ASSERT_TRUE(files::OpenTextFile(files::kOpenWrite, f, "F:\\FULL"));
-  platform::WriteLine(f, "S9030000FC");
-  EXPECT_FALSE(files::CheckIo("F:\\FULL"));
+  ASSERT_EQ(files::OpenTextFile(files::kOpenWrite, f, "F:\\FULL"), kIoOk);
+  EXPECT_EQ(files::CheckIo(platform::WriteLine(f, "S9030000FC"), "F:\\FULL"), kIoOk);
   keys("Enter");
-  bool closed = true;
+  IoCode closed = kIoOk;
   run([&] { closed = files::CloseTextFile(f, "F:\\FULL"); });
-  EXPECT_FALSE(closed);
   EXPECT_FALSE(platform::IsOpen(f));
-  EXPECT_EQ(ioState().LastIoError, 101);
+  EXPECT_EQ(closed, platform::kDiskWriteError);
   EXPECT_NE(shownDump().find("Felorsak: Disk write error (disk full)"), std::string::npos);
 }
 
@@ -201,10 +196,9 @@ TEST_F(FileErrors, ANameNoListWouldShowIsRefused) {
     SCOPED_TRACE(path);
     keys("Enter");
     platform::File f;
-    bool opened = true;
+    IoCode opened = kIoOk;
     run([&] { opened = files::OpenTextFile(files::kOpenReplace, f, path); });
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(ioState().LastIoError, 123);
+    EXPECT_EQ(opened, platform::kInvalidName);
     EXPECT_NE(shownDump().find("Felorsak: Not a valid DOS file name"), std::string::npos);
     EXPECT_NE(shownDump().find(std::string("Filen ") + path + " kan inte behandlas"), std::string::npos);
   }

@@ -67,7 +67,7 @@ TEST_F(Windowless, AReadMakesTheFileCurrentAsALoadDoes) {
   prom::MAKE_PROM("1FFF", 2, "FF", true);
   files::ResetToNoname();
   const files::FileRead r = files::ReadPromFile("C:\\A.R40");
-  EXPECT_EQ(r.io, 0);
+  EXPECT_EQ(r.io, platform::kIoOk);
   EXPECT_EQ(r.loaded.refusal, files::codec::Refusal::None);
   EXPECT_EQ(current(), loaded);
 }
@@ -79,7 +79,7 @@ TEST_F(Windowless, RecordsWithoutAHeaderAreReadOverTheImage) {
   put("OWN.R40", "#1,RT1,00FF,00,2,A,001\r\nS1040010AA41\r\n");
   const std::function<void(const char*)> loads[] = {
       [this](const char* path) { ASSERT_FALSE(run([&] { EXPECT_TRUE(files::LoadPromFile(path, true)); })); },
-      [](const char* path) { EXPECT_EQ(files::ReadPromFile(path).io, 0); },
+      [](const char* path) { EXPECT_EQ(files::ReadPromFile(path).io, platform::kIoOk); },
   };
   for (const auto& load : loads) {
     prom::MAKE_PROM("1FFF", 2, "FF", true);
@@ -99,18 +99,18 @@ TEST_F(Windowless, AFileThatCannotBeUsedChangesNothing) {
   const std::string before = current();
   const struct {
     const char* path;
-    int io;
+    platform::IoCode io;
     files::codec::Refusal refusal;
   } cases[] = {
-      {"C:\\NONE.R40", 2, files::codec::Refusal::None},
-      {"C:\\NODATA.R40", 0, files::codec::Refusal::NoData},
-      {"C:\\BADHEAD.R40", 0, files::codec::Refusal::BadHeader},
+      {"C:\\NONE.R40", platform::kFileNotFound, files::codec::Refusal::None},
+      {"C:\\NODATA.R40", platform::kIoOk, files::codec::Refusal::NoData},
+      {"C:\\BADHEAD.R40", platform::kIoOk, files::codec::Refusal::BadHeader},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const files::FileRead r = files::ReadPromFile(c.path);
     EXPECT_EQ(r.io, c.io);
-    if (c.io == 0) {
+    if (c.io == platform::kIoOk) {
       EXPECT_EQ(r.loaded.refusal, c.refusal);
     }
     EXPECT_EQ(current(), before);
@@ -129,14 +129,14 @@ TEST_F(Windowless, AWriteGivesTheBytesOfASave) {
     const std::string saved = "S" + std::to_string(n) + ".MOT", written = "W" + std::to_string(n++) + ".MOT";
     // A new name without a header: the save asks nothing.
     ASSERT_FALSE(run([&] { files::SavePromFile("C:\\" + saved, 0, end, c.withHeader, c.compress); }));
-    EXPECT_EQ(files::WritePromFile("C:\\" + written, 0, end, c.withHeader, c.compress), 0);
+    EXPECT_EQ(files::WritePromFile("C:\\" + written, 0, end, c.withHeader, c.compress), platform::kIoOk);
     EXPECT_EQ(get(written), get(saved));
     EXPECT_FALSE(get(written).empty());
   }
   // Replaced only by a complete file: a refused write leaves the old one.
   put("RO.MOT", "old");
   std::filesystem::permissions(root / "RO.MOT", std::filesystem::perms::owner_read);
-  EXPECT_EQ(files::WritePromFile("C:\\RO.MOT", 0, end, false, false), 5);
+  EXPECT_EQ(files::WritePromFile("C:\\RO.MOT", 0, end, false, false), platform::kAccessDenied);
   EXPECT_EQ(get("RO.MOT"), "old");
 }
 
@@ -146,7 +146,9 @@ TEST_F(Windowless, BinaryExportAndImportAsInTheFileMenu) {
   const std::string image = cells();
   keys("Enter");  // the name entry's proposal
   ASSERT_FALSE(run([] { files::ExportBinary(); }));
-  EXPECT_EQ(files::WriteBinaryFile("C:\\W.BIN"), 0);
+  const files::BinaryWrite written = files::WriteBinaryFile("C:\\W.BIN");
+  EXPECT_FALSE(written.noExport);
+  EXPECT_EQ(written.io, platform::kIoOk);
   EXPECT_EQ(get("W.BIN"), get("NONAME.BIN"));
   EXPECT_EQ(get("W.BIN"), image);
 
@@ -157,7 +159,7 @@ TEST_F(Windowless, BinaryExportAndImportAsInTheFileMenu) {
   files::state().CommentCount = 2;
   uint32_t stored = 0;
   uint64_t leftOut = 0;
-  EXPECT_EQ(files::ReadBinaryFile("C:\\DUMP.BIN", stored, leftOut), 0);
+  EXPECT_EQ(files::ReadBinaryFile("C:\\DUMP.BIN", stored, leftOut), platform::kIoOk);
   EXPECT_EQ(stored, 0x2000u);
   EXPECT_EQ(leftOut, 3u);
   EXPECT_EQ(cells(), image);
@@ -165,14 +167,14 @@ TEST_F(Windowless, BinaryExportAndImportAsInTheFileMenu) {
   EXPECT_EQ(files::state().FileComment.str(), "");
   EXPECT_EQ(files::state().CommentCount, 0);
   EXPECT_FALSE(prom::state().Saved);
-  EXPECT_EQ(files::ReadBinaryFile("C:\\NONE.BIN", stored, leftOut), 2);
+  EXPECT_EQ(files::ReadBinaryFile("C:\\NONE.BIN", stored, leftOut), platform::kFileNotFound);
 
   // A 4-bit image takes the low digits and has no binary export.
   prom::MAKE_PROM("000F", 1, "F", true);
   put("FOUR.BIN", "\x12\x34");
-  EXPECT_EQ(files::ReadBinaryFile("C:\\FOUR.BIN", stored, leftOut), 0);
+  EXPECT_EQ(files::ReadBinaryFile("C:\\FOUR.BIN", stored, leftOut), platform::kIoOk);
   EXPECT_EQ(prom::READ_DEC(0, 3), "24F");
-  EXPECT_EQ(files::WriteBinaryFile("C:\\FOUR.OUT"), files::kNoBinaryExport);
+  EXPECT_TRUE(files::WriteBinaryFile("C:\\FOUR.OUT").noExport);
   EXPECT_FALSE(std::filesystem::exists(root / "FOUR.OUT"));
 }
 

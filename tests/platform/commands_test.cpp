@@ -54,8 +54,7 @@ class Commands : public ::testing::Test {
     fs::remove(list);
     platform::state().env["VELK_LPT1"] = "|sh -c 'echo $$ >> \"" + list + "\"; exec sleep 1000' | sh -c 'echo $$ >> \"" +
                                          list + "\"; exec cat > /dev/null'";
-    ASSERT_EQ(OpenDevice(f, "LPT1"), 0);
-    IoResult();
+    ASSERT_EQ(OpenDevice(f, "LPT1"), kIoOk);
     pids.clear();
     for (int i = 0; i < 500 && pids.size() < 2; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -82,41 +81,40 @@ class Commands : public ::testing::Test {
 TEST_F(Commands, EveryWayOfGivingUpEndsTheWholePipeline) {
   const struct {
     const char* how;
-    std::function<int(File&)> end;
-    int code;
+    std::function<IoCode(File&)> end;
+    IoCode code;
   } cases[] = {
-      {"cancel", [](File& f) { return CloseDevice(f, true); }, 0},
+      {"cancel", [](File& f) { return CloseDevice(f, true); }, kIoOk},
       {"time-out at the close",
        [](File& f) {
          SetDeviceTimeout(100);
          return CloseDevice(f, false);
        },
        kDeviceWriteFault},
-      {"given up while the close waits", [](File& f) { return CloseDevice(f, false, [] { return true; }); }, 0},
+      {"given up while the close waits", [](File& f) { return CloseDevice(f, false, [] { return true; }); }, kIoOk},
       {"the program ends",
        [](File&) {
          SetDeviceTimeout(100);  // the command gets three of them to end by itself
          AbortOpenFiles();
-         return 0;
+         return kIoOk;
        },
-       0},
+       kIoOk},
       {"the program ends on a signal",
        [](File&) {
          RequestStop(SIGTERM);
          AbortOpenFiles();
          RequestStop(0);
-         return 0;
+         return kIoOk;
        },
-       0},
+       kIoOk},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
     File f;
     openStuckPipeline(f);
-    EXPECT_EQ(WriteLine(f, "en rad"), 0);
+    EXPECT_EQ(WriteLine(f, "en rad"), kIoOk);
     const auto start = Clock::now();
     EXPECT_EQ(c.end(f), c.code);
-    IoResult();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
     EXPECT_FALSE(IsOpen(f));
     expectPipelineGone();
@@ -129,9 +127,9 @@ TEST_F(Commands, AWaitingCloseGivenUpReturnsAtOnce) {
   openStuckPipeline(f);
   const auto start = Clock::now();
   int asked = 0;
-  const int code = CloseDevice(f, false, [&] { return Clock::now() - start > std::chrono::milliseconds(100) && ++asked; });
+  const IoCode code = CloseDevice(f, false, [&] { return Clock::now() - start > std::chrono::milliseconds(100) && ++asked; });
   const auto took = Clock::now() - start;
-  EXPECT_EQ(code, 0) << "given up is no failure of the command";
+  EXPECT_EQ(code, kIoOk) << "given up is no failure of the command";
   EXPECT_EQ(asked, 1) << "asked again after it said yes";
   EXPECT_LT(took, std::chrono::seconds(1));
   expectPipelineGone();
@@ -139,12 +137,11 @@ TEST_F(Commands, AWaitingCloseGivenUpReturnsAtOnce) {
   // A command that ends by itself is waited for and its result told, whatever the caller says
   // while it works.
   platform::state().env["VELK_LPT1"] = "|cat > /dev/null; sleep 0.2; exit 3";
-  ASSERT_EQ(OpenDevice(f, "LPT1"), 0);
-  EXPECT_EQ(WriteLine(f, "en rad"), 0);
+  ASSERT_EQ(OpenDevice(f, "LPT1"), kIoOk);
+  EXPECT_EQ(WriteLine(f, "en rad"), kIoOk);
   int polls = 0;
   EXPECT_EQ(CloseDevice(f, false, [&] { return ++polls, false; }), kDeviceWriteFault);
   EXPECT_GT(polls, 0);
-  IoResult();
 }
 
 }  // namespace

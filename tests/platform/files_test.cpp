@@ -77,7 +77,7 @@ class FilesTest : public ::testing::Test {
   struct OpenCase {
     const char* path;
     Mode mode;
-    int code;
+    IoCode code;
   };
   void expectOpenFails(std::initializer_list<OpenCase> cases) {
     for (const auto& c : cases) {
@@ -85,8 +85,6 @@ class FilesTest : public ::testing::Test {
       File f;
       EXPECT_EQ(OpenFile(f, c.path, c.mode), c.code);
       EXPECT_FALSE(IsOpen(f));
-      EXPECT_EQ(IoResult(), c.code);
-      EXPECT_EQ(IoResult(), 0);
     }
   }
 
@@ -100,18 +98,18 @@ TEST_F(FilesTest, DosPathsMapOntoDriveFolders) {
   std::string cwd = fs::current_path().string();
   struct Case {
     std::string path;
-    int code;
+    IoCode code;
     std::string host;  // relative to the temp root
   } cases[] = {
-      {"C:\\PROM\\BASE12.R40", 0, "c/prom/base12.r40"},
-      {"c:/prom/base12.r40", 0, "c/prom/base12.r40"},
-      {"  C:\\PROM\\BASE12.R40  ", 0, "c/prom/base12.r40"},
-      {"C:\\PROM\\New.R40", 0, "c/prom/New.R40"},  // a new name keeps its spelling
-      {"C:\\PROM\\SUB\\..\\BASE12.R40", 0, "c/prom/base12.r40"},
-      {"C:\\..\\..\\ESCAPE.R40", 0, "c/ESCAPE.R40"},  // no way above the drive's folder
-      {std::string("C:\\") + std::string("ÄNDRA.R40"_cp), 0, "c/ändra.r40"},
-      {"D:X.TXT", 0, "d/x.txt"},
-      {"\\PROM\\.\\BASE12.R40", 0, "c/prom/base12.r40"},
+      {"C:\\PROM\\BASE12.R40", kIoOk, "c/prom/base12.r40"},
+      {"c:/prom/base12.r40", kIoOk, "c/prom/base12.r40"},
+      {"  C:\\PROM\\BASE12.R40  ", kIoOk, "c/prom/base12.r40"},
+      {"C:\\PROM\\New.R40", kIoOk, "c/prom/New.R40"},  // a new name keeps its spelling
+      {"C:\\PROM\\SUB\\..\\BASE12.R40", kIoOk, "c/prom/base12.r40"},
+      {"C:\\..\\..\\ESCAPE.R40", kIoOk, "c/ESCAPE.R40"},  // no way above the drive's folder
+      {std::string("C:\\") + std::string("ÄNDRA.R40"_cp), kIoOk, "c/ändra.r40"},
+      {"D:X.TXT", kIoOk, "d/x.txt"},
+      {"\\PROM\\.\\BASE12.R40", kIoOk, "c/prom/base12.r40"},
       {"C:\\NOPE\\X.R40", kPathNotFound, ""},
       {"C:\\PROM\\BASE12.R40\\X", kPathNotFound, ""},
       {"E:\\X.R40", kDriveNotReady, ""},
@@ -122,13 +120,13 @@ TEST_F(FilesTest, DosPathsMapOntoDriveFolders) {
     SCOPED_TRACE(c.path);
     std::string host;
     EXPECT_EQ(MapPath(c.path, host), c.code);
-    if (c.code == 0) {
+    if (c.code == kIoOk) {
       EXPECT_EQ(host, (root / c.host).string());
     }
   }
 
   // Relative paths follow the current folder of their drive.
-  ASSERT_EQ(SetCurrentFolder("C:\\prom"), 0);
+  ASSERT_EQ(SetCurrentFolder("C:\\prom"), kIoOk);
   EXPECT_EQ(CurrentFolder(), "C:\\prom\\");
   EXPECT_EQ(CurrentFolder('D'), "D:\\");
   struct Rel {
@@ -142,7 +140,7 @@ TEST_F(FilesTest, DosPathsMapOntoDriveFolders) {
   for (const auto& c : rel) {
     SCOPED_TRACE(c.path);
     std::string host;
-    EXPECT_EQ(MapPath(c.path, host), 0);
+    EXPECT_EQ(MapPath(c.path, host), kIoOk);
     EXPECT_EQ(host, (root / c.host).string());
   }
   EXPECT_EQ(SetCurrentFolder("C:\\PROM\\BASE12.R40"), kPathNotFound);
@@ -151,12 +149,12 @@ TEST_F(FilesTest, DosPathsMapOntoDriveFolders) {
 
   // A host path bypasses the drives but still finds names regardless of case.
   std::string host;
-  EXPECT_EQ(MapPath((root / "c" / "PROM" / "BASE12.R40").string(), host), 0);
+  EXPECT_EQ(MapPath((root / "c" / "PROM" / "BASE12.R40").string(), host), kIoOk);
   EXPECT_EQ(host, (root / "c/prom/base12.r40").string());
 
   // Without VELK_C, C: is the process's current folder; a folder that is gone is not ready.
   platform::state().env.erase("VELK_C");
-  EXPECT_EQ(MapPath("C:\\", host), 0);
+  EXPECT_EQ(MapPath("C:\\", host), kIoOk);
   EXPECT_EQ(host, cwd);
   env("VELK_D", (root / "gone").string());
   EXPECT_EQ(MapPath("D:\\X.TXT", host), kDriveNotReady);
@@ -211,32 +209,32 @@ TEST_F(FilesTest, HostErrorsGiveTableCodes) {
   EXPECT_EQ(DeleteFile("C:\\NOPE\\X.R40"), kPathNotFound);
   EXPECT_EQ(DeleteFile("C:\\PROM\\SUB"), kAccessDenied);
   EXPECT_EQ(DeleteFile("C:\\PROM\\RO.R40"), kAccessDenied);
-  EXPECT_EQ(DeleteFile("C:\\PROM\\BASE12.R40"), 0);
+  EXPECT_EQ(DeleteFile("C:\\PROM\\BASE12.R40"), kIoOk);
   EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"ro.r40", "sub"}));
 
   // Reading memory at address 0 fails inside read(): a read error, reported once by the reader.
   File f;
-  ASSERT_EQ(OpenFile(f, "P:\\MEM", Mode::Read), 0);
+  ASSERT_EQ(OpenFile(f, "P:\\MEM", Mode::Read), kIoOk);
   std::string line;
   EXPECT_FALSE(Eof(f));
   EXPECT_EQ(ReadLine(f, line), kDiskReadError);
   EXPECT_TRUE(Eof(f));
-  EXPECT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(CloseFile(f), kIoOk);
 
   // Using a handle the wrong way.
-  ASSERT_EQ(OpenFile(f, "C:\\PROM\\RO.R40", Mode::Read), 0);
+  ASSERT_EQ(OpenFile(f, "C:\\PROM\\RO.R40", Mode::Read), kIoOk);
   EXPECT_EQ(WriteLine(f, "x"), kNotOpenForOutput);
-  EXPECT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(CloseFile(f), kIoOk);
   EXPECT_EQ(CloseFile(f), kFileNotOpen);
   EXPECT_EQ(ReadLine(f, line), kFileNotOpen);
-  ASSERT_EQ(OpenFile(f, "C:\\OUT.TXT", Mode::Write), 0);
+  ASSERT_EQ(OpenFile(f, "C:\\OUT.TXT", Mode::Write), kIoOk);
   EXPECT_EQ(ReadLine(f, line), kNotOpenForInput);
-  EXPECT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(CloseFile(f), kIoOk);
 
   // A full disk shows when the buffered data reaches it.
   env("VELK_F", "/dev");
-  ASSERT_EQ(OpenFile(f, "F:\\FULL", Mode::Write), 0);
-  EXPECT_EQ(WriteLine(f, "S9030000FC"), 0);
+  ASSERT_EQ(OpenFile(f, "F:\\FULL", Mode::Write), kIoOk);
+  EXPECT_EQ(WriteLine(f, "S9030000FC"), kIoOk);
   EXPECT_EQ(CloseFile(f), kDiskWriteError);
 }
 
@@ -255,7 +253,6 @@ TEST_F(FilesTest, PipesAndDevicesAreNotRegularFiles) {
   put("c/prom/base12.r40", "x");
   for (const char* path : {"C:\\PROM", "C:\\PROM\\BASE12.R40", "C:\\MISSING.R40", "E:\\X"})
     EXPECT_FALSE(IsSpecialFile(path)) << path;
-  IoResult();
 }
 
 TEST_F(FilesTest, SameFileSeesThroughNamesLinksAndDrives) {
@@ -281,7 +278,6 @@ TEST_F(FilesTest, SameFileSeesThroughNamesLinksAndDrives) {
       {"C:\\PROM\\BASE12.R40", "Q:\\BASE12.R40", false},  // a drive without a folder
   };
   for (const auto& c : cases) EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " " << c.b;
-  IoResult();
 }
 
 TEST(VisibleText, ControlBytesOfHostTextShowAsSigns) {
@@ -301,11 +297,11 @@ TEST_F(FilesTest, PermissionBitsRefuseWriting) {
   });
   EXPECT_EQ(get("c/ro.r40"), "OLD");
   File f;
-  ASSERT_EQ(OpenFile(f, "C:\\RO.R40", Mode::Read), 0);
-  EXPECT_EQ(CloseFile(f), 0);
+  ASSERT_EQ(OpenFile(f, "C:\\RO.R40", Mode::Read), kIoOk);
+  EXPECT_EQ(CloseFile(f), kIoOk);
   chmod((root / "c/ro.r40").c_str(), 0644);
-  ASSERT_EQ(OpenFile(f, "C:\\RO.R40", Mode::Replace), 0);
-  EXPECT_EQ(CloseFile(f), 0);
+  ASSERT_EQ(OpenFile(f, "C:\\RO.R40", Mode::Replace), kIoOk);
+  EXPECT_EQ(CloseFile(f), kIoOk);
 
   // A folder that refuses new files holds back only other users; the kernel decides.
   if (geteuid() == 0) return;
@@ -334,15 +330,15 @@ TEST_F(FilesTest, NewNamesMustBeDosNames) {
   // Reading a missing one is the usual "not found"; an existing odd name can still be written.
   File f;
   EXPECT_EQ(OpenFile(f, "C:\\A*B.R40", Mode::Read), kFileNotFound);
-  ASSERT_EQ(OpenFile(f, "C:\\ODD NAME.TXT", Mode::Replace), 0);
-  ASSERT_EQ(WriteLine(f, "NEW"), 0);
-  EXPECT_EQ(CloseFile(f), 0);
+  ASSERT_EQ(OpenFile(f, "C:\\ODD NAME.TXT", Mode::Replace), kIoOk);
+  ASSERT_EQ(WriteLine(f, "NEW"), kIoOk);
+  EXPECT_EQ(CloseFile(f), kIoOk);
   EXPECT_EQ(get("c/odd name.txt"), "NEW\r\n");
   // DOS names with Swedish letters and the characters DOS allows are fine.
   for (const std::string& name : {std::string("C:\\\x8F\x8E\x99.R40"), std::string("C:\\#$%&-_.TXT")}) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(OpenFile(f, name, Mode::Write), 0);
-    EXPECT_EQ(CloseFile(f), 0);
+    ASSERT_EQ(OpenFile(f, name, Mode::Write), kIoOk);
+    EXPECT_EQ(CloseFile(f), kIoOk);
   }
   EXPECT_TRUE(fs::exists(root / "c" / "ÅÄÖ.R40"));
 }
@@ -362,7 +358,7 @@ TEST(FileErrno, HostErrorsWithoutAnEasyWitness) {
   struct Case {
     int err;
     IoOp op;
-    int code;
+    IoCode code;
   } cases[] = {
       {EROFS, IoOp::Open, kWriteProtected},   {EMFILE, IoOp::Open, kTooManyOpenFiles},
       {ENFILE, IoOp::Open, kTooManyOpenFiles}, {EPERM, IoOp::Open, kAccessDenied},
@@ -383,24 +379,24 @@ TEST_F(FilesTest, TextLinesKeepBytesAndEndInCrLf) {
   std::string longLine(200000, 'S');
   std::string edge(65535, 'E');  // its CR ends the first read buffer, its LF starts the next
   File f;
-  ASSERT_EQ(OpenFile(f, "C:\\TEXT.TXT", Mode::Write), 0);
+  ASSERT_EQ(OpenFile(f, "C:\\TEXT.TXT", Mode::Write), kIoOk);
   for (const auto& l : {high, std::string(), edge, longLine, std::string("\x01\x1A\x7F")})
-    ASSERT_EQ(WriteLine(f, l), 0);
-  ASSERT_EQ(CloseFile(f), 0);
+    ASSERT_EQ(WriteLine(f, l), kIoOk);
+  ASSERT_EQ(CloseFile(f), kIoOk);
   EXPECT_EQ(get("c/TEXT.TXT"),
             high + "\r\n\r\n" + edge + "\r\n" + longLine + "\r\n\x01\x1A\x7F\r\n");
 
-  ASSERT_EQ(OpenFile(f, "C:\\text.txt", Mode::Read), 0);
+  ASSERT_EQ(OpenFile(f, "C:\\text.txt", Mode::Read), kIoOk);
   std::vector<std::string> lines;
   std::string line;
   while (!Eof(f)) {
-    ASSERT_EQ(ReadLine(f, line), 0);
+    ASSERT_EQ(ReadLine(f, line), kIoOk);
     lines.push_back(line);
   }
   line = "?";
-  EXPECT_EQ(ReadLine(f, line), 0);  // past the end
+  EXPECT_EQ(ReadLine(f, line), kIoOk);  // past the end
   EXPECT_EQ(line, "");
-  EXPECT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(CloseFile(f), kIoOk);
   EXPECT_EQ(lines, (std::vector<std::string>{high, "", edge, longLine, "\x01\x1A\x7F"}));
 
   // LF-only, mixed, a last line without an end, lone CRs; an empty file is at its end. A lone CR
@@ -423,22 +419,22 @@ TEST_F(FilesTest, TextLinesKeepBytesAndEndInCrLf) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes.substr(c.bytes.size() > 8 ? c.bytes.size() - 8 : 0));
     put("c/in.txt", c.bytes);
-    ASSERT_EQ(OpenFile(f, "C:\\IN.TXT", Mode::Read), 0);
+    ASSERT_EQ(OpenFile(f, "C:\\IN.TXT", Mode::Read), kIoOk);
     lines.clear();
     while (!Eof(f)) {
-      ASSERT_EQ(ReadLine(f, line), 0);
+      ASSERT_EQ(ReadLine(f, line), kIoOk);
       lines.push_back(line);
     }
-    EXPECT_EQ(CloseFile(f), 0);
+    EXPECT_EQ(CloseFile(f), kIoOk);
     EXPECT_EQ(lines, c.lines);
     // Kept short, a line gives its first characters and the rest is read past, over buffer ends.
-    ASSERT_EQ(OpenFile(f, "C:\\IN.TXT", Mode::Read), 0);
+    ASSERT_EQ(OpenFile(f, "C:\\IN.TXT", Mode::Read), kIoOk);
     for (const auto& want : c.lines) {
-      ASSERT_EQ(ReadLine(f, line, 3), 0);
+      ASSERT_EQ(ReadLine(f, line, 3), kIoOk);
       EXPECT_EQ(line, want.substr(0, 3));
     }
     EXPECT_TRUE(Eof(f));
-    EXPECT_EQ(CloseFile(f), 0);
+    EXPECT_EQ(CloseFile(f), kIoOk);
   }
 }
 
@@ -446,30 +442,30 @@ TEST_F(FilesTest, BytesAndAppend) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   File f;
-  ASSERT_EQ(OpenFile(f, "D:\\IMAGE.BIN", Mode::Replace), 0);
-  ASSERT_EQ(WriteBytes(f, all), 0);
-  ASSERT_EQ(CloseFile(f), 0);
+  ASSERT_EQ(OpenFile(f, "D:\\IMAGE.BIN", Mode::Replace), kIoOk);
+  ASSERT_EQ(WriteBytes(f, all), kIoOk);
+  ASSERT_EQ(CloseFile(f), kIoOk);
   EXPECT_EQ(get("d/IMAGE.BIN"), all);
 
-  ASSERT_EQ(OpenFile(f, "D:\\image.bin", Mode::Read), 0);
+  ASSERT_EQ(OpenFile(f, "D:\\image.bin", Mode::Read), kIoOk);
   std::string back;
   char buf[100];
   std::size_t got = 0;
   while (!Eof(f)) {
-    ASSERT_EQ(ReadBytes(f, buf, sizeof buf, got), 0);
+    ASSERT_EQ(ReadBytes(f, buf, sizeof buf, got), kIoOk);
     back.append(buf, got);
   }
   EXPECT_EQ(got, 56u);  // the last block is short
-  EXPECT_EQ(ReadBytes(f, buf, 1, got), 0);
+  EXPECT_EQ(ReadBytes(f, buf, 1, got), kIoOk);
   EXPECT_EQ(got, 0u);
-  EXPECT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(CloseFile(f), kIoOk);
   EXPECT_EQ(back, all);
 
   // Append creates a missing file and then adds to it.
   for (const char* l : {"1996-03-22 first", "1996-03-23 second"}) {
-    ASSERT_EQ(OpenFile(f, "D:\\HISTORY.LOG", Mode::Append), 0);
-    ASSERT_EQ(WriteLine(f, l), 0);
-    ASSERT_EQ(CloseFile(f), 0);
+    ASSERT_EQ(OpenFile(f, "D:\\HISTORY.LOG", Mode::Append), kIoOk);
+    ASSERT_EQ(WriteLine(f, l), kIoOk);
+    ASSERT_EQ(CloseFile(f), kIoOk);
   }
   EXPECT_EQ(get("d/HISTORY.LOG"), "1996-03-22 first\r\n1996-03-23 second\r\n");
 }
@@ -485,8 +481,8 @@ TEST_F(FilesTest, ReplaceKeepsTheOldFileUntilTheNewOneIsComplete) {
     put("c/prom/base12.r40", "OLD\r\n");
     chmod((root / "c/prom/base12.r40").c_str(), 0640);
     File f;
-    ASSERT_EQ(OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace), 0);
-    ASSERT_EQ(WriteLine(f, "NEW"), 0);
+    ASSERT_EQ(OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace), kIoOk);
+    ASSERT_EQ(WriteLine(f, "NEW"), kIoOk);
     EXPECT_EQ(get("c/prom/base12.r40"), "OLD\r\n");
     EXPECT_EQ(namesIn("c/prom").size(), unnamed ? 2u : 3u);
     AbortFile(f);
@@ -495,9 +491,9 @@ TEST_F(FilesTest, ReplaceKeepsTheOldFileUntilTheNewOneIsComplete) {
     EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
 
     // Completed: the existing name (found regardless of case) and its permissions stay.
-    ASSERT_EQ(OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace), 0);
-    ASSERT_EQ(WriteLine(f, "NEW"), 0);
-    ASSERT_EQ(CloseFile(f), 0);
+    ASSERT_EQ(OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace), kIoOk);
+    ASSERT_EQ(WriteLine(f, "NEW"), kIoOk);
+    ASSERT_EQ(CloseFile(f), kIoOk);
     EXPECT_EQ(get("c/prom/base12.r40"), "NEW\r\n");
     EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
     EXPECT_EQ(fs::status(root / "c/prom/base12.r40").permissions() & fs::perms::all,
@@ -505,21 +501,21 @@ TEST_F(FilesTest, ReplaceKeepsTheOldFileUntilTheNewOneIsComplete) {
 
     // Through a link the linked file is replaced and the link stays.
     fs::create_symlink(root / "c/prom/base12.r40", root / "c/link.r40");
-    ASSERT_EQ(OpenFile(f, "C:\\LINK.R40", Mode::Replace), 0);
-    ASSERT_EQ(WriteLine(f, "LINKED"), 0);
-    ASSERT_EQ(CloseFile(f), 0);
+    ASSERT_EQ(OpenFile(f, "C:\\LINK.R40", Mode::Replace), kIoOk);
+    ASSERT_EQ(WriteLine(f, "LINKED"), kIoOk);
+    ASSERT_EQ(CloseFile(f), kIoOk);
     EXPECT_TRUE(fs::is_symlink(root / "c/link.r40"));
     EXPECT_EQ(get("c/prom/base12.r40"), "LINKED\r\n");
 
     // A new file that is dropped leaves nothing behind; a completed one gets the umask's mode.
-    ASSERT_EQ(OpenFile(f, "C:\\PROM\\NEW.R40", Mode::Replace), 0);
-    ASSERT_EQ(WriteLine(f, "NEW"), 0);
+    ASSERT_EQ(OpenFile(f, "C:\\PROM\\NEW.R40", Mode::Replace), kIoOk);
+    ASSERT_EQ(WriteLine(f, "NEW"), kIoOk);
     AbortFile(f);
     EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
     mode_t mask = umask(022);
-    ASSERT_EQ(OpenFile(f, "C:\\PROM\\NEW.R40", Mode::Replace), 0);
-    ASSERT_EQ(WriteLine(f, "NEW"), 0);
-    ASSERT_EQ(CloseFile(f), 0);
+    ASSERT_EQ(OpenFile(f, "C:\\PROM\\NEW.R40", Mode::Replace), kIoOk);
+    ASSERT_EQ(WriteLine(f, "NEW"), kIoOk);
+    ASSERT_EQ(CloseFile(f), kIoOk);
     umask(mask);
     EXPECT_EQ(get("c/prom/NEW.R40"), "NEW\r\n");
     EXPECT_EQ(fs::status(root / "c/prom/NEW.R40").permissions() & fs::perms::all,
@@ -538,16 +534,16 @@ TEST_F(FilesTest, ReplaceThroughLinksKeepsTheLinks) {
     std::vector<std::pair<const char*, const char*>> links;  // link (under c/), its target
     const char* end;       // the file the chain ends in (under c/), nullptr: none
     const char* old;       // its contents before, nullptr: missing
-    int code;
+    IoCode code;
   } cases[] = {
-      {"dangling, absolute", {{"link.r40", "@prom/new.r40"}}, "prom/new.r40", nullptr, 0},
-      {"dangling, relative", {{"link.r40", "prom/new.r40"}}, "prom/new.r40", nullptr, 0},
-      {"dangling, relative from a folder", {{"link.r40", "prom/sub/../new.r40"}}, "prom/new.r40", nullptr, 0},
-      {"existing, relative", {{"link.r40", "prom/base12.r40"}}, "prom/base12.r40", "OLD\r\n", 0},
+      {"dangling, absolute", {{"link.r40", "@prom/new.r40"}}, "prom/new.r40", nullptr, kIoOk},
+      {"dangling, relative", {{"link.r40", "prom/new.r40"}}, "prom/new.r40", nullptr, kIoOk},
+      {"dangling, relative from a folder", {{"link.r40", "prom/sub/../new.r40"}}, "prom/new.r40", nullptr, kIoOk},
+      {"existing, relative", {{"link.r40", "prom/base12.r40"}}, "prom/base12.r40", "OLD\r\n", kIoOk},
       {"chain to a missing file",
-       {{"link.r40", "prom/mid"}, {"prom/mid", "sub/end.r40"}}, "prom/sub/end.r40", nullptr, 0},
+       {{"link.r40", "prom/mid"}, {"prom/mid", "sub/end.r40"}}, "prom/sub/end.r40", nullptr, kIoOk},
       {"chain to an existing file",
-       {{"link.r40", "@prom/mid"}, {"prom/mid", "../prom/base12.r40"}}, "prom/base12.r40", "OLD\r\n", 0},
+       {{"link.r40", "@prom/mid"}, {"prom/mid", "../prom/base12.r40"}}, "prom/base12.r40", "OLD\r\n", kIoOk},
       {"folder of the end missing", {{"link.r40", "nodir/new.r40"}}, nullptr, nullptr, kPathNotFound},
       {"loop", {{"link.r40", "prom/a"}, {"prom/a", "b"}, {"prom/b", "../link.r40"}}, nullptr, nullptr,
        kPathNotFound},
@@ -570,11 +566,11 @@ TEST_F(FilesTest, ReplaceThroughLinksKeepsTheLinks) {
       for (const auto& [link, to] : c.links) fs::create_symlink(linkText(to), root / "c" / link);
       const std::vector<std::string> before = listing();
       File f;
-      const int code = OpenFile(f, "C:\\LINK.R40", Mode::Replace);
+      const IoCode code = OpenFile(f, "C:\\LINK.R40", Mode::Replace);
       EXPECT_EQ(code, c.code);
-      if (code == 0) {
-        ASSERT_EQ(WriteLine(f, "NEW"), 0);
-        ASSERT_EQ(CloseFile(f), 0);
+      if (code == kIoOk) {
+        ASSERT_EQ(WriteLine(f, "NEW"), kIoOk);
+        ASSERT_EQ(CloseFile(f), kIoOk);
       }
       for (const auto& [link, to] : c.links) {
         EXPECT_TRUE(fs::is_symlink(root / "c" / link)) << link;
@@ -597,11 +593,11 @@ TEST_F(FilesTest, TheOrderlyStopDropsHalfWrittenFiles) {
   put("c/prom/other.r40", "OTHER\r\n");
   File named, unnamed, log;
   detail::table().unnamedTemps = false;
-  ASSERT_EQ(OpenFile(named, "C:\\PROM\\BASE12.R40", Mode::Replace), 0);
+  ASSERT_EQ(OpenFile(named, "C:\\PROM\\BASE12.R40", Mode::Replace), kIoOk);
   detail::table().unnamedTemps = true;
-  ASSERT_EQ(OpenFile(unnamed, "C:\\PROM\\OTHER.R40", Mode::Replace), 0);
-  ASSERT_EQ(OpenFile(log, "C:\\PROM\\HISTORY.LOG", Mode::Append), 0);
-  for (File f : {named, unnamed, log}) ASSERT_EQ(WriteLine(f, std::string(70000, 'N')), 0);
+  ASSERT_EQ(OpenFile(unnamed, "C:\\PROM\\OTHER.R40", Mode::Replace), kIoOk);
+  ASSERT_EQ(OpenFile(log, "C:\\PROM\\HISTORY.LOG", Mode::Append), kIoOk);
+  for (File f : {named, unnamed, log}) ASSERT_EQ(WriteLine(f, std::string(70000, 'N')), kIoOk);
   ASSERT_EQ(namesIn("c/prom").size(), 5u);  // the named temporary is there
   AbortOpenFiles();
   EXPECT_EQ(OpenFileCount(), 0);
@@ -618,8 +614,8 @@ TEST_F(FilesTest, KillNineDuringAReplaceLeavesNothing) {
   pid_t pid = fork();
   if (pid == 0) {
     File f;
-    if (OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace) != 0) _exit(1);
-    WriteLine(f, std::string(200000, 'N'));  // beyond the buffer: on disk already
+    if (OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace) != kIoOk) _exit(1);
+    (void)WriteLine(f, std::string(200000, 'N'));  // beyond the buffer: on disk already
     (void)!write(ready[1], "r", 1);
     pause();
     _exit(2);
@@ -648,13 +644,13 @@ TEST_F(FilesTest, ReplaceThatFailsToWriteLeavesTheOldFile) {
       rlimit small{4096, 4096};
       if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 90;
       File f;
-      if (OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace) != 0) return 91;
-      int firstError = 0;
-      for (int i = 0; i < 5000 && !firstError; ++i) firstError = WriteLine(f, std::string(70, 'F'));
-      int closed = CloseFile(f);  // the failure is reported again and nothing is swapped in
-      return firstError == closed ? firstError : 92;
+      if (OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace) != kIoOk) return 91;
+      IoCode firstError = kIoOk;
+      for (int i = 0; i < 5000 && firstError == kIoOk; ++i) firstError = WriteLine(f, std::string(70, 'F'));
+      const IoCode closed = CloseFile(f);  // the failure is reported again and nothing is swapped in
+      return firstError == closed ? CodeNumber(firstError) : 92;
     });
-    EXPECT_EQ(code, kDiskWriteError);
+    EXPECT_EQ(code, CodeNumber(kDiskWriteError));
     EXPECT_EQ(get("c/prom/base12.r40"), "OLD\r\n");
     EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
   }
@@ -718,7 +714,7 @@ TEST_F(FilesTest, DirectorySearchGivesEightThreeNamesWithAttributes) {
   ASSERT_EQ(utimensat(AT_FDCWD, (root / "c/prom/base12.r40").c_str(), times, 0), 0);
 
   std::vector<DirEntry> list;
-  ASSERT_EQ(FindFiles("C:\\PROM\\*.R40", list), 0);
+  ASSERT_EQ(FindFiles("C:\\PROM\\*.R40", list), kIoOk);
   std::vector<std::pair<std::string, int>> got;
   for (const auto& e : list) got.emplace_back(e.name, e.attr);
   EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{
@@ -729,7 +725,7 @@ TEST_F(FilesTest, DirectorySearchGivesEightThreeNamesWithAttributes) {
                      {std::string("\x84ndra.r40"), kAttrArchive}}));
   EXPECT_EQ(list[1].size, 5);
 
-  ASSERT_EQ(FindFiles("c:\\prom\\", list), 0);  // no mask: everything
+  ASSERT_EQ(FindFiles("c:\\prom\\", list), kIoOk);  // no mask: everything
   got.clear();
   for (const auto& e : list) got.emplace_back(e.name, e.attr);
   EXPECT_EQ(got.size(), 8u);
@@ -737,7 +733,7 @@ TEST_F(FilesTest, DirectorySearchGivesEightThreeNamesWithAttributes) {
   EXPECT_NE(std::find(got.begin(), got.end(), std::make_pair(std::string("sub"), +kAttrDirectory)),
             got.end());
 
-  ASSERT_EQ(FindFiles("C:\\PROM", list), 0);  // the folder's own entry
+  ASSERT_EQ(FindFiles("C:\\PROM", list), kIoOk);  // the folder's own entry
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].attr, kAttrDirectory);
   EXPECT_EQ(FindFiles("C:\\NOPE\\*.*", list), kPathNotFound);
@@ -749,13 +745,13 @@ TEST_F(FilesTest, DirectorySearchGivesEightThreeNamesWithAttributes) {
   setenv("TZ", "UTC0", 1);
   tzset();
   DirEntry info;
-  int code = GetFileInfo("C:\\PROM\\BASE12.R40", info);
+  const IoCode code = GetFileInfo("C:\\PROM\\BASE12.R40", info);
   if (hadTz)
     setenv("TZ", tz.c_str(), 1);
   else
     unsetenv("TZ");
   tzset();
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(code, kIoOk);
   EXPECT_EQ(info.name, "base12.r40");
   EXPECT_EQ(info.size, 5);
   EXPECT_EQ(info.attr, kAttrArchive);
@@ -775,11 +771,11 @@ TEST_F(FilesTest, DriveLabelAndFreeSpace) {
   env("VELK_R", "/");
   struct Case {
     char drive;
-    int code;
+    IoCode code;
     std::string label;
-  } cases[] = {{'C', 0, "C"},
-               {'g', 0, std::string("MAPPEN_FÖR_"_cp)},
-               {'R', 0, ""},
+  } cases[] = {{'C', kIoOk, "C"},
+               {'g', kIoOk, std::string("MAPPEN_FÖR_"_cp)},
+               {'R', kIoOk, ""},
                {'E', kDriveNotReady, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.drive);
@@ -788,7 +784,7 @@ TEST_F(FilesTest, DriveLabelAndFreeSpace) {
     EXPECT_EQ(label, c.label);
   }
   int64_t free = -1;
-  EXPECT_EQ(DiskFree(0, free), 0);
+  EXPECT_EQ(DiskFree(0, free), kIoOk);
   EXPECT_GT(free, 0);
   EXPECT_EQ(DiskFree('E', free), kDriveNotReady);
 }
@@ -802,40 +798,40 @@ TEST_F(FilesTest, DevicesWriteWhereTheEnvironmentSays) {
   env("VELK_COM2", "|true");
 
   File f;
-  ASSERT_EQ(OpenDevice(f, "NUL "), 0);
-  EXPECT_EQ(WriteLine(f, "discarded"), 0);
-  EXPECT_EQ(CloseFile(f), 0);
+  ASSERT_EQ(OpenDevice(f, "NUL "), kIoOk);
+  EXPECT_EQ(WriteLine(f, "discarded"), kIoOk);
+  EXPECT_EQ(CloseFile(f), kIoOk);
 
-  ASSERT_EQ(OpenDevice(f, "lpt2:"), 0);
-  EXPECT_EQ(WriteLine(f, "\x1B" "E plan"), 0);
+  ASSERT_EQ(OpenDevice(f, "lpt2:"), kIoOk);
+  EXPECT_EQ(WriteLine(f, "\x1B" "E plan"), kIoOk);
   std::string line;
   EXPECT_EQ(ReadLine(f, line), kNotOpenForInput);
-  EXPECT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(CloseFile(f), kIoOk);
   EXPECT_EQ(Slurp(out), "\x1B" "E plan\r\n");
 
-  ASSERT_EQ(OpenDevice(f, "LPT3"), 0);
-  EXPECT_EQ(WriteBytes(f, "S1\x0C"), 0);
-  EXPECT_EQ(CloseFile(f), 0);
+  ASSERT_EQ(OpenDevice(f, "LPT3"), kIoOk);
+  EXPECT_EQ(WriteBytes(f, "S1\x0C"), kIoOk);
+  EXPECT_EQ(CloseFile(f), kIoOk);
   EXPECT_EQ(Slurp(piped), "S1\x0C");
 
   // A command that fails, or stops reading, is a device fault and no crash.
-  ASSERT_EQ(OpenDevice(f, "COM1"), 0);
-  WriteLine(f, "x");
+  ASSERT_EQ(OpenDevice(f, "COM1"), kIoOk);
+  (void)WriteLine(f, "x");  // the fault may show here or at the close
   EXPECT_EQ(CloseFile(f), kDeviceWriteFault);
-  ASSERT_EQ(OpenDevice(f, "COM2"), 0);
-  int code = 0;
-  for (int i = 0; i < 2000 && !code; ++i) code = WriteBytes(f, std::string(1024, 'x'));
+  ASSERT_EQ(OpenDevice(f, "COM2"), kIoOk);
+  IoCode code = kIoOk;
+  for (int i = 0; i < 2000 && code == kIoOk; ++i) code = WriteBytes(f, std::string(1024, 'x'));
   EXPECT_EQ(code, kDeviceWriteFault);
   EXPECT_EQ(CloseFile(f), kDeviceWriteFault);
 
   env("VELK_LPT1", "/dev/full");
-  ASSERT_EQ(OpenDevice(f, "LPT1"), 0);
+  ASSERT_EQ(OpenDevice(f, "LPT1"), kIoOk);
   EXPECT_EQ(WriteLine(f, "x"), kDiskWriteError);
   EXPECT_EQ(CloseFile(f), kDiskWriteError);
 
   struct Case {
     const char* name;
-    int code;
+    IoCode code;
   } failing[] = {{"PRN", kUnknownUnit}, {"CON", kUnknownUnit}, {"LPT4", kUnknownUnit}};
   for (const auto& c : failing) {
     SCOPED_TRACE(c.name);

@@ -153,8 +153,8 @@ TEST_F(StopTest, ASignalRestoresTheTerminalAndLeavesNoTemporaryFile) {
       TerminalHost* host = HostOn(pty);
       if (!host) return 90;
       File f;
-      if (OpenFile(f, "C:\\BASE12.R40", Mode::Replace) != 0) return 91;
-      WriteLine(f, std::string(100000, 'N'));
+      if (OpenFile(f, "C:\\BASE12.R40", Mode::Replace) != kIoOk) return 91;
+      (void)WriteLine(f, std::string(100000, 'N'));
       Ready(ready);
       ReadKey();  // waits for a key; the signal ends the run here
       return 92;
@@ -225,16 +225,16 @@ TEST_F(StopTest, BlockedWritesGiveWayToAStop) {
     Child c = Start([&](int ready) {
       InstallSignalHandlers();
       File f;
-      if (OpenDevice(f, "LPT2") != 0) return 90;
+      if (OpenDevice(f, "LPT2") != kIoOk) return 90;
       Ready(ready);
-      int code = WriteBytes(f, std::string(k.bytes, 'x'));
-      int closed = CloseFile(f);
-      return code ? code : closed;
+      const IoCode code = WriteBytes(f, std::string(k.bytes, 'x'));
+      const IoCode closed = CloseFile(f);
+      return CodeNumber(code != kIoOk ? code : closed);
     });
     ASSERT_TRUE(WaitReady(c));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(c.pid, SIGTERM);
-    EXPECT_EQ(Finish(c, 3000), kDeviceWriteFault);
+    EXPECT_EQ(Finish(c, 3000), CodeNumber(kDeviceWriteFault));
   }
   close(reader);
 }

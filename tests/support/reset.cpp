@@ -33,7 +33,6 @@ void ResetAll() {
   core::radio() = {};
   program::state() = {};
   files::state() = {};
-  files::ioState() = {};
   files::commentsState() = {};
   files::exportState() = {};
   files::pickerState() = {};
