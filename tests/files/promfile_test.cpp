@@ -24,6 +24,7 @@
 #include "terminal/headless.h"
 #include "terminal/screen.h"
 #include "prom/prom.h"
+#include "setup/setup.h"
 #include "support/harness.h"
 #include "support/pattern.h"
 #include "base/format.h"
@@ -542,6 +543,33 @@ TEST_F(PromFileTest, AFailedWriteKeepsTheOldFile) {
   const auto l = lines("BIG.R40");
   ASSERT_EQ(l.size(), 1u + 2048u + 1u);
   EXPECT_EQ(l[2048].substr(0, 8), "S123FFE0");
+}
+
+// The save asks whether the path is the own file before it writes a cell; a path that leads
+// nowhere is told once, by the save itself, and not by the traced writes of the checksum
+// compensation in between (to NUL, which can fail only by Esc).
+TEST_F(PromFileTest, ASaveToADriveNotReadyIsToldOnce) {
+  makeOwn("BASE");
+  prom::state().Saved = false;
+  prom::state().CompensationOn = true;
+  setup::settings().TraceOn = true;
+  prom::state().TraceOutput = setup::TraceWrite;
+  int windows = 0;
+  rec.onFlush = [&] {
+    if (screenHas("FELMEDDELANDE") && !rec.inner->pending()) {
+      ++windows;
+      host.push(testing_support::K("Enter"));
+    }
+  };
+  returns([] { SavePromFile("Q:\\BASE.R40", 0, 0x1FFF, true, false); });
+  rec.onFlush = nullptr;
+  setup::settings().TraceOn = false;
+  EXPECT_EQ(windows, 1);
+  EXPECT_TRUE(shown("Filen Q:\\BASE.R40 kan inte behandlas"));
+  EXPECT_FALSE(shown("Filen NUL"));
+  returns([] { prom::Checksum(true); });
+  EXPECT_EQ(prom::state().ChecksumText.str(), "5A5A") << "the compensation was cut short";
+  EXPECT_FALSE(prom::state().Saved);
 }
 
 TEST_F(PromFileTest, StartFile) {
