@@ -1,8 +1,12 @@
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/settings.h"
 #include "hexedit/hexedit.h"
+#include "hexedit/history.h"
+#include "hexedit/search.h"
 #include "platform/host.h"
 #include "terminal/screen.h"
 #include "prom/prom.h"
@@ -87,6 +91,122 @@ void SetHelpLines() {
   u.HelpLines[6] = "Ins   = Copy block to cursor position (" + state().DestText + ")";
   u.HelpLines[7] = "F10   = Menu";
   u.HelpLines[8] = "Esc   = Exit";
+  u.HelpLines[9] = "F3    = Search hex (A5 5A) or \"text\"; F3 Enter = next";
+  u.HelpLines[10] = "F5    = Go to address";
+  u.HelpLines[11] = "^Z    = Undo";
+  u.HelpLines[12] = "^Y    = Redo";
+}
+
+bool English() { return setup::settings().ScreenLanguage == 1; }
+
+// A cell's value written back as any edit writes it: through WRITE_DEC, traced.
+void WriteCell(uint16_t a, uint8_t value) {
+  const int width = Width();
+  prom::WRITE_DEC(a, width == 2 ? base::Hex2(value) : base::Hex2(value).substr(1), width);
+}
+
+// The cells of the image summed up, to tell on the next visit whether it changed meanwhile.
+uint64_t Fingerprint() {
+  const auto& p = prom::state();
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
+  mix(p.CellWidth);
+  mix(static_cast<uint8_t>(p.PromEnd >> 8));
+  mix(static_cast<uint8_t>(p.PromEnd));
+  for (uint8_t v : ImageCells(0, p.PromEnd)) mix(v);
+  return h;
+}
+
+// Cells of an operation as they were before it, to make an undo step of what it changed.
+struct Snapshot {
+  uint16_t cursor = 0;
+  bool saved = true;
+  uint16_t end = 0;
+  uint8_t width = 2;
+  uint32_t first = 0;
+  std::vector<uint8_t> cells;
+};
+
+Snapshot Take(uint32_t first, uint32_t last) {
+  const auto& p = prom::state();
+  return {CursorCell(), p.Saved, p.PromEnd, p.CellWidth, first, ImageCells(first, last)};
+}
+
+void StartAfresh() {
+  State& h = state();
+  h.ImageReplaced = false;
+  h.StepOpen = false;
+  StartHistory(h.Edits, prom::state().Saved);
+  ForgetChanges(h.Edits);
+}
+
+// What changed since the snapshot becomes one step. A new image or a new layout ends the
+// history: its cells cannot be given back by writes.
+void KeepStep(const Snapshot& before) {
+  State& h = state();
+  const auto& p = prom::state();
+  if (h.ImageReplaced || p.PromEnd != before.end || p.CellWidth != before.width) {
+    StartAfresh();
+    return;
+  }
+  if (before.cells.empty()) return;
+  const std::vector<uint8_t> now =
+      ImageCells(before.first, before.first + static_cast<uint32_t>(before.cells.size()) - 1);
+  EditStep step;
+  step.cursorBefore = before.cursor;
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    if (now[i] == before.cells[i]) continue;
+    const auto a = static_cast<uint16_t>(before.first + i);
+    step.cells.push_back({a, before.cells[i], now[i]});
+    NoteChange(h.Edits, a, before.cells[i], now[i]);
+  }
+  // A write of the same values still made the image unsaved; its undo makes it saved again.
+  if (step.cells.empty() && !(before.saved && !p.Saved)) return;
+  Record(h.Edits, std::move(step));
+  h.StepOpen = true;
+}
+
+// Puts the cursor on cell a; the page is drawn when it is another one, or when redraw says so.
+void MoveCursor(uint16_t a, bool redraw) {
+  State& h = state();
+  h.CurrentPage = static_cast<int16_t>(a >> 8);
+  if (redraw || h.RedrawPage || h.CurrentPage != h.DrawnPage) DrawHexPage();
+  h.Row = (a & 0xFF) / 16;
+  h.Col = a & 15;
+}
+
+// Changed cells of the page in their colour (the block, drawn after, colours over them).
+void ShowChanged() {
+  const auto& m = state().Edits.firstValues;
+  const uint32_t base = PageBase();
+  for (auto it = m.lower_bound(static_cast<uint16_t>(base)); it != m.end() && it->first <= base + 255; ++it) {
+    const int i = static_cast<int>(it->first - base);
+    platform::ChangeAttr(DigitColumn(i % 16), kFirstRow + i / 16, 3, Slot(ui::kChangedCellSlot));
+  }
+}
+
+// The top line's unsaved mark follows the image at once.
+void ShowSavedMark() {
+  State& h = state();
+  const bool saved = prom::state().Saved;
+  if (saved == h.ShownSaved) return;
+  h.ShownSaved = saved;
+  ui::TopLine();
+}
+
+void BadSearch(PatternError e) {
+  const bool english = English();
+  std::string how;
+  if (Width() == 2)
+    how = english ? "Type hex bytes (A5 5A) or a text in quotes (\"text\")"
+                  : "Skriv hexbyte (A5 5A) eller en text inom citattecken (\"text\")";
+  else
+    how = english ? "Type hex digits, one per cell (A5 5)" : "Skriv hexsiffror, en per cell (A5 5)";
+  const std::string_view what =
+      e == PatternError::TextOnNibbles
+          ? (english ? "A PROM of 4-bit cells holds no text" : "Ett PROM med 4-bitars celler har ingen text")
+          : (english ? "Cannot search for that" : "Det går inte att söka efter det"_cp);
+  ui::MessageBox(what, how, 30, 13);
 }
 
 // Takes the key just typed into the cell under the cursor, then moves the cursor on.
@@ -221,6 +341,7 @@ void DrawHexPage() {
   h.RedrawPage = false;
   h.Row = h.Col = 0;
   h.DrawnPage = h.CurrentPage;
+  ShowChanged();
   ShowBlock();
 }
 
@@ -232,7 +353,8 @@ void ShowBlock() {
   for (int i = 0; i < 256; ++i) {
     const uint32_t a = uint32_t{PageBase()} + static_cast<uint32_t>(i);
     const bool in = b.first <= a && a <= b.last;
-    platform::ChangeAttr(DigitColumn(i % 16), kFirstRow + i / 16, 3, in ? Slot(4) : Slot(1));
+    const uint8_t out = IsChanged(h.Edits, static_cast<uint16_t>(a)) ? Slot(ui::kChangedCellSlot) : Slot(1);
+    platform::ChangeAttr(DigitColumn(i % 16), kFirstRow + i / 16, 3, in ? Slot(4) : out);
   }
   if (h.Marking) {
     platform::WriteText(3, kBlockRow, kMarkingKeys, Slot(1));
@@ -261,6 +383,13 @@ void ShowCellStatus(uint16_t address) {
 void OpenEditor() {
   State& h = state();
   auto& u = ui::state();
+  // The changed cells of an earlier visit hold while nothing else has changed the image since.
+  const bool keep = !prom::state().Saved && h.Edits.left && Fingerprint() == h.Edits.leftPrint;
+  const auto firstValues = std::move(h.Edits.firstValues);
+  StartAfresh();
+  if (keep) h.Edits.firstValues = std::move(firstValues);
+  h.Edits.left = false;
+  h.ShownSaved = prom::state().Saved;
   h.HexMode = true;
   if (h.CurrentPage > prom::state().LastPage || h.CurrentPage < 0) h.CurrentPage = 0;
   if (!h.Marking) SyncBlock();
@@ -322,20 +451,39 @@ bool EditorKey(ui::KeyCode key) {
         ShowBlock();
       }
       break;
-    case ui::KeyChar:
+    case ui::KeyChar: {
+      const Snapshot before = Take(a, a);
       EditCell();
+      KeepStep(before);
       break;
+    }
     case ui::KeyIns:
       if (!h.Marking && ui::ConfirmBox(english ? "copy block" : "kopiera block")) {
+        const Snapshot before = Take(0, prom::state().PromEnd);
         CopyBlock(a);
+        KeepStep(before);
         h.RedrawPage = true;
       }
       break;
     case ui::KeyDel:
       if (!h.Marking && ui::ConfirmBox(english ? "erase block" : "radera block")) {
+        const Snapshot before = Take(0, prom::state().PromEnd);
         EraseBlock();
+        KeepStep(before);
         h.RedrawPage = true;
       }
+      break;
+    case ui::KeyF3:
+      SearchKey();
+      break;
+    case ui::KeyF5:
+      JumpKey();
+      break;
+    case ui::KeyCtrlZ:
+      Undo();
+      break;
+    case ui::KeyCtrlY:
+      Redo();
       break;
     case ui::KeyF2: {
       const std::string page = ui::EditValue(0, 0, 2, ui::KindHex, "00", "Go To");
@@ -346,12 +494,15 @@ bool EditorKey(ui::KeyCode key) {
       }
       break;
     }
-    case ui::KeyF10:
+    case ui::KeyF10: {
+      const Snapshot before = Take(0, prom::state().PromEnd);
       SpecialFunctions();
+      KeepStep(before);
       // A new image or a block read may have changed the layout and the block texts.
       if (Width() != 2) h.HexMode = true;
       if (!h.Marking) SyncBlock();
       break;
+    }
     case ui::KeyEsc:
       leave = true;
       break;
@@ -362,15 +513,106 @@ bool EditorKey(ui::KeyCode key) {
   u.LastTop = 2;
   Normalise(key);
   if (h.CurrentPage != h.DrawnPage || h.RedrawPage) DrawHexPage();
+  if (h.StepOpen && !h.Edits.undo.empty()) h.Edits.undo.back().cursorAfter = CursorCell();
+  h.StepOpen = false;
+  ShowSavedMark();
   return !leave;
+}
+
+void SearchKey() {
+  State& h = state();
+  const bool english = English();
+  const std::string typed =
+      ui::EditValue(0, 0, 48, ui::KindAny, h.SearchText.str(), english ? "Search (hex or \"text\")" : "Sök (hex eller \"text\")"_cp);
+  if (ui::state().LastKey == ui::KeyEsc) return;
+  h.SearchText = typed;
+  const Pattern pattern = ParsePattern(typed, static_cast<uint8_t>(Width()));
+  if (pattern.error == PatternError::Empty) return;
+  if (pattern.error != PatternError::None) {
+    BadSearch(pattern.error);
+    return;
+  }
+  const std::vector<uint8_t> cells = ImageCells(0, prom::state().PromEnd);
+  const Hit hit = FindPattern(cells, pattern.cells, uint32_t{CursorCell()} + 1);
+  if (!hit.found) {
+    ui::MessageBox(english ? "Not found" : "Hittades inte", base::TrimText(typed), 20, 17);
+    return;
+  }
+  MoveCursor(static_cast<uint16_t>(hit.address), false);
+  if (hit.wrapped)
+    ui::MessageBox(english ? "Searched on from the first cell of the PROM" : "Sökningen fortsatte från PROM:ets första cell"_cp,
+                   "", 20, 17);
+}
+
+void JumpKey() {
+  State& h = state();
+  const auto& p = prom::state();
+  const bool english = English();
+  const std::string typed =
+      ui::EditValue(0, 0, 4, ui::KindHex, h.JumpText.str(), english ? "Go to address" : "Gå till adress"_cp);
+  if (ui::state().LastKey == ui::KeyEsc) return;
+  h.JumpText = typed;
+  const uint16_t a = prom::HTOD(typed);
+  if (a > p.PromEnd) {
+    const std::string range = "0000 - " + p.PromEndText.str();
+    ui::MessageBox(english ? "Address " + typed + " is outside the PROM" : "Adressen " + typed + std::string(" ligger utanför PROM:et"_cp),
+                   english ? "The PROM holds " + range : "PROM:et har adresserna " + range, 30, 13);
+    return;
+  }
+  MoveCursor(a, false);
+}
+
+bool Undo() {
+  State& h = state();
+  const EditStep* step = StepBack(h.Edits);
+  if (!step) return false;
+  for (auto c = step->cells.rbegin(); c != step->cells.rend(); ++c) {
+    WriteCell(c->address, c->before);
+    NoteChange(h.Edits, c->address, c->after, c->before);
+  }
+  prom::state().Saved = AtSavedDepth(h.Edits);
+  MoveCursor(step->cursorBefore, true);
+  return true;
+}
+
+bool Redo() {
+  State& h = state();
+  const EditStep* step = StepForward(h.Edits);
+  if (!step) return false;
+  for (const CellChange& c : step->cells) {
+    WriteCell(c.address, c.after);
+    NoteChange(h.Edits, c.address, c.before, c.after);
+  }
+  prom::state().Saved = AtSavedDepth(h.Edits);
+  MoveCursor(step->cursorAfter, true);
+  return true;
+}
+
+std::vector<uint8_t> ImageCells(uint32_t first, uint32_t last) {
+  const auto& p = prom::state();
+  std::vector<uint8_t> cells;
+  if (!p.ImageExists || first > last || last > p.PromEnd) return cells;
+  const int width = p.CellWidth;
+  const uint32_t perRead = 72 / static_cast<uint32_t>(width);  // READ_DEC gives at most 72 digits
+  cells.reserve(last - first + 1);
+  for (uint32_t a = first; a <= last; a += perRead) {
+    const uint32_t n = std::min(perRead, last - a + 1);
+    const std::string digits = prom::READ_DEC(static_cast<uint16_t>(a), static_cast<int>(n) * width);
+    for (std::size_t at = 0; at + static_cast<std::size_t>(width) <= digits.size(); at += static_cast<std::size_t>(width))
+      cells.push_back(static_cast<uint8_t>(prom::HTOD(std::string_view(digits).substr(at, static_cast<std::size_t>(width)))));
+  }
+  return cells;
 }
 
 void HexEditor() {
   OpenEditor();
   for (bool go = true; go;) {
     PrepareKey();
-    go = EditorKey(ui::ReadKeyCode());
+    go = EditorKey(ui::ReadEditKeyCode());
   }
+  State& h = state();
+  h.Edits.left = true;
+  h.Edits.leftPrint = Fingerprint();
   platform::SetCursorShape(platform::CursorShape::Normal);
   platform::SetCursorShape(platform::CursorShape::Hidden);
 }

@@ -219,6 +219,7 @@ void NewProm() {
     const std::string erased = prom::state().ErasedText.str();
     ui::MessageBox("A new PROM is created...", "Size = " + std::string(z.end), 25, 17);
     prom::MAKE_PROM(z.end, z.width, erased, true);
+    h.ImageReplaced = true;
     h.CurrentPage = 0;
     h.RedrawPage = true;
     h.HexMode = true;

@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "hexedit/history.h"
 #include "platform/text.h"
 #include "ui/state.h"
 
@@ -24,11 +26,17 @@ struct State {
   Text<2> GoToText = "00";
   Text<8> BlockName = "TEMP";
   Text<3> BlockExtension = "HEX";
+  Text<48> SearchText;         // the last search, as typed after F3
+  Text<4> JumpText = "0000";   // the last address typed after F5
+  History Edits;               // undo, redo and the changed cells
+  bool ImageReplaced = false;  // a new PROM was made: the history and the changed cells go
 
   // Inside one visit: the cursor's row and column on the page (may step outside 0..15 before
   // they are normalised) and the page on the screen.
   int Row = 0, Col = 0;
   int DrawnPage = -1;
+  bool ShownSaved = true;   // the unsaved mark of the top line as last drawn
+  bool StepOpen = false;    // a step was recorded by this key: its cursor after is still to set
 };
 
 State& state();
@@ -59,6 +67,17 @@ bool BlockInImage();
 // run would reach past the image. True when it was done.
 bool EraseBlock();
 bool CopyBlock(uint16_t destination);
+
+// F3: search for hex bytes or a quoted text from the cell after the cursor; F5: go to an
+// address. Both refuse, after a note, what cannot be found or reached.
+void SearchKey();
+void JumpKey();
+// Ctrl-Z / Ctrl-Y: the last change undone, the last undone change made again. False when there
+// was none.
+bool Undo();
+bool Redo();
+// The cells of the image as READ_DEC shows them (a 4-bit cell: its one digit), first..last.
+std::vector<uint8_t> ImageCells(uint32_t first, uint32_t last);
 
 // F10: the "Special functions" menu.
 void SpecialFunctions();

@@ -47,7 +47,14 @@ KeyCode MapScan(uint8_t scan) {
   }
 }
 
-KeyCode MapKey(platform::Key k) {
+// editKeys: F5, Ctrl-Z and Ctrl-Y get their codes too; other readers skip them as keys
+// without a code.
+KeyCode MapKey(platform::Key k, bool editKeys) {
+  if (editKeys) {
+    if (k.ch == 0 && k.scan == 0x3F) return KeyF5;
+    if (k.ch == 26) return KeyCtrlZ;
+    if (k.ch == 25) return KeyCtrlY;
+  }
   if (k.ch == 0) return MapScan(k.scan);
   switch (k.ch) {
     case 9: return KeyTab;
@@ -300,7 +307,16 @@ KeyCode ReadKeyCode() {
   for (;;) {
     auto k = platform::ReadKey();
     if (!k) continue;
-    KeyCode code = MapKey(*k);
+    KeyCode code = MapKey(*k, false);
+    if (code != KeyNone) return Accept(*k, code);
+  }
+}
+
+KeyCode ReadEditKeyCode() {
+  for (;;) {
+    auto k = platform::ReadKey();
+    if (!k) continue;
+    KeyCode code = MapKey(*k, true);
     if (code != KeyNone) return Accept(*k, code);
   }
 }
@@ -312,7 +328,7 @@ KeyCode ReadKeyCodeWithin(int ms) {
     if (left <= 0) return KeyNone;
     auto k = platform::ReadKey(static_cast<int>(left));
     if (!k) return KeyNone;
-    KeyCode code = MapKey(*k);
+    KeyCode code = MapKey(*k, false);
     if (code != KeyNone) return Accept(*k, code);
   }
 }

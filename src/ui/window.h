@@ -19,6 +19,9 @@ void LoadColourSet(int n);
 void TopLine();
 void StatusLine(std::string_view text);
 KeyCode ReadKeyCode();
+// As ReadKeyCode; F5, Ctrl-Z and Ctrl-Y come back too (KeyF5, KeyCtrlZ, KeyCtrlY), which every
+// other reader skips.
+KeyCode ReadEditKeyCode();
 // As ReadKeyCode, but KeyNone when no key came within ms milliseconds.
 KeyCode ReadKeyCodeWithin(int ms);
 void HelpWindow();

@@ -20,7 +20,7 @@ platform::Key K(std::string_view n) {
       {"Ins", {0, 0x52}},    {"Del", {0, 0x53}},     {"F1", {0, 0x3B}},     {"F2", {0, 0x3C}},
       {"F3", {0, 0x3D}},     {"F4", {0, 0x3E}},      {"F5", {0, 0x3F}},     {"F6", {0, 0x40}},
       {"F7", {0, 0x41}},     {"F8", {0, 0x42}},      {"F9", {0, 0x43}},     {"F10", {0, 0x44}},
-      {"AltX", {0, 0x2D}},   {"CtrlT", {20, 0x14}},
+      {"AltX", {0, 0x2D}},   {"CtrlT", {20, 0x14}},    {"CtrlY", {25, 0x15}},  {"CtrlZ", {26, 0x2C}},
   };
   for (const auto& e : named)
     if (n == e.name) return e.key;

@@ -14,7 +14,8 @@ namespace testing_support {
 
 
 // Key by name: "Enter", "Esc", "Tab", "BSpace", "Up", "Down", "Left", "Right", "PgUp", "PgDn",
-// "Home", "End", "Ins", "Del", "F1".."F10", "AltX", "CtrlT"; any other text is one UTF-8 character.
+// "Home", "End", "Ins", "Del", "F1".."F10", "AltX", "CtrlT", "CtrlY", "CtrlZ"; any other text is one
+// UTF-8 character.
 platform::Key K(std::string_view name);
 
 class ScreenTest : public ::testing::Test {
