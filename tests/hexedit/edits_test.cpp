@@ -259,6 +259,20 @@ TEST_F(HexEditTest, NewPromEndsTheHistory) {
   EXPECT_EQ(attr(12, 6), slot(1));
 }
 
+TEST_F(HexEditTest, UndoAndRedoWriteThroughTheTrace) {
+  image("1FFF", 2);
+  setup::settings().TraceOn = true;
+  keys("Down");
+  text("a5");
+  keys("CtrlZ");
+  edit();
+  EXPECT_EQ(prom::state().TraceLine.str(), "A=0010,D=FF;");
+  EXPECT_EQ(cursor(), 0x0010);
+  keys("CtrlY");  // a new visit: nothing to redo
+  edit();
+  EXPECT_EQ(cells(0x0010, 2), "FF");
+}
+
 // Each case's steps are made one by one, then all undone and all redone: after every key the
 // image equals the one after the matching step, cell for cell, and it counts as saved exactly
 // when every step is undone.
@@ -349,6 +363,24 @@ TEST_F(UndoTest, SequencesGoBackAndForthCellForCell) {
     });
     for (std::size_t k = 1; k < images.size(); ++k) EXPECT_NE(images[k], images[k - 1]) << "step " << k << " changed nothing";
   }
+}
+
+TEST_F(UndoTest, ABlockReadThatChangesTheLayoutEndsTheHistory) {
+  setup::settings().ExportFolder = "C:\\";
+  prom::MAKE_PROM("1FFF", 2, "FF", true);
+  prom::state().Saved = true;
+  put("TEMP.HEX", "#1,RT1,00FF,F,1,C,042,1.63,,,,,E\r\nS1040010A744\r\n");
+  run([&] {
+    hexedit::OpenEditor();
+    hexedit::PrepareKey();
+    press("a 5 F10 g Enter Pause Esc");
+    ASSERT_EQ(prom::state().PromEndText.str(), "00FF");
+    const std::vector<uint8_t> read = image();
+    press("CtrlZ");
+    EXPECT_EQ(image(), read);
+  });
+  EXPECT_FALSE(seen("WARNING!"));
+  EXPECT_EQ(prom::READ_DEC(0x0010, 1), "7");
 }
 
 }  // namespace
