@@ -166,6 +166,22 @@ TEST_F(HexEditTest, GoToOutsideTheImageIsRefused) {
   EXPECT_TRUE(seen("VARNING"));
 }
 
+TEST_F(HexEditTest, EntriesAndNotesInEnglishWhenTheScreenIs) {
+  image("1FFF", 2);
+  setup::settings().ScreenLanguage = 1;
+  keys("F3");
+  text("\"xyz\"");
+  keys("Enter Enter F3");
+  text("A5 5");
+  keys("Enter Enter F5 2 0 0 0 Enter Enter F5 Esc");
+  edit();
+  for (const char* shown : {"Search (hex or \"text\"):", "Not found", "Cannot search for that",
+                            "Type hex bytes (A5 5A) or a text in quotes (\"text\")", "Go to address:",
+                            "Address 2000 is outside the PROM", "The PROM holds 0000 - 1FFF"})
+    EXPECT_TRUE(seen(shown)) << shown;
+  EXPECT_EQ(cursor(), 0x0000);
+}
+
 TEST_F(HexEditTest, ChangedCellsAfterTypingAndAfterUndo) {
   image("1FFF", 2);
   WireTopLine();
