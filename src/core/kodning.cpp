@@ -108,7 +108,7 @@ void KodningMenu() {
         break;
       case 2:
         if (!SpacingCellFits()) break;
-        r.DefaultSpacing = SelectSpacing(r.DefaultSpacing);
+        r.DefaultSpacing = SelectSpacing(r.DefaultSpacing).value_or(r.DefaultSpacing);
         WriteDefaultSpacing();
         break;
       case 3:
@@ -160,7 +160,7 @@ void ChannelList(Direction direction) {
   if (!BankFits()) return;
   if (r.CurrentRadioType < 1 || r.CurrentRadioType > 10) SelectRadioType();
   if (r.DefaultSpacing < 1 || r.DefaultSpacing > 5) {
-    r.DefaultSpacing = SelectSpacing(1);
+    r.DefaultSpacing = SelectSpacing(1).value_or(1);
     WriteDefaultSpacing();
   }
   int column = 2, row = 1;
@@ -171,11 +171,11 @@ void ChannelList(Direction direction) {
     for (int i = 0; i < 6; ++i) u.HelpLines[i + 1] = kListHelp[i];
     u.HelpMode = 3;
     u.GridCol = static_cast<uint8_t>(column);
-    ui::GridCursor(kGridLeft, kGridTop + 1, kRowsPerColumn, kLastColumn, row);
+    const ui::KeyCode key = ui::GridCursor(kGridLeft, kGridTop + 1, kRowsPerColumn, kLastColumn, row);
     column = u.GridCol;
     int channel = kRowsPerColumn * (column - 2) + row;
     if (channel <= 0 || channel > kChannelsPerBank) return;
-    switch (u.LastKey) {
+    switch (key) {
       case ui::KeyEnter:
         ChannelWindow(channel);
         break;
@@ -237,9 +237,9 @@ void ChannelWindow(int channel) {
         EditFrequency(channel, code, RX);
         break;
       case 3:
-        code = SelectSpacing(code);
         // Only a spacing chosen with Enter recodes: Esc must not turn an empty channel into a used one.
-        if (ui::state().LastKey == ui::KeyEnter && code >= 1 && code <= 5) {
+        if (const auto chosen = SelectSpacing(code); chosen && *chosen >= 1 && *chosen <= 5) {
+          code = *chosen;
           Encode(channel, RX, Decode(channel, RX), code);
           Encode(channel, TX, Decode(channel, TX), code);
         }
@@ -291,11 +291,11 @@ void EditFrequency(int channel, uint8_t code, Direction direction) {
   double f = Decode(channel, direction);
   if (!InBand(f)) f = Decode(channel, other);
   if (!InBand(f)) f = 0;
-  std::string entered = ui::EditValue(40, 15, 8, 6, base::TrimText(base::FormatNumber("###.####", f)),
-                                      "Frekvens kanal " + base::FormatNumber("@@", channel));
+  const ui::Entry entered = ui::EditValue(40, 15, 8, 6, base::TrimText(base::FormatNumber("###.####", f)),
+                                          "Frekvens kanal " + base::FormatNumber("@@", channel));
   // Esc leaves the record as it was, also when the offered text came from the other direction.
-  if (ui::state().LastKey == ui::KeyEsc) return;
-  auto parsed = ParseFrequencyEntry(entered);
+  if (entered.cancelled()) return;
+  auto parsed = ParseFrequencyEntry(entered.text);
   if (!parsed) return;
   f = static_cast<double>(*parsed) / 1e6;
   if (InBand(f)) {

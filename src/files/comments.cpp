@@ -45,7 +45,7 @@ CommentsState& commentsState() {
   return s;
 }
 
-void EditFileComment(int n) {
+bool EditFileComment(int n) {
   n = std::clamp(n, 1, kMaxEntries);
   auto& ui = ui::state();
   auto& f = state();
@@ -65,12 +65,14 @@ void EditFileComment(int n) {
   CommentEntry& e = Entry(n);
   e.Date = Today();
   e.Name = FieldText(signature);
-  // Esc gives the old comment back and leaves LastKey at Esc for the caller.
-  e.Comment = ui::FieldEditor(7, 8, 64, ui::KindText, e.Comment);
+  // Esc gives the old comment back.
+  const ui::Entry entered = ui::FieldEditor(7, 8, 64, ui::KindText, e.Comment);
+  e.Comment = entered.text;
   if (n == 1) f.FileComment = e.Comment.str();
   RaiseCount(n);
   ui::ScreenRestore();
   ui::TopLine();
+  return !entered.cancelled();
 }
 
 void EditComments() {
@@ -89,8 +91,7 @@ void EditComments() {
       if (!e.Date.empty() || !e.Comment.empty())
         ui.ScreenLines[k] = (e.Date + " " + e.Name.str() + ", " + e.Comment.str()).substr(0, 73);
     }
-    ui::MenuSelect(2, 3, 0, 0, 74, kLeave, choice);
-    const uint8_t key = ui.LastKey;
+    const ui::KeyCode key = ui::MenuSelect(2, 3, 0, 0, 74, kLeave, choice);
     if (key == ui::KeyEsc) break;
     if (choice == kLeave) {
       if (key == ui::KeyEnter) break;
@@ -101,9 +102,9 @@ void EditComments() {
       CommentEntry& e = Entry(a);
       if (e.Date.empty()) e.Date = Today();
       if (e.Name.empty()) e.Name = FieldText(signature);
-      e.Date = FieldText(ui::EditValue(20, 13, 10, ui::KindAny, e.Date, "Date"));
-      e.Name = FieldText(ui::EditValue(20, 13, 16, ui::KindAny, e.Name, "Name"));
-      e.Comment = ui::EditValue(8, 13, 64, ui::KindAny, e.Comment, "Comment");
+      e.Date = FieldText(ui::EditValue(20, 13, 10, ui::KindAny, e.Date, "Date").text);
+      e.Name = FieldText(ui::EditValue(20, 13, 16, ui::KindAny, e.Name, "Name").text);
+      e.Comment = ui::EditValue(8, 13, 64, ui::KindAny, e.Comment, "Comment").text;
       if (a == 1) {
         f.FileComment = e.Comment.str();
         ui::TopLine();

@@ -11,8 +11,8 @@ struct CommentsState {
 CommentsState& commentsState();
 
 // Asks for entry n (1..20): n = 1 the file comment, else the change note of this save.
-// LastKey is Esc when the user cancelled (the entry's Comment is then as it was).
-void EditFileComment(int n);
+// False when the user cancelled with Esc (the entry's Comment is then as it was).
+bool EditFileComment(int n);
 // The file menu's comment editor: Enter edits an entry, Ins inserts one, Del removes one.
 void EditComments();
 // Shows the comment entries for up to seconds, or until Enter or Esc; leaves the window drawn.

@@ -21,28 +21,15 @@ namespace files {
 
 namespace {
 
-constexpr int kRecentFirst = 9;  // item of recent file 1; item 8 is the separator
 constexpr int kMaxRecent = 9;
-
-struct Item {
-  std::string_view text, help;
-};
-constexpr Item kItems[7] = {
-    {"Hämta"_cp, ""},
-    {"Nytt", ""},
-    {"Spara", "Spara filen i standardformat"},
-    {"Export/Import", "Funktioner för export och import av promfil"_cp},
-    {"Filter", "Filter för visning av filer"_cp},
-    {"Textsökning"_cp, "Sök efter valfi text i kommentarstexterna"_cp},
-    {"Kommentarer", "Läs och editera kommentarerna"_cp},
-};
 
 // Saves the current file under the name the user enters; true when it is now saved.
 bool SaveCurrent() {
   auto& f = state();
   auto& s = setup::settings();
-  std::string path = FileNameEntry(s.DefaultFolder, f.CurrentName, f.FileExtension);
-  SavePromFile(path, 0, prom::state().PromEnd, true, s.CompressFiles);
+  const FileName n = FileNameEntry(s.DefaultFolder, f.CurrentName, f.FileExtension);
+  if (n.cancelled) return prom::state().Saved;
+  SavePromFile(n.path, 0, prom::state().PromEnd, true, s.CompressFiles);
   return prom::state().Saved;
 }
 
@@ -84,7 +71,26 @@ void EditFilter() {
   const auto& f = state();
   if (!s.FileFilter.empty() && s.FileFilter[0] == '*')
     s.FileFilter = f.CurrentName.str().substr(0, 6) + "*." + f.FileExtension.str();
-  s.FileFilter = ui::EditValue(0, 0, 12, ui::KindName, s.FileFilter, "Filter");
+  s.FileFilter = ui::EditValue(0, 0, 12, ui::KindName, s.FileFilter, "Filter").text;
+}
+
+// "Nytt": the autostart file when one is set, else a new image.
+int NewFile() {
+  const auto& s = setup::settings();
+  const int w = SaveWarning();
+  if (w != kWarnSaved && w != kWarnDiscard) return kMenuNothing;
+  if (s.AutostartFile.empty()) return kMenuNewImage;
+  return LoadPromFile(s.AutostartFile, true) ? kMenuLoaded : kMenuNothing;
+}
+
+// Loading a recent file replaces the image like "Hämta", so it asks first too.
+int LoadRecent(int slot) {
+  const auto& s = setup::settings();
+  const int w = SaveWarning();
+  if (w != kWarnSaved && w != kWarnDiscard) return kMenuNothing;
+  const std::string& text = s.FileHistory[static_cast<std::size_t>(slot)].str();
+  // The load sets CurrentPath when it takes the file; a refused file leaves it as it was.
+  return LoadPromFile(s.DefaultFolder + base::TrimText(text.substr(0, 12)), true) ? kMenuLoaded : kMenuNothing;
 }
 
 }  // namespace
@@ -96,76 +102,55 @@ int RunFileMenu() {
   bool imported = false;  // an import replaced cells: the main menu reads the radio type again
   uint8_t choice = prom::state().Saved ? 1 : 3;
   while (result == kMenuNothing) {
-    ui::ClearLines(3);
-    ui.ScreenLines[0] = "Filmeny";
-    for (int i = 0; i < 7; ++i) {
-      ui.ScreenLines[i + 1] = kItems[i].text;
-      ui.HelpLines[i + 1] = kItems[i].help;
-    }
-    ui.ItemValues[5] = s.FileFilter.str();
-    ui.MarkedItems.set(3);
-    ui.MarkedItems.set(4);
+    ui::MenuRows rows = {
+        {.text = "Hämta"_cp,
+         .action =
+             [&] {
+               const int w = SaveWarning();
+               if ((w == kWarnSaved || w == kWarnDiscard) && LoadChosenFile()) result = kMenuLoaded;
+             }},
+        {.text = "Nytt", .action = [&] { result = NewFile(); }},
+        {.text = "Spara",
+         .help = "Spara filen i standardformat",
+         .marked = true,
+         .action =
+             [&] {
+               SaveCurrent();
+               result = kMenuSaved;
+             }},
+        {.text = "Export/Import",
+         .help = "Funktioner för export och import av promfil"_cp,
+         .marked = true,
+         .action = [&] { imported = ImportExportMenu() || imported; }},
+        {.text = "Filter", .value = s.FileFilter.str(), .help = "Filter för visning av filer"_cp, .action = EditFilter},
+        {.text = "Textsökning"_cp,
+         .help = "Sök efter valfi text i kommentarstexterna"_cp,
+         .action = [&] { result = TextSearch() ? kMenuLoaded : result; }},
+        {.text = "Kommentarer", .help = "Läs och editera kommentarerna"_cp, .action = EditComments},
+    };
     const int recent = RecentCount();
-    int count = 8;
-    int row = 12;
     if (recent > 0) {
-      ui.ScreenLines[8] = "\xC4";
+      rows.push_back({.text = "\xC4"});
       for (int k = 1; k <= recent; ++k) {
         const std::string& slot = s.FileHistory[static_cast<std::size_t>(k)].str();
-        ui.ScreenLines[8 + k] = std::to_string(k) + " " + (slot.size() > 14 ? slot.substr(14, 25) : "");
-        ui.HelpLines[8 + k] = slot;
+        rows.push_back({.text = std::to_string(k) + " " + (slot.size() > 14 ? slot.substr(14, 25) : ""),
+                        .help = slot,
+                        .action = [&result, k] { result = LoadRecent(k); }});
       }
-      count = kRecentFirst + recent;
+    }
+    rows.push_back({});  // the leave item
+    const int count = ui::FillMenu("Filmeny", rows);
+    // With recent files the menu is centred and the status line shows the help of the bar's line.
+    int row = 12;
+    if (recent > 0) {
       row = 0;
       ui.HelpMode = 2;
     }
     if (choice > count) choice = 1;
-    ui::MenuSelect(1, 2, 39, row, 0, count, choice);
-    if (ui.LastKey == ui::KeyEsc || choice == count) break;
-    if (ui.LastKey != ui::KeyEnter) continue;
-
-    switch (choice) {
-      case 1: {
-        int w = SaveWarning();
-        if ((w == kWarnSaved || w == kWarnDiscard) && LoadChosenFile()) result = kMenuLoaded;
-        break;
-      }
-      case 2: {
-        int w = SaveWarning();
-        if (w != kWarnSaved && w != kWarnDiscard) break;
-        if (s.AutostartFile.empty())
-          result = kMenuNewImage;
-        else if (LoadPromFile(s.AutostartFile, true))
-          result = kMenuLoaded;
-        break;
-      }
-      case 3:
-        SaveCurrent();
-        result = kMenuSaved;
-        break;
-      case 4:
-        if (ImportExportMenu()) imported = true;
-        break;
-      case 6:
-        if (TextSearch()) result = kMenuLoaded;
-        break;
-      case 5:
-        EditFilter();
-        break;
-      case 7:
-        EditComments();
-        break;
-      default:
-        if (choice >= kRecentFirst) {
-          // Loading a recent file replaces the image like "Hämta", so it asks first too.
-          int w = SaveWarning();
-          if (w != kWarnSaved && w != kWarnDiscard) break;
-          const std::string& slot = s.FileHistory[static_cast<std::size_t>(choice - 8)].str();
-          // The load sets CurrentPath when it takes the file; a refused file leaves it as it was.
-          if (LoadPromFile(s.DefaultFolder + base::TrimText(slot.substr(0, 12)), true)) result = kMenuLoaded;
-        }
-        break;
-    }
+    const ui::KeyCode key = ui::MenuSelect(1, 2, 39, row, 0, count, choice);
+    if (key == ui::KeyEsc || choice == count) break;
+    if (key != ui::KeyEnter) continue;
+    ui::RunRow(rows, choice);
   }
   if (result == kMenuNothing && imported) result = kMenuLoaded;
   return result;
@@ -183,9 +168,9 @@ int SaveWarning() {
   ui.ScreenLines[1] = "Spara filen " + f.CurrentName + "." + f.FileExtension.str();
   ui.ScreenLines[2] = "Filen skall INTE sparas";
   ui.ScreenLines[3] = "Återgå till huvudmenyn"_cp;
-  ui::MenuSelect(1, 3, 12, 11, 0, 3, choice);
+  const ui::KeyCode key = ui::MenuSelect(1, 3, 12, 11, 0, 3, choice);
   ui::ScreenRestore();
-  if (ui.LastKey != ui::KeyEnter) return kWarnGoBack;  // Esc, or a key that chooses nothing
+  if (key != ui::KeyEnter) return kWarnGoBack;  // Esc, or a key that chooses nothing
   switch (choice) {
     case 1:
       // A cancelled or failed save must not let the caller replace the unsaved image.

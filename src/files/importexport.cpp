@@ -96,10 +96,10 @@ bool ImportExportMenu() {
   // A binary file holds bytes: a 4-bit image has no binary export.
   if (prom::state().CellWidth == 1) u.DisabledItems.set(2);
   uint8_t choice = 1;
-  ui::MenuSelect(1, 3, 44, 15, 0, 4, choice);
+  const ui::KeyCode key = ui::MenuSelect(1, 3, 44, 15, 0, 4, choice);
   u.DisabledItems.reset(2);
   bool imported = false;
-  if (u.LastKey == ui::KeyEnter) {
+  if (key == ui::KeyEnter) {
     switch (choice) {
       case 1:
         ExportSRecords();
@@ -120,10 +120,10 @@ bool ImportExportMenu() {
 
 void ExportSRecords() {
   State& f = state();
-  const std::string path =
-      FileNameEntry(setup::settings().ExportFolder, f.CurrentName, exportState().SRecordExtension);
-  // Returns at once when the name entry was cancelled; asks before replacing a file.
-  SavePromFile(path, 0, prom::state().PromEnd, false, false);
+  const FileName n = FileNameEntry(setup::settings().ExportFolder, f.CurrentName, exportState().SRecordExtension);
+  if (n.cancelled) return;
+  // Asks before replacing a file.
+  SavePromFile(n.path, 0, prom::state().PromEnd, false, false);
 }
 
 void ExportBinary() {
@@ -131,8 +131,9 @@ void ExportBinary() {
   if (p.CellWidth != 2) return;
   State& f = state();
   ExportState& x = exportState();
-  x.BinaryExportPath = FileNameEntry(setup::settings().DefaultFolder, f.CurrentName, x.BinaryExtension);
-  if (ui::state().LastKey == ui::KeyEsc) return;
+  const FileName n = FileNameEntry(setup::settings().DefaultFolder, f.CurrentName, x.BinaryExtension);
+  x.BinaryExportPath = n.path;
+  if (n.cancelled) return;
   const std::string path = x.BinaryExportPath.str();
   if (!ConfirmOverwrite(path)) return;
   platform::File out;

@@ -11,11 +11,12 @@
 
 namespace files {
 
-std::string FileNameEntry(platform::Text<79>& folder, platform::Text<8>& name,
+FileName FileNameEntry(platform::Text<79>& folder, platform::Text<8>& name,
                           platform::Text<3>& extension) {
   auto& ui = ui::state();
   ui::ScreenSave();
   uint8_t choice = 4;
+  ui::KeyCode key = ui::KeyNone;
   for (;;) {
     ui::ClearLines(3);
     ui.ScreenLines[0] = "Filnamn";
@@ -26,18 +27,18 @@ std::string FileNameEntry(platform::Text<79>& folder, platform::Text<8>& name,
     ui.ItemValues[1] = folder.str();
     ui.ItemValues[2] = base::PadRight(name, 8);
     ui.ItemValues[3] = extension.str();
-    ui::MenuSelect(1, 3, 25, 15, 0, 4, choice);
-    if (choice == 4 || ui.LastKey == ui::KeyEsc) break;
-    if (ui.LastKey != ui::KeyEnter) continue;
+    key = ui::MenuSelect(1, 3, 25, 15, 0, 4, choice);
+    if (choice == 4 || key == ui::KeyEsc) break;
+    if (key != ui::KeyEnter) continue;
     switch (choice) {
       case 1:
-        folder = base::EnsureBackslash(ui::EditValue(0, 17, 79, ui::KindName, folder, "Katalog"));
+        folder = base::EnsureBackslash(ui::EditValue(0, 17, 79, ui::KindName, folder, "Katalog").text);
         break;
       case 2:
-        name = ui::EditValue(56, 16, 8, ui::KindName, name, "Filnamn");
+        name = ui::EditValue(56, 16, 8, ui::KindName, name, "Filnamn").text;
         break;
       case 3:
-        extension = ui::EditValue(60, 16, 3, ui::KindName, extension, "Tillägg"_cp);
+        extension = ui::EditValue(60, 16, 3, ui::KindName, extension, "Tillägg"_cp).text;
         break;
     }
   }
@@ -49,11 +50,11 @@ std::string FileNameEntry(platform::Text<79>& folder, platform::Text<8>& name,
     settings.DriveLetter = platform::DosUpper(f[0]);
   else
     settings.DriveLetter = platform::CurrentDrive();
-  std::string path = folder.str() + name.str() + "." + extension.str();
+  FileName result{folder.str() + name.str() + "." + extension.str(), key == ui::KeyEsc};
   UpdateFileId();
   ui::ScreenRestore();
   ui::TopLine();
-  return path;
+  return result;
 }
 
 }  // namespace files

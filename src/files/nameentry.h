@@ -6,9 +6,15 @@
 
 namespace files {
 
-// Edits the caller's folder, name and extension in place and returns folder + name + "." +
-// extension. LastKey is Esc when the user left with Esc (edits made before it stay).
-std::string FileNameEntry(platform::Text<79>& folder, platform::Text<8>& name,
+// What the dialog gives back: folder + name + "." + extension, and whether the user left it with
+// Esc (edits made before it stay).
+struct FileName {
+  std::string path;
+  bool cancelled = false;
+};
+
+// Edits the caller's folder, name and extension in place.
+FileName FileNameEntry(platform::Text<79>& folder, platform::Text<8>& name,
                           platform::Text<3>& extension);
 
 }  // namespace files

@@ -88,8 +88,8 @@ IoCode ReadHead(std::string_view path, int count, std::vector<std::string>& line
 // The grid cell the cursor memory names, in the grid's own column numbering.
 int CursorCell(const PickerState& p) { return kGridRows * (p.CursorCol - 1) + p.CursorRow; }
 
-// Moves the cell cursor; the key that ended it is in LastKey, the cell in the cursor memory.
-void RunCursor(bool help) {
+// Moves the cell cursor and returns the key that ended it; the cell is in the cursor memory.
+ui::KeyCode RunCursor(bool help) {
   auto& u = ui::state();
   PickerState& p = pickerState();
   const Layout layout = LayoutFor(p.LastIndex);
@@ -100,9 +100,10 @@ void RunCursor(bool help) {
   }
   u.GridCol = static_cast<uint8_t>(p.CursorCol + 1);
   int row = p.CursorRow;
-  ui::GridCursor(kGridLeft, kFirstBodyRow - 1, kGridRows, layout.columns + 1, row);
+  const ui::KeyCode key = ui::GridCursor(kGridLeft, kFirstBodyRow - 1, kGridRows, layout.columns + 1, row);
   p.CursorCol = u.GridCol - 1;
   p.CursorRow = row;
+  return key;
 }
 
 // Any key that ends on the "More" cell shows the next page (true): the entry behind that cell
@@ -243,7 +244,6 @@ void RefreshFileList(std::string_view folder, std::string_view mask) {
 }
 
 int FilePicker(bool markMode) {
-  auto& u = ui::state();
   auto& s = setup::settings();
   PickerState& p = pickerState();
   State& f = state();
@@ -272,8 +272,7 @@ int FilePicker(bool markMode) {
   };
   bool chosen = p.FileCount >= 1 && p.FileCount < kFewFiles && fromComments();
   while (!chosen) {
-    RunCursor(true);
-    const uint8_t key = u.LastKey;
+    const ui::KeyCode key = RunCursor(true);
     if (key == ui::KeyEsc) return kPickNothing;
     if (TurnedPage()) continue;
     if (key == ui::KeyF2) {
@@ -324,7 +323,6 @@ int FilePicker(bool markMode) {
 }
 
 std::string ImportPicker(platform::Text<79>& folder, std::string_view mask, bool& leave) {
-  auto& u = ui::state();
   PickerState& p = pickerState();
   leave = false;
   p.ListPage = 0;
@@ -332,8 +330,7 @@ std::string ImportPicker(platform::Text<79>& folder, std::string_view mask, bool
   RefreshFileList(folder, mask);
   if (p.Overflow) ui::MessageBox("För många filer"_cp, "alla kan inte visas", 20, 13);
   for (;;) {
-    RunCursor(false);
-    const uint8_t key = u.LastKey;
+    const ui::KeyCode key = RunCursor(false);
     if (key == ui::KeyEsc) {
       leave = true;
       return {};
@@ -375,8 +372,9 @@ void DriveList(platform::Text<79>& folder) {
     u.ScreenLines[letters.size()] =
         std::string(1, d) + ": " + (code == kIoOk && !label.empty() ? LabelText(label) : std::string("(No label)"));
   }
-  const uint8_t choice = ui::PickList(2, 0, 0, 0, 0, 1, static_cast<int>(letters.size()));
-  if (u.LastKey != ui::KeyEnter || choice < 1 || choice > letters.size()) return;
+  const ui::Picked picked = ui::PickList(2, 0, 0, 0, 0, 1, static_cast<int>(letters.size()));
+  const uint8_t choice = picked.choice;
+  if (!picked.chosen() || choice < 1 || choice > letters.size()) return;
   const char d = letters[choice - 1];
   setup::settings().DriveLetter = d;
   State& f = state();
@@ -527,9 +525,9 @@ bool CommentList(std::string_view searchText) {
     if (count == kCommentPage && next < names.size())
       u.ScreenLines[static_cast<std::size_t>(++count)] = "Visa fler filer...";
     uint8_t choice = static_cast<uint8_t>(count);
-    ui::MenuSelect(1, 2, 0, 0, 0, count, choice);
-    if (u.LastKey == ui::KeyEsc) break;
-    if (u.LastKey == ui::KeyEnter && choice >= 1 && choice <= items.size()) {
+    const ui::KeyCode key = ui::MenuSelect(1, 2, 0, 0, 0, count, choice);
+    if (key == ui::KeyEsc) break;
+    if (key == ui::KeyEnter && choice >= 1 && choice <= items.size()) {
       // A path cut to the 79 characters the current file's path holds would name another file.
       const std::string path = ChosenPath(folder, items[choice - 1].first);
       if (path.size() > kMaxPath) {
@@ -549,8 +547,9 @@ bool CommentList(std::string_view searchText) {
 bool TextSearch() {
   PickerState& p = pickerState();
   State& f = state();
-  p.SearchText = ui::EditValue(0, 0, 16, ui::KindAny, p.SearchText, "Text att söka efter"_cp);
-  if (ui::state().LastKey == ui::KeyEsc) return false;
+  const ui::Entry e = ui::EditValue(0, 0, 16, ui::KindAny, p.SearchText, "Text att söka efter"_cp);
+  p.SearchText = e.text;
+  if (e.cancelled()) return false;
   const std::string before = f.CurrentPath.str();
   if (!CommentList(p.SearchText)) return false;
   // The load replaces the image: unsaved changes are offered for saving first, under the

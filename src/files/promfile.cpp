@@ -231,8 +231,6 @@ static bool SameFile(std::string_view a, std::string_view b) {
 }
 
 void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress) {
-  auto& u = ui::state();
-  if (u.LastKey == ui::KeyEsc) return;  // the file name entry was cancelled
   State& s = state();
   prom::State& p = prom::state();
 
@@ -245,17 +243,17 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
       const CommentEntry& note = s.CommentTable[s.CommentCount];
       // One change note per day: a new one only when the last is used and from another day.
       if (!note.Comment.empty() && note.Date != base::DateText(3) && s.CommentCount < 20) ++s.CommentCount;
-      EditFileComment(s.CommentCount);
+      const bool noted = EditFileComment(s.CommentCount);
       if (s.FileRevision >= 1000) s.FileRevision = 1;
+      if (!noted) return;  // Esc in the change note: nothing is written
     }
   } else {
     if (!ConfirmOverwrite(path)) return;
     if (withHeader && s.CurrentName.str() != s.SavedName.str()) {
       s.FileRevision = 1;
-      EditFileComment(1);
+      if (!EditFileComment(1)) return;
     }
   }
-  if (u.LastKey == ui::KeyEsc) return;
 
   // The block names the revision and comment the file is saved with, so it follows their update.
   prom::WriteIdBlock(p.IdBlockAddress);

@@ -486,9 +486,10 @@ bool EditorKey(ui::KeyCode key) {
       Redo();
       break;
     case ui::KeyF2: {
-      const std::string page = ui::EditValue(0, 0, 2, ui::KindHex, "00", "Go To");
+      const ui::Entry e = ui::EditValue(0, 0, 2, ui::KindHex, "00", "Go To");
       // Esc leaves the page as it is.
-      if (u.LastKey != ui::KeyEsc) {
+      if (!e.cancelled()) {
+        const std::string& page = e.text;
         h.GoToText = page;
         if (prom::HTOD(page) <= prom::state().LastPage) h.CurrentPage = static_cast<int16_t>(prom::HTOD(page));
       }
@@ -522,9 +523,10 @@ bool EditorKey(ui::KeyCode key) {
 void SearchKey() {
   State& h = state();
   const bool english = English();
-  const std::string typed =
+  const ui::Entry entered =
       ui::EditValue(0, 0, 48, ui::KindAny, h.SearchText.str(), english ? "Search (hex or \"text\")" : "Sök (hex eller \"text\")"_cp);
-  if (ui::state().LastKey == ui::KeyEsc) return;
+  if (entered.cancelled()) return;
+  const std::string& typed = entered.text;
   h.SearchText = typed;
   const Pattern pattern = ParsePattern(typed, static_cast<uint8_t>(Width()));
   if (pattern.error == PatternError::Empty) return;
@@ -548,9 +550,10 @@ void JumpKey() {
   State& h = state();
   const auto& p = prom::state();
   const bool english = English();
-  const std::string typed =
+  const ui::Entry entered =
       ui::EditValue(0, 0, 4, ui::KindHex, h.JumpText.str(), english ? "Go to address" : "Gå till adress"_cp);
-  if (ui::state().LastKey == ui::KeyEsc) return;
+  if (entered.cancelled()) return;
+  const std::string& typed = entered.text;
   h.JumpText = typed;
   const uint16_t a = prom::HTOD(typed);
   if (a > p.PromEnd) {

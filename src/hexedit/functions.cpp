@@ -1,4 +1,7 @@
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "base/currentfile.h"
 #include "base/settings.h"
@@ -17,14 +20,12 @@ namespace hexedit {
 
 namespace {
 
-constexpr int kLeaveLine = 16;
-
-// An entry that the user left with Esc gives nothing: a fixed-length field gives back zeros
-// for a value of another length, which must not replace it.
-bool Entered() { return ui::state().LastKey != ui::KeyEsc; }
-
-std::string Entry(int maxLength, int kind, std::string_view initial, std::string_view label) {
-  return ui::EditValue(0, 0, maxLength, kind, initial, label);
+// A value entry of the menu, labelled with its line's text; nothing when it was left with Esc:
+// a fixed-length field gives back zeros for a value of another length, which must not replace it.
+std::optional<std::string> Entered(int maxLength, int kind, std::string_view initial, std::string_view label) {
+  ui::Entry e = ui::EditValue(0, 0, maxLength, kind, initial, label);
+  if (e.cancelled()) return std::nullopt;
+  return std::move(e.text);
 }
 
 // A typed value that cannot be kept: said in a note, the old value stays.
@@ -36,49 +37,131 @@ unsigned RevisionNumber(std::string_view text) {
   return base::DecimalValue(text, 1000, value) && value <= 999 ? value : 0;
 }
 
-void FillMenu() {
-  auto& u = ui::state();
-  const State& h = state();
-  const auto& s = setup::settings();
-  const auto& p = prom::state();
-  const auto& f = files::state();
-  auto& L = u.ScreenLines;
-  auto& V = u.ItemValues;
-  u.LastLeft = 36;
-  ui::ClearLines(3);
-  u.MarkedItems.reset();
-  u.MarkedItems.set(15);
-  L[0] = "Special functions";
-  L[1] = "Erase Block [Del] " + s.HexPrintStart + " - " + s.HexPrintEnd.str();
-  L[2] = "Copy Block [Ins] " + s.HexPrintStart + " - " + s.HexPrintEnd.str() + " to " + h.DestText.str();
-  L[3] = "Save Block To File";
-  L[4] = "Get Block From File";
-  L[5] = "PROM size";
-  V[5] = base::FormatNumber("#", p.CellWidth * 4) + " * " + p.PromEndText + "h";
-  L[6] = "Go To    [F2]";
-  V[6] = h.GoToText.str();
-  L[7] = "Start of Block";
-  V[7] = s.HexPrintStart.str();
-  L[8] = "End of Block";
-  V[8] = s.HexPrintEnd.str();
-  L[9] = "Cursor Position";
-  V[9] = h.DestText.str();
-  L[10] = "Default in PROM";
-  V[10] = p.ErasedText.str();
-  L[11] = "Prom Rev";
-  V[11] = std::string(1, f.PromRevision);
-  L[12] = "File Rev";
-  V[12] = base::FormatNumber("@@@", f.FileRevision);
-  L[13] = "Screen Language";
-  V[13] = setup::kLanguageNames[s.ScreenLanguage == 1 ? 1 : 0];
-  L[14] = "Get CheckSum";
-  V[14] = s.LongChecksum ? base::PadRight(p.FullChecksumText, 8) : base::PadRight(p.ChecksumText, 4);
-  L[15] = "Program Info";
+std::optional<std::string> BlockFilePath() {
+  State& h = state();
+  files::FileName n = files::FileNameEntry(setup::settings().ExportFolder, h.BlockName, h.BlockExtension);
+  if (n.cancelled) return std::nullopt;
+  return std::move(n.path);
 }
 
-std::string BlockFilePath() {
+// A line whose value is edited in an entry labelled with the line's own text.
+ui::MenuRow EntryRow(std::string text, std::string value, std::function<void(const std::string&)> edit) {
+  ui::MenuRow r{.text = text, .value = std::move(value)};
+  r.action = [label = std::move(text), edit = std::move(edit)] { edit(label); };
+  return r;
+}
+
+// The menu's lines; leave is set by the lines that close the menu.
+ui::MenuRows SpecialRows(bool& leave) {
   State& h = state();
-  return files::FileNameEntry(setup::settings().ExportFolder, h.BlockName, h.BlockExtension);
+  auto& s = setup::settings();
+  auto& p = prom::state();
+  auto& f = files::state();
+  const std::string block = s.HexPrintStart + " - " + s.HexPrintEnd.str();
+  return {
+      {.text = "Erase Block [Del] " + block,
+       .action =
+           [&] {
+             h.RedrawPage = true;
+             if (!h.Marking) EraseBlock();
+             leave = true;
+           }},
+      {.text = "Copy Block [Ins] " + block + " to " + h.DestText.str(),
+       .action =
+           [&] {
+             h.RedrawPage = true;
+             if (!h.Marking) CopyBlock(h.CursorAddress);
+             leave = true;
+           }},
+      {.text = "Save Block To File",
+       .action =
+           [] {
+             const auto path = BlockFilePath();
+             if (!path || !BlockInImage()) return;
+             const Range b = BlockRange();
+             // The progress window goes with the write; the menu comes back on a clean screen.
+             ui::ScreenSave();
+             WriteBlockFile(*path, b.first, b.last);
+             ui::ScreenRestore();
+           }},
+      {.text = "Get Block From File",
+       .action =
+           [&] {
+             h.RedrawPage = true;
+             const auto path = BlockFilePath();
+             if (!path) return;
+             ui::ScreenSave();
+             ReadBlockFile(*path);
+             ui::ScreenRestore();
+           }},
+      {.text = "PROM size", .value = base::FormatNumber("#", p.CellWidth * 4) + " * " + p.PromEndText + "h", .action = NewProm},
+      EntryRow("Go To    [F2]", h.GoToText.str(),
+               [&](const std::string& label) {
+                 const auto page = Entered(2, ui::KindHex, h.GoToText, label);
+                 if (!page) return;
+                 h.GoToText = *page;
+                 if (prom::HTOD(*page) <= p.LastPage) h.CurrentPage = static_cast<int16_t>(prom::HTOD(*page));
+               }),
+      EntryRow("Start of Block", s.HexPrintStart.str(),
+               [&](const std::string& label) {
+                 const auto v = Entered(4, ui::KindHex, s.HexPrintStart, label);
+                 if (!v) return;
+                 s.HexPrintStart = *v;
+                 h.BlockStart = prom::HTOD(*v);
+               }),
+      EntryRow("End of Block", s.HexPrintEnd.str(),
+               [&](const std::string& label) {
+                 const auto v = Entered(4, ui::KindHex, s.HexPrintEnd, label);
+                 if (!v) return;
+                 s.HexPrintEnd = *v;
+                 h.BlockEnd = prom::HTOD(*v);
+               }),
+      EntryRow("Cursor Position", h.DestText.str(),
+               [&](const std::string& label) {
+                 const auto v = Entered(4, ui::KindHex, h.DestText, label);
+                 if (!v) return;
+                 h.DestText = *v;
+                 h.CursorAddress = prom::HTOD(*v);
+               }),
+      EntryRow("Default in PROM", p.ErasedText.str(),
+               [&](const std::string& label) {
+                 const auto v = Entered(2, ui::KindHex, p.ErasedText, label);
+                 if (!v) return;
+                 p.ErasedText = *v;
+                 p.ErasedByte = static_cast<uint8_t>(prom::HTOD(*v));
+               }),
+      EntryRow("Prom Rev", std::string(1, f.PromRevision),
+               [&](const std::string& label) {
+                 const auto v = Entered(1, ui::KindText, std::string(1, f.PromRevision), label);
+                 if (!v || v->empty()) return;
+                 // The revision is a field of the comma-separated header line.
+                 if ((*v)[0] == ',') {
+                   RefuseEntry(s.ScreenLanguage == 1 ? "A comma cannot be a PROM revision"
+                                                     : "Ett kommatecken kan inte vara PROM-revision");
+                   return;
+                 }
+                 f.PromRevision = (*v)[0];
+               }),
+      EntryRow("File Rev", base::FormatNumber("@@@", f.FileRevision),
+               [&](const std::string& label) {
+                 const auto v = Entered(3, ui::KindDecimal, base::FormatNumber("@@@", f.FileRevision), label);
+                 if (!v) return;
+                 if (const unsigned r = RevisionNumber(*v); r != 0) {
+                   f.FileRevision = static_cast<uint16_t>(r);
+                 } else {
+                   RefuseEntry(s.ScreenLanguage == 1 ? "The file revision must be 1 - 999"
+                                                     : "Filrevisionen måste vara 1 - 999"_cp);
+                 }
+               }),
+      {.text = "Screen Language",
+       .value = setup::kLanguageNames[s.ScreenLanguage == 1 ? 1 : 0],
+       .action = [&] { s.ScreenLanguage = s.ScreenLanguage == 1 ? 0 : 1; }},
+      {.text = "Get CheckSum",
+       .value = s.LongChecksum ? base::PadRight(p.FullChecksumText, 8) : base::PadRight(p.ChecksumText, 4),
+       .action = [] { prom::Checksum(true); }},
+      {.text = "Program Info", .marked = true, .action = ProgramInfo},
+      {.action = [&] { leave = true; }},
+  };
 }
 
 }  // namespace
@@ -92,114 +175,18 @@ std::string PromSizeText(int row) {
 
 void SpecialFunctions() {
   auto& u = ui::state();
-  State& h = state();
-  auto& s = setup::settings();
-  auto& p = prom::state();
-  auto& f = files::state();
   u.HelpMode = 0;
   ui::ScreenSave();
-  uint8_t choice = kLeaveLine;
-  do {
-    FillMenu();
-    ui::MenuSelect(1, 9, 36, 0, 0, kLeaveLine, choice);
-    if (choice == 1 || choice == 2 || choice == 4) h.RedrawPage = true;
-    switch (choice) {
-      case 1:
-        if (!h.Marking) EraseBlock();
-        break;
-      case 2:
-        if (!h.Marking) CopyBlock(h.CursorAddress);
-        break;
-      case 3: {
-        const std::string path = BlockFilePath();
-        if (!Entered() || !BlockInImage()) break;
-        const Range b = BlockRange();
-        // The progress window goes with the write; the menu comes back on a clean screen.
-        ui::ScreenSave();
-        WriteBlockFile(path, b.first, b.last);
-        ui::ScreenRestore();
-        break;
-      }
-      case 4: {
-        const std::string path = BlockFilePath();
-        if (!Entered()) break;
-        ui::ScreenSave();
-        ReadBlockFile(path);
-        ui::ScreenRestore();
-        break;
-      }
-      case 5:
-        NewProm();
-        break;
-      case 6: {
-        const std::string page = Entry(2, ui::KindHex, h.GoToText, "Go To    [F2]");
-        if (!Entered()) break;
-        h.GoToText = page;
-        if (prom::HTOD(page) <= p.LastPage) h.CurrentPage = static_cast<int16_t>(prom::HTOD(page));
-        break;
-      }
-      case 7: {
-        const std::string v = Entry(4, ui::KindHex, s.HexPrintStart, "Start of Block");
-        if (!Entered()) break;
-        s.HexPrintStart = v;
-        h.BlockStart = prom::HTOD(v);
-        break;
-      }
-      case 8: {
-        const std::string v = Entry(4, ui::KindHex, s.HexPrintEnd, "End of Block");
-        if (!Entered()) break;
-        s.HexPrintEnd = v;
-        h.BlockEnd = prom::HTOD(v);
-        break;
-      }
-      case 9: {
-        const std::string v = Entry(4, ui::KindHex, h.DestText, "Cursor Position");
-        if (!Entered()) break;
-        h.DestText = v;
-        h.CursorAddress = prom::HTOD(v);
-        break;
-      }
-      case 10: {
-        const std::string v = Entry(2, ui::KindHex, p.ErasedText, "Default in PROM");
-        if (!Entered()) break;
-        p.ErasedText = v;
-        p.ErasedByte = static_cast<uint8_t>(prom::HTOD(v));
-        break;
-      }
-      case 11: {
-        const std::string v = Entry(1, ui::KindText, std::string(1, f.PromRevision), "Prom Rev");
-        if (!Entered() || v.empty()) break;
-        // The revision is a field of the comma-separated header line.
-        if (v[0] == ',') {
-          RefuseEntry(s.ScreenLanguage == 1 ? "A comma cannot be a PROM revision" : "Ett kommatecken kan inte vara PROM-revision");
-          break;
-        }
-        f.PromRevision = v[0];
-        break;
-      }
-      case 12: {
-        const std::string v = Entry(3, ui::KindDecimal, base::FormatNumber("@@@", f.FileRevision), "File Rev");
-        if (!Entered()) break;
-        if (const unsigned r = RevisionNumber(v); r != 0) {
-          f.FileRevision = static_cast<uint16_t>(r);
-        } else {
-          RefuseEntry(s.ScreenLanguage == 1 ? "The file revision must be 1 - 999" : "Filrevisionen måste vara 1 - 999"_cp);
-        }
-        break;
-      }
-      case 13:
-        s.ScreenLanguage = s.ScreenLanguage == 1 ? 0 : 1;
-        break;
-      case 14:
-        prom::Checksum(true);
-        break;
-      case 15:
-        ProgramInfo();
-        break;
-      default:
-        break;
-    }
-  } while (choice != 1 && choice != 2 && choice != kLeaveLine);
+  uint8_t choice = 16;  // the leave line
+  bool leave = false;
+  while (!leave) {
+    u.LastLeft = 36;
+    const ui::MenuRows rows = SpecialRows(leave);
+    const int count = ui::FillMenu("Special functions", rows);
+    // The chosen line acts whatever key ended the menu.
+    ui::MenuSelect(1, 9, 36, 0, 0, count, choice);
+    ui::RunRow(rows, choice);
+  }
   ui::ScreenRestore();
 }
 
@@ -211,9 +198,9 @@ void NewProm() {
   u.ScreenLines[0] = "PROM size";
   for (int row = 1; row <= 13; ++row) u.ScreenLines[static_cast<std::size_t>(row)] = PromSizeText(row);
   uint8_t choice = 13;
-  ui::MenuSelect(0, 4, 0, 0, 0, 13, choice);
+  const ui::KeyCode key = ui::MenuSelect(0, 4, 0, 0, 0, 13, choice);
   const bool english = setup::settings().ScreenLanguage == 1;
-  if (u.LastKey == ui::KeyEnter &&
+  if (key == ui::KeyEnter &&
       ui::ConfirmBox(english ? "Create new empty PROM" : "Skapa nytt tomt PROM")) {
     const PromSize& z = kPromSizes[choice];
     const std::string erased = prom::state().ErasedText.str();
@@ -231,31 +218,30 @@ void ProgramInfo() {
   auto& u = ui::state();
   ui::ScreenSave();
   uint8_t choice = 4;
-  for (;;) {
+  bool leave = false;
+  const ui::MenuRows rows = {
+      {.text = "Program Revisions",
+       .action =
+           [&u] {
+             ui::ClearLines(3);
+             u.ScreenLines[0] = "Prog rev";
+             const int count = u.ModuleCount - 1;
+             for (int k = 1; k <= count; ++k)
+               u.ScreenLines[static_cast<std::size_t>(k)] = u.ModuleRegistry[static_cast<std::size_t>(k)];
+             // The window stays under the menu until the menu is left.
+             ui::TextWindow(0, 0, 0, count, 17);
+             ui::WaitKey(0);
+             ui::ClearLines(3);
+           }},
+      {.text = "About VELK", .action = core::AboutScreen},
+      {.text = "Copyright", .action = [] { core::WelcomeScreen(255); }},
+      {.action = [&leave] { leave = true; }},
+  };
+  while (!leave) {
     u.LastLeft = 47;
-    ui::ClearLines(3);
-    u.ScreenLines[0] = "Program Info";
-    u.ScreenLines[1] = "Program Revisions";
-    u.ScreenLines[2] = "About VELK";
-    u.ScreenLines[3] = "Copyright";
-    ui::MenuSelect(1, 9, 47, 0, 0, 4, choice);
-    if (choice == 1) {
-      ui::ClearLines(3);
-      u.ScreenLines[0] = "Prog rev";
-      const int count = u.ModuleCount - 1;
-      for (int k = 1; k <= count; ++k)
-        u.ScreenLines[static_cast<std::size_t>(k)] = u.ModuleRegistry[static_cast<std::size_t>(k)];
-      // The window stays under the menu until the menu is left.
-      ui::TextWindow(0, 0, 0, count, 17);
-      ui::WaitKey(0);
-      ui::ClearLines(3);
-    } else if (choice == 2) {
-      core::AboutScreen();
-    } else if (choice == 3) {
-      core::WelcomeScreen(255);
-    } else {
-      break;
-    }
+    const int count = ui::FillMenu("Program Info", rows);
+    ui::MenuSelect(1, 9, 47, 0, 0, count, choice);
+    ui::RunRow(rows, choice);
   }
   ui::ScreenRestore();
 }

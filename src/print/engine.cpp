@@ -241,11 +241,11 @@ void BeginPrint() {
   switch (s.JobDest) {
     case kFile: {
       if (s.FileSink) return;  // already open: no name to ask for
-      const std::string path =
-          files::FileNameEntry(set.PrintFolder, files::state().CurrentName, s.PrintExtension);
+      const files::FileName n = files::FileNameEntry(set.PrintFolder, files::state().CurrentName, s.PrintExtension);
+      const std::string& path = n.path;
       // Written beside an older printout, which a cancelled or failed job leaves as it was;
       // every line goes to the disk at once, so a full disk shows at the line it stops.
-      if (ui::state().LastKey == ui::KeyEsc || !files::ConfirmOverwrite(path) ||
+      if (n.cancelled || !files::ConfirmOverwrite(path) ||
           files::OpenTextFile(files::kOpenReplace, s.Out, path) != platform::kIoOk) {
         s.PrintAbort = true;
         return;

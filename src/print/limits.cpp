@@ -21,9 +21,9 @@ void LimitsMenu() {
     u.ItemValues[2] = s.HexPrintEnd;
     ui::MenuSelect(1, 3, 55, 18, 13, 3, choice);
     if (choice == 1)
-      s.HexPrintStart = ui::FieldEditor(55 + 9, 18 + 1, 4, 2, s.HexPrintStart);
+      s.HexPrintStart = ui::FieldEditor(55 + 9, 18 + 1, 4, 2, s.HexPrintStart).text;
     else if (choice == 2)
-      s.HexPrintEnd = ui::FieldEditor(55 + 9, 18 + 2, 4, 2, s.HexPrintEnd);
+      s.HexPrintEnd = ui::FieldEditor(55 + 9, 18 + 2, 4, 2, s.HexPrintEnd).text;
     else
       return;
   }

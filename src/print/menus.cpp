@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "base/settings.h"
 #include "radio/radio.h"
@@ -32,7 +35,7 @@ std::string LanguageName(uint8_t language) { return setup::kLanguageNames[langua
 // The value of menu item `item` edited in the value entry; the menu window is at (x, y).
 std::string EditItem(int x, int y, int item, int maxLength, int kind, std::string_view value) {
   const auto& u = ui::state();
-  return ui::EditAt(x + u.ValueColumn, y + item, maxLength, kind, value);
+  return ui::EditAt(x + u.ValueColumn, y + item, maxLength, kind, value).text;
 }
 
 // The next language of PrintLanguageMask: from 1 back to 0, else one up.
@@ -50,8 +53,8 @@ uint8_t PickOfThree(const char* const (&names)[3], uint8_t current) {
   ui::ClearLines(3);
   u.ScreenLines[0] = "";
   for (int i = 0; i < 3; ++i) u.ScreenLines[static_cast<std::size_t>(i + 1)] = base::PadRight(names[i], 9);
-  const uint8_t chosen = ui::PickList(4, 0, 0, 40, 15, current < 3 ? current + 1 : 1, 3);
-  return u.LastKey == ui::KeyEnter ? static_cast<uint8_t>(chosen - 1) : current;
+  const ui::Picked picked = ui::PickList(4, 0, 0, 40, 15, current < 3 ? current + 1 : 1, 3);
+  return picked.chosen() ? static_cast<uint8_t>(picked.choice - 1) : current;
 }
 
 void HexPrintout() {
@@ -78,157 +81,149 @@ void HexPrintout() {
 int PrintMenu() {
   auto& s = state();
   auto& set = setup::settings();
-  auto& u = ui::state();
   auto& p = prom::state();
   // The printouts show the image as it will be saved: identification block and checksum.
   prom::WriteIdBlock(p.IdBlockAddress);
   if (p.CompensationOn) prom::CompensateChecksum();
   uint8_t choice = 1;
-  for (;;) {
+  int result = kPrintNothing;
+  bool leave = false;
+  auto plan = [&](uint8_t dest, uint8_t printer) {
+    set.PrintDest = dest;
+    set.PrinterType = printer;
+    result = kPrintPlan;
+    leave = true;
+  };
+  while (!leave) {
     set.PrintDest = set.PrintDest1;
     set.PrinterType = set.Printer1;
     s.CopyNo = 0;
-    ui::ClearLines(3);
-    u.ScreenLines[0] = "Utskriftsmeny";
-    u.ScreenLines[1] = "Klartext utskrift (" + std::string(setup::kDestNames[set.PrintDest1 & 7]) + ")";
-    u.ScreenLines[2] = "Klartext utskrift (" + std::string(setup::kDestNames[set.PrintDest2 & 7]) + ")";
-    u.ScreenLines[3] = "Etikett för PROM"_cp;
-    u.ScreenLines[4] = "HEX utskrift";
-    u.ScreenLines[5] = "Batch-utskrift";
-    u.ScreenLines[6] = "Antal exemplar";
-    u.ItemValues[6] = Number(set.Copies, 2);
-    u.ScreenLines[7] = "Utskriftsspråk"_cp;
-    u.ItemValues[7] = LanguageName(set.PrintLanguage);
-    u.ScreenLines[8] = "Inställningar"_cp;
-    u.MarkedItems.set(5);
-    u.MarkedItems.set(8);
-    ui::MenuSelect(1, 2, kPrintMenuX, kPrintMenuY, 0, 9, choice);
-    if (u.LastKey == ui::KeyEsc || choice == 9) return kPrintNothing;
-    if (u.LastKey != ui::KeyEnter) continue;
-    switch (choice) {
-      case 1:
-        return kPrintPlan;
-      case 2:
-        set.PrintDest = set.PrintDest2;
-        set.PrinterType = set.Printer2;
-        return kPrintPlan;
-      case 3:
-        PrintLabel(false);
-        return kPrintNothing;
-      case 4:
-        if (set.Copies == 0) break;  // nothing to print; the copies loop would wrap to 256
-        HexPrintout();
-        if (s.PrintAbort) return kPrintNothing;
-        break;
-      case 5:
-        return BatchMenu();
-      case 6:
-        set.Copies = static_cast<uint8_t>(
-            ParseNumber(EditItem(kPrintMenuX, kPrintMenuY, 6, 2, ui::KindDecimal, Number(set.Copies, 2))));
-        break;
-      case 7:
-        set.PrintLanguage = NextLanguage(set.PrintLanguage, core::radio().PrintLanguageMask);
-        break;
-      case 8:
-        PrintSettingsMenu();
-        break;
-      default:
-        break;
-    }
+    ui::MenuRows rows = {
+        {.text = "Klartext utskrift (" + std::string(setup::kDestNames[set.PrintDest1 & 7]) + ")",
+         .action = [&] { plan(set.PrintDest1, set.Printer1); }},
+        {.text = "Klartext utskrift (" + std::string(setup::kDestNames[set.PrintDest2 & 7]) + ")",
+         .action = [&] { plan(set.PrintDest2, set.Printer2); }},
+        {.text = "Etikett för PROM"_cp,
+         .action =
+             [&] {
+               PrintLabel(false);
+               leave = true;
+             }},
+        {.text = "HEX utskrift",
+         .action =
+             [&] {
+               if (set.Copies == 0) return;  // nothing to print; the copies loop would wrap to 256
+               HexPrintout();
+               if (s.PrintAbort) leave = true;
+             }},
+        {.text = "Batch-utskrift",
+         .marked = true,
+         .action =
+             [&] {
+               result = BatchMenu();
+               leave = true;
+             }},
+    };
+    ui::AddLine(rows, "Antal exemplar", Number(set.Copies, 2), [&](int line, const std::string&) {
+      set.Copies = static_cast<uint8_t>(ParseNumber(EditItem(kPrintMenuX, kPrintMenuY, line, 2, ui::KindDecimal, Number(set.Copies, 2))));
+    });
+    rows.push_back({.text = "Utskriftsspråk"_cp,
+                    .value = LanguageName(set.PrintLanguage),
+                    .action = [&] { set.PrintLanguage = NextLanguage(set.PrintLanguage, core::radio().PrintLanguageMask); }});
+    rows.push_back({.text = "Inställningar"_cp, .marked = true, .action = PrintSettingsMenu});
+    rows.push_back({.action = [&] { leave = true; }});
+    const int count = ui::FillMenu("Utskriftsmeny", rows);
+    const ui::KeyCode key = ui::MenuSelect(1, 2, kPrintMenuX, kPrintMenuY, 0, count, choice);
+    if (key == ui::KeyEsc) break;
+    if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
   }
+  return result;
 }
 
 int BatchMenu() {
-  auto& u = ui::state();
   const auto& s = state();
   uint8_t choice = 1;
-  for (;;) {
-    ui::ClearLines(3);
-    u.ScreenLines[0] = "UTSKRIFTMENY BATCH";
-    u.ScreenLines[1] = "Märk filer för utskrift"_cp;
-    u.ItemValues[1] = std::to_string(s.hooks.markedFiles().size());  // how many are marked
-    u.ScreenLines[2] = "Klartext utskrift";
-    u.ScreenLines[3] = "Etikett för PROM"_cp;
-    u.ScreenLines[4] = "Avmarkera alla";
-    ui::MenuSelect(1, 3, 48, 13, 0, 5, choice);
-    if (u.LastKey == ui::KeyEsc || choice == 5) return kPrintNothing;
-    if (u.LastKey != ui::KeyEnter) continue;
-    if (choice == 2) return kPrintBatchPlain;
-    if (choice == 3) return kPrintBatchLabels;
-    if (choice == 4) {
-      s.hooks.clearMarks();
-      continue;
-    }
-    // The picker's marking mode, until the user closes it; the marks of earlier rounds stay.
-    while (s.hooks.markFiles() != files::kPickNothing) {
-    }
+  int result = kPrintNothing;
+  bool leave = false;
+  while (!leave) {
+    const ui::MenuRows rows = {
+        {.text = "Märk filer för utskrift"_cp,
+         .value = std::to_string(s.hooks.markedFiles().size()),  // how many are marked
+         .action =
+             [&] {
+               // The picker's marking mode, until the user closes it; the marks of earlier rounds stay.
+               while (s.hooks.markFiles() != files::kPickNothing) {
+               }
+             }},
+        {.text = "Klartext utskrift",
+         .action =
+             [&] {
+               result = kPrintBatchPlain;
+               leave = true;
+             }},
+        {.text = "Etikett för PROM"_cp,
+         .action =
+             [&] {
+               result = kPrintBatchLabels;
+               leave = true;
+             }},
+        {.text = "Avmarkera alla", .action = [&] { s.hooks.clearMarks(); }},
+        {.action = [&] { leave = true; }},
+    };
+    const int count = ui::FillMenu("UTSKRIFTMENY BATCH", rows);
+    const ui::KeyCode key = ui::MenuSelect(1, 3, 48, 13, 0, count, choice);
+    if (key == ui::KeyEsc) break;
+    if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
   }
+  return result;
 }
 
 void PrintSettingsMenu() {
   auto& set = setup::settings();
-  auto& u = ui::state();
   ui::ScreenSave();
   uint8_t choice = 11;
-  for (;;) {
+  bool leave = false;
+  // Values above 255 stop at 255 rather than wrap round to a small number.
+  auto byteValue = [](std::string_view text) { return static_cast<uint8_t>(std::min(ParseNumber(text), 255)); };
+  while (!leave) {
     if (set.PageLength < 10 || set.PageLength > 254) set.PageLength = 66;
-    ui::ClearLines(3);
-    u.ScreenLines[0] = "Utskriftsinställningar"_cp;
-    const std::string_view items[10] = {
-        "Vänstermarginal"_cp,   "Setupsträng"_cp,   "Resetsträng"_cp, "Typ av skrivare 1", "Typ av skrivare 2",
-        "Teckenuppsättning"_cp, "Sidbrytning rad", "Destination 1",  "Destination 2",     "Utskriftsspråk"_cp,
+    ui::MenuRows rows;
+    // An entry at its own line, over the value shown there.
+    auto edit = [&rows](std::string_view text, const std::string& value, int maxLength, int kind,
+                        std::function<void(const std::string&)> keep) {
+      ui::AddLine(rows, text, value, [value, maxLength, kind, keep = std::move(keep)](int line, const std::string&) {
+        keep(EditItem(kSettingsX, kSettingsY, line, maxLength, kind, value));
+      });
     };
-    for (int i = 0; i < 10; ++i) u.ScreenLines[static_cast<std::size_t>(i + 1)] = items[i];
-    u.ItemValues[1] = Number(set.LeftMargin, 2);
-    u.ItemValues[2] = set.SetupString.str();
-    u.ItemValues[3] = set.ResetString.str();
-    u.ItemValues[4] = setup::kPrinterTypeNames[set.Printer1 < 3 ? set.Printer1 : 0];
-    u.ItemValues[5] = setup::kPrinterTypeNames[set.Printer2 < 3 ? set.Printer2 : 0];
-    u.ItemValues[6] = setup::kCharsetNames[set.Charset < 3 ? set.Charset : 0];
-    u.ItemValues[7] = Number(set.PageLength, 3);
-    u.ItemValues[8] = setup::kDestNames[set.PrintDest1 & 7];
-    u.ItemValues[9] = setup::kDestNames[set.PrintDest2 & 7];
-    u.ItemValues[10] = LanguageName(set.PrintLanguage);
-    ui::MenuSelect(1, 3, kSettingsX, kSettingsY, 0, 11, choice);
-    if (u.LastKey == ui::KeyEsc || choice == 11) break;
-    if (u.LastKey != ui::KeyEnter) continue;
-    // Values above 255 stop at 255 rather than wrap round to a small number.
-    switch (choice) {
-      case 1:
-        set.LeftMargin = static_cast<uint8_t>(std::min(
-            ParseNumber(EditItem(kSettingsX, kSettingsY, 1, 3, ui::KindDecimal, Number(set.LeftMargin, 2))), 255));
-        break;
-      case 2:
-        set.SetupString = EditItem(kSettingsX, kSettingsY, 2, 38, ui::KindAny, set.SetupString);
-        break;
-      case 3:
-        set.ResetString = EditItem(kSettingsX, kSettingsY, 3, 38, ui::KindAny, set.ResetString);
-        break;
-      case 4:
-        set.Printer1 = PickOfThree(setup::kPrinterTypeNames, set.Printer1);
-        break;
-      case 5:
-        set.Printer2 = PickOfThree(setup::kPrinterTypeNames, set.Printer2);
-        break;
-      case 6:
-        set.Charset = PickOfThree(setup::kCharsetNames, set.Charset);
-        break;
-      case 7:
-        set.PageLength = static_cast<uint8_t>(std::min(
-            ParseNumber(EditItem(kSettingsX, kSettingsY, 7, 3, ui::KindDecimal, Number(set.PageLength, 3))), 255));
-        break;
-      case 8:
-        PickDestination(53, 8, set.PrintDest1);
-        break;
-      case 9:
-        PickDestination(53, 8, set.PrintDest2);
-        break;
-      case 10:
-        set.PrintLanguage = set.PrintLanguage == 1 ? 0 : 1;
-        break;
-      default:
-        break;
-    }
+    edit("Vänstermarginal"_cp, Number(set.LeftMargin, 2), 3, ui::KindDecimal,
+         [&](const std::string& v) { set.LeftMargin = byteValue(v); });
+    edit("Setupsträng"_cp, set.SetupString.str(), 38, ui::KindAny, [&](const std::string& v) { set.SetupString = v; });
+    edit("Resetsträng"_cp, set.ResetString.str(), 38, ui::KindAny, [&](const std::string& v) { set.ResetString = v; });
+    rows.push_back({.text = "Typ av skrivare 1",
+                    .value = setup::kPrinterTypeNames[set.Printer1 < 3 ? set.Printer1 : 0],
+                    .action = [&] { set.Printer1 = PickOfThree(setup::kPrinterTypeNames, set.Printer1); }});
+    rows.push_back({.text = "Typ av skrivare 2",
+                    .value = setup::kPrinterTypeNames[set.Printer2 < 3 ? set.Printer2 : 0],
+                    .action = [&] { set.Printer2 = PickOfThree(setup::kPrinterTypeNames, set.Printer2); }});
+    rows.push_back({.text = "Teckenuppsättning"_cp,
+                    .value = setup::kCharsetNames[set.Charset < 3 ? set.Charset : 0],
+                    .action = [&] { set.Charset = PickOfThree(setup::kCharsetNames, set.Charset); }});
+    edit("Sidbrytning rad", Number(set.PageLength, 3), 3, ui::KindDecimal,
+         [&](const std::string& v) { set.PageLength = byteValue(v); });
+    rows.push_back({.text = "Destination 1",
+                    .value = setup::kDestNames[set.PrintDest1 & 7],
+                    .action = [&] { PickDestination(53, 8, set.PrintDest1); }});
+    rows.push_back({.text = "Destination 2",
+                    .value = setup::kDestNames[set.PrintDest2 & 7],
+                    .action = [&] { PickDestination(53, 8, set.PrintDest2); }});
+    rows.push_back({.text = "Utskriftsspråk"_cp,
+                    .value = LanguageName(set.PrintLanguage),
+                    .action = [&] { set.PrintLanguage = set.PrintLanguage == 1 ? 0 : 1; }});
+    rows.push_back({.action = [&] { leave = true; }});
+    const int count = ui::FillMenu("Utskriftsinställningar"_cp, rows);
+    const ui::KeyCode key = ui::MenuSelect(1, 3, kSettingsX, kSettingsY, 0, count, choice);
+    if (key == ui::KeyEsc) break;
+    if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
   }
   ui::ScreenRestore();
 }

@@ -132,8 +132,8 @@ void SelectRadioType() {
       u.ItemValues[static_cast<std::size_t>(row)] =
           base::FormatNumber("###", t.BandLow) + " - " + base::FormatNumber("###", t.BandHigh);
     }
-    ui::MenuSelect(0, 9, 0, 0, 0, 12, choice);
-    if (u.LastKey == ui::KeyEnter) {
+    const ui::KeyCode key = ui::MenuSelect(0, 9, 0, 0, 0, 12, choice);
+    if (key == ui::KeyEnter) {
       if (choice >= 1 && choice <= 10) {
         r.CurrentRadioType = choice;
         prom::WRITE_DEC(kRadioTypeCell, base::Hex2(choice), 2);
@@ -143,11 +143,11 @@ void SelectRadioType() {
       }
       return;
     }
-    if (u.LastKey == ui::KeyEsc) return;
+    if (key == ui::KeyEsc) return;
   }
 }
 
-uint8_t SelectSpacing(uint8_t current) {
+std::optional<uint8_t> SelectSpacing(uint8_t current) {
   auto& u = ui::state();
   uint8_t choice = current >= 1 && current <= kNoSpacing ? current : kNoSpacing;
   for (;;) {
@@ -155,9 +155,9 @@ uint8_t SelectSpacing(uint8_t current) {
     u.ScreenLines[0] = "Kanalavstånd"_cp;
     for (int code = 1; code <= kNoSpacing; ++code)
       u.ScreenLines[static_cast<std::size_t>(code)] = base::FormatNumber("##.#", kSpacingTable[code].Spacing) + " KHz";
-    ui::MenuSelect(0, 9, 54, 10, 0, kNoSpacing, choice);
-    if (u.LastKey == ui::KeyEnter) return choice >= 1 && choice <= 5 ? choice : current;
-    if (u.LastKey == ui::KeyEsc) return current;
+    const ui::KeyCode key = ui::MenuSelect(0, 9, 54, 10, 0, kNoSpacing, choice);
+    if (key == ui::KeyEnter) return choice >= 1 && choice <= 5 ? choice : current;
+    if (key == ui::KeyEsc) return std::nullopt;
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/text.h"
@@ -85,7 +86,8 @@ uint8_t ChannelSpacingCode(int channel, Direction direction);
 bool InBand(double frequency);
 // Menus: the radio type is written to its cell at once; the spacing is returned to the caller.
 void SelectRadioType();
-uint8_t SelectSpacing(uint8_t current);
+// The spacing code chosen with Enter (current for the line without a spacing); nothing after Esc.
+std::optional<uint8_t> SelectSpacing(uint8_t current);
 
 // The frequency in MHz of a channel record (RX: the receive frequency, not the synthesizer's).
 double Decode(int channel, Direction direction);

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "base/settings.h"
 #include "files/current.h"
@@ -21,45 +23,8 @@ namespace setup {
 namespace {
 
 constexpr std::string_view kSeparator = "\xC4";
-
-constexpr std::string_view kSettingsItems[16] = {
-    "",
-    "Filnamn och sökvägar"_cp,
-    "Utskriftsinställningar"_cp,
-    "Programmeringsutrustning",
-    "Färg- och ljudinställningar"_cp,
-    "PROM-information",
-    "Referensdokument",
-    kSeparator,
-    "Trace destination",
-    "Trace prefix string",
-    "Egen signatur",
-    kSeparator,
-    "Sätt normalinställningar"_cp,
-    "Hämta sparade inställningar från disk"_cp,
-    "Spara inställningarna & lämna denna meny"_cp,
-    "Lämna UTAN att spara inställningarna"_cp,
-};
-
-constexpr std::string_view kFolderItems[14] = {
-    "",
-    "Autostart filnamn",
-    "Standardmapp",
-    "Utskriftsmapp",
-    "Exportmapp",
-    "Importmapp",
-    "Tracemapp",
-    "Tempmapp",
-    "Setupmapp",
-    "Loggfilnamn",
-    "Filfilter",
-    "Spara filhistorik",
-    "Komprimera filer",
-    "Visa extra kommentarer",
-};
-
-constexpr std::string_view kPromInfoItems[6] = {"", "Printout", "Z-position", "PROM size", "PROM type",
-                                                "Part no"};
+// The settings menu's first line, also the title of the menu it opens.
+constexpr std::string_view kFoldersItem = "Filnamn och sökvägar"_cp;
 
 constexpr const char* kDevices[5] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2"};
 
@@ -87,12 +52,21 @@ std::string EditAtItem(MenuPlace m, int item, int maxLength, int kind, std::stri
   }
   const int x = std::clamp(m.left, 1, platform::kColumns - 1 - width);
   const int y = std::clamp(m.top + item, 2, platform::kRows - 2 - lines);
-  return ui::EditValue(x, y, maxLength, kind, initial, label);
+  return ui::EditValue(x, y, maxLength, kind, initial, label).text;
+}
+
+// A value edited in an entry on its own line of the menu last drawn.
+std::function<void(int, const std::string&)> EditHere(int maxLength, int kind, auto& value) {
+  return [maxLength, kind, &value](int line, const std::string& label) {
+    value = EditAtItem(Place(), line, maxLength, kind, value, label);
+  };
 }
 
 // A folder ends in "\" unless it is empty or a bare drive.
-void EditFolder(MenuPlace at, int item, platform::Text<79>& folder) {
-  folder = base::EnsureBackslash(EditAtItem(at, item, 79, ui::KindName, folder, kFolderItems[item]));
+std::function<void(int, const std::string&)> EditFolder(platform::Text<79>& folder) {
+  return [&folder](int line, const std::string& label) {
+    folder = base::EnsureBackslash(EditAtItem(Place(), line, 79, ui::KindName, folder, label));
+  };
 }
 
 }  // namespace
@@ -104,195 +78,136 @@ void InitSetUp() {
 }
 
 void SettingsMenu() {
-  auto& u = ui::state();
   Settings& s = settings();
   uint8_t choice = 15;
-  for (;;) {
-    ui::ClearLines(3);
-    u.ScreenLines[0] = "Inställningar"_cp;
-    for (int i = 1; i <= 15; ++i) u.ScreenLines[i] = kSettingsItems[i];
-    for (int i = 1; i <= 6; ++i) u.MarkedItems.set(static_cast<std::size_t>(i));
-    u.ItemValues[8] = kDestNames[s.TraceDest < 8 ? s.TraceDest : 0];
-    u.ItemValues[9] = s.TracePrefix.str();
-    u.ItemValues[10] = s.Signature.str();
-    ui::MenuSelect(1, 2, 0, 0, 0, 15, choice);
-    if (u.LastKey == ui::KeyEsc || choice == 15) return;
-    if (u.LastKey != ui::KeyEnter) continue;
-    const MenuPlace at = Place();
-    switch (choice) {
-      case 1:
-        FoldersMenu();
-        break;
-      case 2:
-        print::PrintSettingsMenu();
-        break;
-      case 3:
-        DeviceWindow();
-        break;
-      case 4:
-        ui::ScreenMenu();
-        break;
-      case 5:
-        PromInfoMenu();
-        break;
-      case 6:
-        RefDocMenu(kSettingsItems[6]);
-        break;
-      case 8:
-        ChooseTraceDest();
-        break;
-      case 9:
-        s.TracePrefix = EditAtItem(at, 9, 16, ui::KindAny, s.TracePrefix, kSettingsItems[9]);
-        break;
-      case 10:
-        SignaturePrompt();
-        break;
-      case 12:
-        if (ui::ConfirmBox("återställa allt till normalvärden"_cp)) {
-          NormalSettings();
-          // The top line names the file the normal settings renamed.
-          files::UpdateFileId();
-          ui::TopLine();
-        }
-        break;
-      case 13:
-        ReadConfig(true);
-        break;
-      case 14: {
-        // Both files are written even when the first fails; the menu stays open after a failure.
-        const bool common = WriteConfig(true);
-        const bool own = WriteConfig(false);
-        if (common && own) return;
-        break;
-      }
-      default:
-        break;
-    }
+  bool leave = false;
+  while (!leave) {
+    ui::MenuRows rows;
+    rows.push_back({.text = std::string(kFoldersItem), .marked = true, .action = FoldersMenu});
+    rows.push_back({.text = "Utskriftsinställningar"_cp, .marked = true, .action = print::PrintSettingsMenu});
+    rows.push_back({.text = "Programmeringsutrustning", .marked = true, .action = DeviceWindow});
+    rows.push_back({.text = "Färg- och ljudinställningar"_cp, .marked = true, .action = ui::ScreenMenu});
+    rows.push_back({.text = "PROM-information", .marked = true, .action = PromInfoMenu});
+    ui::AddLine(rows, "Referensdokument", "", [](int, const std::string& text) { RefDocMenu(text); }, true);
+    rows.push_back({.text = std::string(kSeparator)});
+    rows.push_back({.text = "Trace destination", .value = kDestNames[s.TraceDest < 8 ? s.TraceDest : 0], .action = ChooseTraceDest});
+    ui::AddLine(rows, "Trace prefix string", s.TracePrefix.str(), EditHere(16, ui::KindAny, s.TracePrefix));
+    rows.push_back({.text = "Egen signatur", .value = s.Signature.str(), .action = SignaturePrompt});
+    rows.push_back({.text = std::string(kSeparator)});
+    rows.push_back({.text = "Sätt normalinställningar"_cp,
+           .action =
+               [] {
+                 if (!ui::ConfirmBox("återställa allt till normalvärden"_cp)) return;
+                 NormalSettings();
+                 // The top line names the file the normal settings renamed.
+                 files::UpdateFileId();
+                 ui::TopLine();
+               }});
+    rows.push_back({.text = "Hämta sparade inställningar från disk"_cp, .action = [] { ReadConfig(true); }});
+    rows.push_back({.text = "Spara inställningarna & lämna denna meny"_cp,
+           .action =
+               [&leave] {
+                 // Both files are written even when the first fails; the menu stays open after a failure.
+                 const bool common = WriteConfig(true);
+                 const bool own = WriteConfig(false);
+                 leave = common && own;
+               }});
+    rows.push_back({.text = "Lämna UTAN att spara inställningarna"_cp, .action = [&leave] { leave = true; }});
+        const int count = ui::FillMenu("Inställningar"_cp, rows);
+    const ui::KeyCode key = ui::MenuSelect(1, 2, 0, 0, 0, count, choice);
+    if (key == ui::KeyEsc) return;
+    if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
   }
 }
 
 void FoldersMenu() {
-  auto& u = ui::state();
   Settings& s = settings();
-  platform::Text<79>* folders[8] = {nullptr, nullptr, nullptr, &s.PrintFolder, &s.ExportFolder,
-                                    &s.ImportFolder, &s.TraceFolder, &s.TempFolder};
   ui::ScreenSave();
   uint8_t choice = 14;
-  for (;;) {
-    ui::ClearLines(3);
-    // Cut so the window stays on the screen whatever the setup folder.
-    u.ScreenLines[0] = (std::string(kSettingsItems[1]) + "  " + platform::SetupFolder()).substr(0, 76);
-    for (int i = 1; i <= 13; ++i) u.ScreenLines[i] = kFolderItems[i];
-    u.ItemValues[1] = s.AutostartFile.str();
-    u.ItemValues[2] = s.DefaultFolder.str();
-    for (int i = 3; i <= 7; ++i) u.ItemValues[i] = folders[i]->str();
-    u.ItemValues[8] = platform::SetupFolder();
-    u.ItemValues[9] = s.LogFileName.str();
-    u.ItemValues[10] = s.FileFilter.str();
-    u.ItemValues[11] = YesNoText(s.SaveFileHistory);
-    u.ItemValues[12] = YesNoText(s.CompressFiles);
-    u.ItemValues[13] = YesNoText(s.ShowExtraComments);
-    ui::MenuSelect(1, 3, 0, 0, 0, 14, choice);
-    if (u.LastKey == ui::KeyEsc || choice == 14) break;
-    if (u.LastKey != ui::KeyEnter) continue;
-    const MenuPlace at = Place();
-    switch (choice) {
-      case 1: {
-        if (s.AutostartFile.empty()) {
-          const auto& f = files::state();
-          s.AutostartFile = s.DefaultFolder + f.CurrentName.str() + "." + f.FileExtension.str();
-        }
-        s.AutostartFile = EditAtItem(at, 1, 79, ui::KindName, s.AutostartFile, kFolderItems[1]);
-        break;
+  bool leave = false;
+  while (!leave) {
+    ui::MenuRows rows;
+    ui::AddLine(rows, "Autostart filnamn", s.AutostartFile.str(), [&s](int line, const std::string& label) {
+      if (s.AutostartFile.empty()) {
+        const auto& f = files::state();
+        s.AutostartFile = s.DefaultFolder + f.CurrentName.str() + "." + f.FileExtension.str();
       }
-      case 2:
-        EditFolder(at, 2, s.DefaultFolder);
-        if (!s.DefaultFolder.empty()) s.DriveLetter = s.DefaultFolder[0];
-        break;
-      case 3:
-      case 4:
-      case 5:
-      case 6:
-      case 7:
-        EditFolder(at, choice, *folders[choice]);
-        break;
-      case 9:
-        s.LogFileName = EditAtItem(at, 9, 79, ui::KindName, s.LogFileName, kFolderItems[9]);
-        break;
-      case 10:
-        s.FileFilter = EditAtItem(at, 10, 12, ui::KindName, s.FileFilter, kFolderItems[10]);
-        break;
-      case 11:
-        s.SaveFileHistory = !s.SaveFileHistory;
-        break;
-      case 12:
-        s.CompressFiles = !s.CompressFiles;
-        break;
-      case 13:
-        s.ShowExtraComments = !s.ShowExtraComments;
-        break;
-      default:  // 8: the setup folder comes from the environment
-        break;
-    }
+      s.AutostartFile = EditAtItem(Place(), line, 79, ui::KindName, s.AutostartFile, label);
+    });
+    ui::AddLine(rows, "Standardmapp", s.DefaultFolder.str(), [&s, edit = EditFolder(s.DefaultFolder)](int line, const std::string& label) {
+      edit(line, label);
+      if (!s.DefaultFolder.empty()) s.DriveLetter = s.DefaultFolder[0];
+    });
+    ui::AddLine(rows, "Utskriftsmapp", s.PrintFolder.str(), EditFolder(s.PrintFolder));
+    ui::AddLine(rows, "Exportmapp", s.ExportFolder.str(), EditFolder(s.ExportFolder));
+    ui::AddLine(rows, "Importmapp", s.ImportFolder.str(), EditFolder(s.ImportFolder));
+    ui::AddLine(rows, "Tracemapp", s.TraceFolder.str(), EditFolder(s.TraceFolder));
+    ui::AddLine(rows, "Tempmapp", s.TempFolder.str(), EditFolder(s.TempFolder));
+    rows.push_back({.text = "Setupmapp", .value = platform::SetupFolder()});  // from the environment: shown only
+    ui::AddLine(rows, "Loggfilnamn", s.LogFileName.str(), EditHere(79, ui::KindName, s.LogFileName));
+    ui::AddLine(rows, "Filfilter", s.FileFilter.str(), EditHere(12, ui::KindName, s.FileFilter));
+    rows.push_back({.text = "Spara filhistorik", .value = YesNoText(s.SaveFileHistory), .action = [&s] { s.SaveFileHistory = !s.SaveFileHistory; }});
+    rows.push_back({.text = "Komprimera filer", .value = YesNoText(s.CompressFiles), .action = [&s] { s.CompressFiles = !s.CompressFiles; }});
+    rows.push_back({.text = "Visa extra kommentarer",
+           .value = YesNoText(s.ShowExtraComments),
+           .action = [&s] { s.ShowExtraComments = !s.ShowExtraComments; }});
+    rows.push_back({.action = [&leave] { leave = true; }});
+        // Cut so the window stays on the screen whatever the setup folder.
+    const int count = ui::FillMenu((std::string(kFoldersItem) + "  " + platform::SetupFolder()).substr(0, 76), rows);
+    const ui::KeyCode key = ui::MenuSelect(1, 3, 0, 0, 0, count, choice);
+    if (key == ui::KeyEsc) break;
+    if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
   }
   ui::ScreenRestore();
 }
 
 void PromInfoMenu() {
-  auto& u = ui::state();
   Settings& s = settings();
   const auto& p = prom::state();
   ui::ScreenSave();
   uint8_t choice = 6;
-  for (;;) {
-    ui::ClearLines(3);
-    u.ScreenLines[0] = "PROM-info";
-    for (int i = 1; i <= 5; ++i) u.ScreenLines[i] = kPromInfoItems[i];
-    u.ItemValues[1] = YesNoText(s.PromInfoPrintout);
-    u.ItemValues[2] = s.ZPosition.str();
-    u.ItemValues[3] = std::to_string(p.CellWidth * 4) + " * " + p.PromEndText.str();
-    u.ItemValues[4] = s.PromType.str();
-    u.ItemValues[5] = s.PartNo.str();
-    ui::MenuSelect(1, 3, 40, 0, 0, 6, choice);
-    if (u.LastKey == ui::KeyEsc || choice == 6) break;
-    if (u.LastKey != ui::KeyEnter) continue;
-    switch (choice) {
-      case 1:
-        s.PromInfoPrintout = !s.PromInfoPrintout;
-        break;
-      case 2:
-        s.ZPosition = ui::EditValue(45, 15, 4, ui::KindAny, s.ZPosition, kPromInfoItems[2]);
-        break;
-      case 4:
-        s.PromType = ui::EditValue(45, 15, 16, ui::KindAny, s.PromType, kPromInfoItems[4]);
-        break;
-      case 5:
-        s.PartNo = ui::EditValue(45, 15, 18, ui::KindAny, s.PartNo, kPromInfoItems[5]);
-        break;
-      default:  // 3 is shown only
-        break;
-    }
+  bool leave = false;
+  // The entries open at one place below the menu.
+  auto at45 = [](int maxLength, auto& value) {
+    return [maxLength, &value](int, const std::string& label) {
+      value = ui::EditValue(45, 15, maxLength, ui::KindAny, value, label).text;
+    };
+  };
+  while (!leave) {
+    ui::MenuRows rows;
+    rows.push_back({.text = "Printout", .value = YesNoText(s.PromInfoPrintout), .action = [&s] { s.PromInfoPrintout = !s.PromInfoPrintout; }});
+    ui::AddLine(rows, "Z-position", s.ZPosition.str(), at45(4, s.ZPosition));
+    rows.push_back({.text = "PROM size", .value = std::to_string(p.CellWidth * 4) + " * " + p.PromEndText.str()});  // shown only
+    ui::AddLine(rows, "PROM type", s.PromType.str(), at45(16, s.PromType));
+    ui::AddLine(rows, "Part no", s.PartNo.str(), at45(18, s.PartNo));
+    rows.push_back({.action = [&leave] { leave = true; }});
+        const int count = ui::FillMenu("PROM-info", rows);
+    const ui::KeyCode key = ui::MenuSelect(1, 3, 40, 0, 0, count, choice);
+    if (key == ui::KeyEsc) break;
+    if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
   }
   ui::ScreenRestore();
 }
 
 void RefDocMenu(std::string_view title) {
-  auto& u = ui::state();
   Settings& s = settings();
   ui::ScreenSave();
   uint8_t choice = 3;
-  for (;;) {
-    ui::ClearLines(3);
-    u.ScreenLines[0] = title.substr(0, std::min<std::size_t>(title.size(), 16));
-    u.ScreenLines[1] = "Doc no 1";
-    u.ScreenLines[2] = "Doc no 2";
-    u.ItemValues[1] = s.DocNo1.str();
-    u.ItemValues[2] = s.DocNo2.str();
-    ui::MenuSelect(1, 3, 28, 0, 0, 3, choice);
-    if (u.LastKey == ui::KeyEsc || choice == 3) break;
-    if (u.LastKey != ui::KeyEnter) continue;
-    if (choice == 1) s.DocNo1 = ui::EditValue(20, 15, 35, ui::KindAny, s.DocNo1, "Doc no 1");
-    if (choice == 2) s.DocNo2 = ui::EditValue(20, 15, 35, ui::KindAny, s.DocNo2, "Doc no 2");
+  bool leave = false;
+  auto at20 = [](auto& value) {
+    return [&value](int, const std::string& label) {
+      value = ui::EditValue(20, 15, 35, ui::KindAny, value, label).text;
+    };
+  };
+  while (!leave) {
+    ui::MenuRows rows;
+    ui::AddLine(rows, "Doc no 1", s.DocNo1.str(), at20(s.DocNo1));
+    ui::AddLine(rows, "Doc no 2", s.DocNo2.str(), at20(s.DocNo2));
+    rows.push_back({.action = [&leave] { leave = true; }});
+        const int count = ui::FillMenu(title.substr(0, std::min<std::size_t>(title.size(), 16)), rows);
+    const ui::KeyCode key = ui::MenuSelect(1, 3, 28, 0, 0, count, choice);
+    if (key == ui::KeyEsc) break;
+    if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
   }
   ui::ScreenRestore();
 }
@@ -327,7 +242,7 @@ void SignaturePrompt() {
         base::CenterText("To personalize your copy of the " + state().ProgramName + " program, enter", 56);
     u.ScreenLines[4] = base::CenterText("your name or signature here, max 16 caracters.", 56);
     ui::TextWindow(0, 0, 0, 7, 15);
-    const std::string entered = ui::FieldEditor(u.LastLeft + 23, u.LastTop + 6, 16, ui::KindText, s.Signature);
+    const std::string entered = ui::FieldEditor(u.LastLeft + 23, u.LastTop + 6, 16, ui::KindText, s.Signature).text;
     s.Signature = base::TrimText(entered.substr(0, std::min<std::size_t>(entered.size(), 16)));
   } while (s.Signature.size() < 3);
   ui::ScreenRestore();

@@ -58,9 +58,9 @@ bool OpenDeviceOutput(uint8_t dest) {
 // Asks for the trace file's name, guards an existing file and starts the file.
 bool OpenTraceFile() {
   Runtime& rt = runtime();
-  const std::string path =
-      files::FileNameEntry(settings().TraceFolder, rt.TraceFileName, rt.TraceFileExtension);
-  if (ui::state().LastKey == ui::KeyEsc) return false;
+  const files::FileName n = files::FileNameEntry(settings().TraceFolder, rt.TraceFileName, rt.TraceFileExtension);
+  if (n.cancelled) return false;
+  const std::string& path = n.path;
   if (!files::ConfirmOverwrite(path)) return false;
   // Written in place, so the lines written so far are in the file whatever happens later.
   if (files::OpenTextFile(files::kOpenWrite, rt.traceOutput, path) != kIoOk) return false;

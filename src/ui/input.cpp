@@ -161,7 +161,7 @@ bool FieldKey(Field& f, KeyCode key, uint8_t ch) {
   return ends;
 }
 
-std::string FieldEditor(int x, int y, int maxLength, int kind, std::string_view initial) {
+Entry FieldEditor(int x, int y, int maxLength, int kind, std::string_view initial) {
   State& s = state();
   Field f = OpenField(maxLength, kind, initial);
   int width = f.maxLength;
@@ -184,18 +184,18 @@ std::string FieldEditor(int x, int y, int maxLength, int kind, std::string_view 
 
   platform::SetCursorShape(platform::CursorShape::Normal);
   show();
-  for (;;) {
-    const KeyCode key = ReadKeyCode();
-    const bool ends = FieldKey(f, key, s.LastChar);
+  KeyCode key = KeyNone;
+  for (bool ends = false; !ends;) {
+    key = ReadKeyCode();
+    ends = FieldKey(f, key, s.LastChar);
     if (key != KeyLeft && key != KeyRight) slot = 2;
     show();
-    if (ends) break;
   }
   platform::SetCursorShape(platform::CursorShape::Hidden);
-  return f.text;
+  return {std::move(f.text), key};
 }
 
-std::string EditValue(int x, int y, int maxLength, int kind, std::string_view initial,
+Entry EditValue(int x, int y, int maxLength, int kind, std::string_view initial,
                       std::string_view label) {
   State& s = state();
   maxLength = ClampLength(maxLength);
@@ -218,19 +218,19 @@ std::string EditValue(int x, int y, int maxLength, int kind, std::string_view in
   TextWindow(s.LastLeft, s.LastTop, width, lines, 17);
   const int column = lines == 2 ? s.LastLeft + 2 : s.LastLeft + labelLength + 3;
   const int row = s.LastTop + lines;
-  std::string result = FieldEditor(column, row, maxLength, kind, initial);
+  Entry result = FieldEditor(column, row, maxLength, kind, initial);
   ScreenRestore();
   return result;
 }
 
-std::string EditAt(int x, int y, int maxLength, int kind, std::string_view initial) {
-  std::string result = EditValue(0, 0, maxLength, kind, initial, "Editera värde"_cp);
+Entry EditAt(int x, int y, int maxLength, int kind, std::string_view initial) {
+  Entry result = EditValue(0, 0, maxLength, kind, initial, "Editera värde"_cp);
   // Padded so a shorter value leaves nothing of the old one.
-  platform::WriteText(x, y, base::PadRight(result, static_cast<int>(initial.size())), state().Colours[2]);
+  platform::WriteText(x, y, base::PadRight(result.text, static_cast<int>(initial.size())), state().Colours[2]);
   return result;
 }
 
-uint8_t PickList(int level, int /*echoCol*/, int /*echoRow*/, int x, int y, uint8_t choice,
+Picked PickList(int level, int /*echoCol*/, int /*echoRow*/, int x, int y, uint8_t choice,
                  int count) {
   ClearLines(2);
   const uint8_t old = choice;
@@ -246,9 +246,9 @@ uint8_t PickList(int level, int /*echoCol*/, int /*echoRow*/, int x, int y, uint
     if (under.cells.empty() && under.right >= under.left && under.bottom >= under.top)
       FatalError("PickList", "Minnesbrist", 1);
   }
-  MenuSelect(0, level, x, y, width, count, choice);
+  const KeyCode key = MenuSelect(0, level, x, y, width, count, choice);
   if (keep) platform::RestoreRect(under);
-  return state().LastKey == KeyEnter ? choice : old;
+  return {key == KeyEnter ? choice : old, key};
 }
 
 void DrawGrid(int x, int y, int headerRows, int rows, bool fresh, int& row) {
@@ -276,7 +276,7 @@ void DrawGrid(int x, int y, int headerRows, int rows, bool fresh, int& row) {
   platform::WriteText(leaveX, y + headerRows + rows, leave, s.Colours[1]);
 }
 
-void GridCursor(int x, int y, int rows, int lastCol, int& row) {
+KeyCode GridCursor(int x, int y, int rows, int lastCol, int& row) {
   State& s = state();
   s.InputContext = 2;
   StatusHint(2);
@@ -288,6 +288,7 @@ void GridCursor(int x, int y, int rows, int lastCol, int& row) {
     s.GridCol = static_cast<uint8_t>(col);
   };
   bound();
+  KeyCode key = KeyNone;
   for (bool done = false; !done;) {
     const int cx = x + s.GridColX[static_cast<std::size_t>(col)];
     const int cy = y + row;
@@ -300,7 +301,7 @@ void GridCursor(int x, int y, int rows, int lastCol, int& row) {
       StatusLine(s.HelpLines[static_cast<std::size_t>(row)]);
     else if (s.HelpMode == 0)
       StatusHint(2);
-    const KeyCode key = ReadKeyCode();
+    key = ReadKeyCode();
     platform::WriteAttrs(cx, cy, under);
     switch (key) {
       case KeyUp: --row; break;
@@ -331,6 +332,7 @@ void GridCursor(int x, int y, int rows, int lastCol, int& row) {
     bound();
   }
   s.HelpMode = 0;
+  return key;
 }
 
 void GridStep(int& col, int& row, int rows) {

@@ -40,23 +40,38 @@ Field OpenField(int maxLength, int kind, std::string_view initial);
 // Applies one key (ch: the character of KeyChar); true when the key ends the field.
 bool FieldKey(Field& f, KeyCode key, uint8_t ch);
 
-// Items are ScreenLines 1..count; x, y 0 centre the list. Returns the choice after Enter,
-// else the old one. echoCol/echoRow are unused (every caller passes 0).
-uint8_t PickList(int level, int echoCol, int echoRow, int x, int y, uint8_t choice, int count);
-// Value entry window: x, y both 0 centre it with its top frame on row 18. Esc gives initial.
-std::string EditValue(int x, int y, int maxLength, int kind, std::string_view initial,
-                      std::string_view label);
+// What a value entry gives back: the text as the user left it and the key that ended it
+// (Enter, Up or Down), or Esc, after which the text is the initial one.
+struct Entry {
+  std::string text;
+  KeyCode key = KeyEnter;
+  bool cancelled() const { return key == KeyEsc; }
+};
+
+// How a pick list ended: the line chosen with Enter, else the old one, and the ending key.
+struct Picked {
+  uint8_t choice = 1;
+  KeyCode key = KeyEnter;
+  bool chosen() const { return key == KeyEnter; }
+};
+
+// Items are ScreenLines 1..count; x, y 0 centre the list. echoCol/echoRow are unused (every
+// caller passes 0).
+Picked PickList(int level, int echoCol, int echoRow, int x, int y, uint8_t choice, int count);
+// Value entry window: x, y both 0 centre it with its top frame on row 18.
+Entry EditValue(int x, int y, int maxLength, int kind, std::string_view initial,
+                std::string_view label);
 // EditValue centred, labelled "Editera värde"; the result is written at (x, y) in slot 2.
-std::string EditAt(int x, int y, int maxLength, int kind, std::string_view initial);
-// The one-line field at (x, y); LastKey tells how it was left (Enter, Esc, Up or Down).
-std::string FieldEditor(int x, int y, int maxLength, int kind, std::string_view initial);
+Entry EditAt(int x, int y, int maxLength, int kind, std::string_view initial);
+// The one-line field at (x, y).
+Entry FieldEditor(int x, int y, int maxLength, int kind, std::string_view initial);
 
 // The grid takes its column template from ScreenLines line 2 ("│" marks a boundary) and its
 // cells from GridColX/GridColWidth; the caller keeps the row.
 void DrawGrid(int x, int y, int headerRows, int rows, bool fresh, int& row);
-// Moves the cell cursor (GridCol, row) until Enter, Esc, Ins, Del, F1, F2 or F3; y is the row
-// above the first body row.
-void GridCursor(int x, int y, int rows, int lastCol, int& row);
+// Moves the cell cursor (GridCol, row) until Enter, Esc, Ins, Del, F1, F2 or F3 and returns
+// that key; y is the row above the first body row.
+KeyCode GridCursor(int x, int y, int rows, int lastCol, int& row);
 // The next cell down the columns.
 void GridStep(int& col, int& row, int rows);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "base/settings.h"
 #include "terminal/screen.h"
@@ -77,7 +78,39 @@ int SplitToLines(std::string_view text) {
   return std::min(line, kLines - 1);
 }
 
-void MenuSelect(int mode, int level, int x, int y, int width, int count, uint8_t& choice) {
+void AddLine(MenuRows& rows, std::string_view text, std::string_view value,
+             std::function<void(int line, const std::string& text)> act, bool marked) {
+  MenuRow r{.text = text, .value = value, .marked = marked};
+  // The label is the line as shown, so an entry says what the menu said.
+  r.action = [line = static_cast<int>(rows.size()) + 1, label = r.text.str(), act = std::move(act)] {
+    act(line, label);
+  };
+  rows.push_back(std::move(r));
+}
+
+int FillMenu(std::string_view title, const MenuRows& rows) {
+  auto& s = state();
+  ClearLines(3);
+  s.ScreenLines[0] = title;
+  s.MarkedItems.reset();
+  const int count = std::min(static_cast<int>(rows.size()), kLines - 1);
+  for (int k = 1; k <= count; ++k) {
+    const MenuRow& r = rows[static_cast<std::size_t>(k - 1)];
+    s.ScreenLines[k] = r.text;
+    s.ItemValues[k] = r.value;
+    s.HelpLines[k] = r.help;
+    if (r.marked) s.MarkedItems.set(static_cast<std::size_t>(k));
+  }
+  return count;
+}
+
+void RunRow(const MenuRows& rows, int choice) {
+  if (choice < 1 || choice > static_cast<int>(rows.size())) return;
+  const MenuRow& r = rows[static_cast<std::size_t>(choice - 1)];
+  if (r.action) r.action();
+}
+
+KeyCode MenuSelect(int mode, int level, int x, int y, int width, int count, uint8_t& choice) {
   auto& s = state();
   s.MenuLevel = static_cast<uint8_t>(level);
   s.InputContext = 1;
@@ -217,6 +250,7 @@ void MenuSelect(int mode, int level, int x, int y, int width, int count, uint8_t
   s.MarkedItems.reset();
   s.HelpMode = 0;
   s.LastKey = key;
+  return key;
 }
 
 }  // namespace ui

@@ -89,8 +89,7 @@ bool ConfirmBox(std::string_view text) {
   s.ScreenLines[0] = "";
   s.ScreenLines[1] = "       Ja!";
   s.ScreenLines[2] = "     Nej...?";
-  MenuSelect(1, 9, 0, 14, 17, 2, answer);
-  const bool yes = answer == 1 && s.LastKey != KeyEsc;
+  const bool yes = MenuSelect(1, 9, 0, 14, 17, 2, answer) != KeyEsc && answer == 1;
   ScreenRestore();
   return yes;
 }

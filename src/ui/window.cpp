@@ -371,8 +371,7 @@ void ScreenMenu() {
     s.ItemValues[5] = set.Relief ? (english ? "Yes" : "Ja ") : (english ? "No " : "Nej");
     s.LastLeft = 45;
     s.LastTop = 0;
-    MenuSelect(1, 8, 45, 0, 0, 6, choice);
-    if (s.LastKey == KeyEsc) break;
+    if (MenuSelect(1, 8, 45, 0, 0, 6, choice) == KeyEsc) break;
     switch (choice) {
       case 1:
       case 2:
@@ -380,8 +379,8 @@ void ScreenMenu() {
         LoadColourSet(choice);
         break;
       case 4: {
-        std::string v = EditAt(s.LastLeft + s.ValueColumn, s.LastTop + 4, 1, KindAny,
-                               std::string(1, static_cast<char>(set.BackChar)));
+        const std::string v = EditAt(s.LastLeft + s.ValueColumn, s.LastTop + 4, 1, KindAny,
+                                     std::string(1, static_cast<char>(set.BackChar))).text;
         if (!v.empty()) set.BackChar = static_cast<uint8_t>(v[0]);
         break;
       }

@@ -37,7 +37,8 @@ class Comments : public TempDriveTest {
 TEST_F(Comments, FileCommentPromptForANewFile) {
   text("Kund AB");
   keys("Enter");
-  run([] { files::EditFileComment(1); });
+  bool entered = false;
+  run([&] { entered = files::EditFileComment(1); });
   std::string shown = shownDump();
   EXPECT_NE(shown.find("Filkommentar (1)"), std::string::npos);
   EXPECT_NE(shown.find("Skriv in valfri filkommentar, t ex kundens namn, max 64 tecken"), std::string::npos);
@@ -47,7 +48,7 @@ TEST_F(Comments, FileCommentPromptForANewFile) {
   EXPECT_EQ(entry(1).Comment.str(), "Kund AB");
   EXPECT_EQ(files::state().FileComment.str(), "Kund AB");
   EXPECT_EQ(files::state().CommentCount, 1);
-  EXPECT_EQ(ui::state().LastKey, ui::KeyEnter);
+  EXPECT_TRUE(entered);
 }
 
 TEST_F(Comments, ChangeNotePromptShowsTheRaisedRevision) {
@@ -65,11 +66,12 @@ TEST_F(Comments, ChangeNotePromptShowsTheRaisedRevision) {
   EXPECT_EQ(files::state().CommentCount, 3);
   EXPECT_EQ(files::state().FileComment.str(), "KUND AB");
 
-  // Esc gives the comment back and leaves LastKey at Esc; date and name are today's.
+  // Esc gives the comment back and says so; date and name are today's.
   text("NY TEXT");
   keys("Esc");
-  run([] { files::EditFileComment(2); });
-  EXPECT_EQ(ui::state().LastKey, ui::KeyEsc);
+  bool entered = true;
+  run([&] { entered = files::EditFileComment(2); });
+  EXPECT_FALSE(entered);
   EXPECT_EQ(entry(2).Comment.str(), "BYTT KANAL 3");
   EXPECT_EQ(entry(2).Date.str(), kToday);
   EXPECT_EQ(files::state().CommentCount, 3);

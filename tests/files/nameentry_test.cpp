@@ -19,8 +19,13 @@ class NameEntry : public ScreenTest {
   platform::Text<8>& name = files::state().CurrentName;
   platform::Text<3> ext = "R40";
   std::string path;
+  bool cancelled = false;
   void enter() {
-    run([&] { path = files::FileNameEntry(folder, name, ext); });
+    run([&] {
+      const files::FileName n = files::FileNameEntry(folder, name, ext);
+      path = n.path;
+      cancelled = n.cancelled;
+    });
     EXPECT_EQ(host.pending(), 0u);
   }
 };
@@ -29,7 +34,7 @@ TEST_F(NameEntry, OkAtOnceKeepsTheValues) {
   keys("Enter");
   enter();
   EXPECT_EQ(path, "C:\\PROM\\BASE12.R40");
-  EXPECT_EQ(ui::state().LastKey, ui::KeyEnter);
+  EXPECT_FALSE(cancelled);
   EXPECT_EQ(folder.str(), "C:\\PROM\\");
   EXPECT_EQ(files::state().FileId.str(), "C:BASE12.R40;1");
   platform::Screen after = platform::screen();
@@ -62,7 +67,7 @@ TEST_F(NameEntry, EscLeavesWithTheEditsMade) {
   text("new");
   keys("Enter Esc");
   enter();
-  EXPECT_EQ(ui::state().LastKey, ui::KeyEsc);
+  EXPECT_TRUE(cancelled);
   EXPECT_EQ(path, "C:\\PROM\\NEW.R40");
   EXPECT_EQ(name.str(), "NEW");
 
@@ -72,7 +77,7 @@ TEST_F(NameEntry, EscLeavesWithTheEditsMade) {
   keys("Esc O");
   enter();
   EXPECT_EQ(folder.str(), "C:\\PROM\\");
-  EXPECT_EQ(ui::state().LastKey, ui::KeyEnter);
+  EXPECT_FALSE(cancelled);
 }
 
 TEST_F(NameEntry, FolderForms) {

@@ -342,7 +342,6 @@ TEST_F(PromFileTest, OverwriteNeedsConfirmationExceptForTheOwnFile) {
   keys("Esc");
   returns([] { SavePromFile("C:\\B\\BASE.R40", 0, 0x1FFF, true, false); });
   EXPECT_EQ(get("B/BASE.R40"), "other");
-  ui::state().LastKey = ui::KeyEnter;  // as the file name entry leaves it
   keys("Enter");
   returns([] { SavePromFile("C:\\B\\BASE.R40", 0, 0x1FFF, true, false); });
   EXPECT_EQ(lines("B/BASE.R40")[0].substr(0, 3), "#1,");

@@ -221,7 +221,7 @@ TEST_F(RadioTest, SelectSpacingReturnsTheChoice) {
     SCOPED_TRACE(c.keys);
     uint8_t got = 0;
     keys(c.keys);
-    EXPECT_FALSE(run([&] { got = core::SelectSpacing(c.current); }));
+    EXPECT_FALSE(run([&] { got = core::SelectSpacing(c.current).value_or(c.current); }));
     EXPECT_EQ(got, c.result);
   }
   const auto& u = ui::state();

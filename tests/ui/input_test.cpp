@@ -132,10 +132,10 @@ using Input = ScreenTest;
 TEST_F(Input, FieldEditorColoursAndCursor) {
   auto& s = ui::state();
   keys("a Enter");
-  std::string got;
+  ui::Entry got;
   ASSERT_FALSE(run([&] { got = ui::FieldEditor(10, 5, 4, ui::KindHex, "12"); }));
-  EXPECT_EQ(got, "A000");
-  EXPECT_EQ(s.LastKey, ui::KeyEnter);
+  EXPECT_EQ(got.text, "A000");
+  EXPECT_EQ(got.key, ui::KeyEnter);
   EXPECT_EQ(Cells(platform::screen(), 10, 5, 4), "A000");
   EXPECT_EQ(attr(10, 5), s.Colours[2]);
   EXPECT_EQ(platform::screen().cursor, platform::CursorShape::Hidden);
@@ -158,9 +158,9 @@ TEST_F(Input, FieldEditorStaysInsideTheLastWindow) {
   s.WindowRight = 20;
   platform::WriteText(20, 3, "|", 0x07);
   keys("End Enter");
-  std::string got;
+  ui::Entry got;
   ASSERT_FALSE(run([&] { got = ui::FieldEditor(11, 3, 16, ui::KindAny, "ABCDEFGHIJKLMNOP"); }));
-  EXPECT_EQ(got, "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(got.text, "ABCDEFGHIJKLMNOP");
   EXPECT_EQ(Cells(host.shown(), 11, 3, 10), "HIJKLMNOP|");
   EXPECT_EQ(host.shown().cursorX, 19);
   keys("Home Enter");
@@ -171,8 +171,8 @@ TEST_F(Input, FieldEditorStaysInsideTheLastWindow) {
   s.InputContext = 0;
   keys("Esc");
   ASSERT_FALSE(run([&] { got = ui::FieldEditor(11, 3, 16, ui::KindAny, "AB"); }));
-  EXPECT_EQ(got, "AB");
-  EXPECT_EQ(s.LastKey, ui::KeyEsc);
+  EXPECT_EQ(got.text, "AB");
+  EXPECT_TRUE(got.cancelled());
   EXPECT_EQ(Cells(platform::screen(), 11, 3, 17), "AB               ");
 }
 
@@ -181,9 +181,9 @@ TEST_F(Input, EditValueOnTheLabelLine) {
   platform::FillCells(1, 2, '.', 0x07, 80 * 23);
   const std::string before = dump(true);
   keys("1 f Enter");
-  std::string got;
+  ui::Entry got;
   ASSERT_FALSE(run([&] { got = ui::EditValue(0, 0, 2, ui::KindHex, "00", "Go To"); }));
-  EXPECT_EQ(got, "1F");
+  EXPECT_EQ(got.text, "1F");
   EXPECT_EQ(dump(true), before);  // the window is gone again
 
   // 2 + "Go To:" + 3 = 11 columns inside, centred, top frame on row 18.
@@ -199,11 +199,11 @@ TEST_F(Input, EditValueOnItsOwnLine) {
   auto& s = ui::state();
   s.InputContext = 1;  // as after a menu
   keys("Enter");
-  std::string got;
+  ui::Entry got;
   ASSERT_FALSE(run([&] {
     got = ui::EditValue(0, 0, 79, ui::KindName, "C:\\PROM\\", "Standardmapp");
   }));
-  EXPECT_EQ(got, "C:\\PROM\\");
+  EXPECT_EQ(got.text, "C:\\PROM\\");
   // 79 + 13 + 3 does not fit: 74 wide, columns 3..78, the field below the label.
   const platform::Screen& shown = host.shown();
   EXPECT_EQ(Cells(shown, 2, 18, 3), " ┌─");
@@ -226,19 +226,19 @@ TEST_F(Input, EditValueEscGivesTheInitialText) {
   } cases[] = {{ui::KindDecimal, 3, "12", "12"}, {ui::KindHex, 4, "12", "0000"}};
   for (const auto& c : cases) {
     keys("Right 5 Esc");
-    std::string got;
+    ui::Entry got;
     ASSERT_FALSE(run([&] { got = ui::EditValue(0, 0, c.maxLength, c.kind, c.initial, "Värde"_cp); }));
-    EXPECT_EQ(got, c.want);
-    EXPECT_EQ(ui::state().LastKey, ui::KeyEsc);
+    EXPECT_EQ(got.text, c.want);
+    EXPECT_EQ(got.key, ui::KeyEsc);
   }
 }
 
 TEST_F(Input, EditAtWritesTheResultOverTheOldValue) {
   platform::WriteText(30, 5, "ABCD", 0x30);
   keys("x Enter");
-  std::string got;
+  ui::Entry got;
   ASSERT_FALSE(run([&] { got = ui::EditAt(30, 5, 4, ui::KindAny, "ABCD"); }));
-  EXPECT_EQ(got, "x");
+  EXPECT_EQ(got.text, "x");
   EXPECT_EQ(Cells(platform::screen(), 30, 5, 5), "x    ");
   EXPECT_EQ(attr(30, 5), ui::state().Colours[2]);
   EXPECT_EQ(Cells(platform::screen(), 30, 19, 10), std::string(10, ' '));  // entry window gone
@@ -267,10 +267,10 @@ TEST_F(Input, PickListGivesTheOldChoiceUnlessEnter) {
     s.ScreenLines[3] = "Tre";
     s.ItemValues[2] = "x";
     keys(c.keys);
-    uint8_t got = 0;
+    ui::Picked got;
     ASSERT_FALSE(run([&] { got = ui::PickList(3, 0, 0, 40, 15, 2, 3); }));
-    EXPECT_EQ(got, c.want);
-    EXPECT_EQ(s.LastKey, c.lastKey);
+    EXPECT_EQ(got.choice, c.want);
+    EXPECT_EQ(got.key, c.lastKey);
     EXPECT_EQ(s.ItemValues[2].str(), "");
     EXPECT_EQ(dump(true), before);  // a placed list restores what it covered
   }
@@ -279,9 +279,9 @@ TEST_F(Input, PickListGivesTheOldChoiceUnlessEnter) {
   s.ScreenLines[1] = "Ett";
   s.ScreenLines[2] = "Två"_cp;
   keys("Down Enter");
-  uint8_t got = 0;
+  ui::Picked got;
   ASSERT_FALSE(run([&] { got = ui::PickList(3, 0, 0, 0, 0, 1, 2); }));
-  EXPECT_EQ(got, 2);
+  EXPECT_EQ(got.choice, 2);
   EXPECT_NE(dump(true), before);
 }
 
@@ -365,10 +365,11 @@ TEST_F(Input, GridCursorMovesAndWraps) {
     s.GridCol = static_cast<uint8_t>(c.col);
     int row = c.row;
     keys(c.keys);
-    ASSERT_FALSE(run([&] { ui::GridCursor(5, 5, 4, 3, row); }));
+    ui::KeyCode key = ui::KeyNone;
+    ASSERT_FALSE(run([&] { key = ui::GridCursor(5, 5, 4, 3, row); }));
     EXPECT_EQ(s.GridCol, c.wantCol);
     EXPECT_EQ(row, c.wantRow);
-    EXPECT_EQ(s.LastKey, c.lastKey);
+    EXPECT_EQ(key, c.lastKey);
     EXPECT_EQ(s.InputContext, 2);
   }
 }

@@ -24,7 +24,9 @@ class Menu : public testing_support::ScreenTest {
   // Runs a menu with the queued keys; returns the chosen line.
   int choose(int mode, int count, int start, int x = 10, int y = 5) {
     uint8_t choice = static_cast<uint8_t>(start);
-    EXPECT_FALSE(run([&] { ui::MenuSelect(mode, 2, x, y, 0, count, choice); }));
+    ui::KeyCode key = ui::KeyNone;
+    EXPECT_FALSE(run([&] { key = ui::MenuSelect(mode, 2, x, y, 0, count, choice); }));
+    EXPECT_EQ(key, ui::state().LastKey) << "the key returned is the one that ended the menu";
     return choice;
   }
 };
