@@ -23,8 +23,6 @@ namespace platform {
 
 namespace {
 
-int g_timeoutMs = 10000;
-
 int64_t NowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -68,7 +66,7 @@ bool DrainTty(int fd, const GiveUp& givenUp) {
     if (queued != before) {
       before = queued;
       last = NowMs();
-    } else if (NowMs() - last >= g_timeoutMs || StopSignal() || (givenUp && givenUp())) {
+    } else if (NowMs() - last >= detail::table().deviceTimeoutMs || StopSignal() || (givenUp && givenUp())) {
       return false;
     }
     usleep(10000);
@@ -98,7 +96,7 @@ IoCode WriteDevice(OpenRecord& r, std::string_view bytes) {
     }
     if (w < 0 && errno == EINTR) continue;
     if (w == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-      const int64_t left = g_timeoutMs - (NowMs() - progress);
+      const int64_t left = table().deviceTimeoutMs - (NowMs() - progress);
       if (left <= 0 || KeyWaiting()) return kDeviceWriteFault;
       pollfd p{r.fd, POLLOUT, 0};
       poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 100)));
@@ -119,13 +117,13 @@ void EndCommand(pid_t pid, int graceMs) {
   kill(-pid, SIGKILL);  // whatever of the pipeline did not end on SIGTERM
 }
 
-int CommandGraceMs() { return 3 * g_timeoutMs; }
+int CommandGraceMs() { return 3 * table().deviceTimeoutMs; }
 
 }  // namespace detail
 
 using namespace detail;
 
-void SetDeviceTimeout(int ms) { g_timeoutMs = std::max(ms, 1); }
+void SetDeviceTimeout(int ms) { table().deviceTimeoutMs = std::max(ms, 1); }
 
 IoCode ResumeDevice(File f) {
   OpenRecord* r = Find(f);

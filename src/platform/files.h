@@ -166,6 +166,9 @@ void AbortFile(File& f);
 // half-written replacement behind.
 void AbortOpenFiles();
 int OpenFileCount();
+// The open-file table as at start: every open file ended as AbortFile ends it, handles counted
+// from 1 again, the device timeout back at 10 s. Tests reset the module with it.
+void ResetOpenFiles();
 
 // ---- directory, drive and file information ----
 

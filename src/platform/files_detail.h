@@ -40,6 +40,7 @@ struct Table {
   std::map<int, OpenRecord> files;
   int nextId = 1;
   bool unnamedTemps = true;  // false makes Replace use a named temporary (tests of that path)
+  int deviceTimeoutMs = 10000;  // SetDeviceTimeout
 };
 Table& table();
 OpenRecord* Find(File f);

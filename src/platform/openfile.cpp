@@ -412,4 +412,9 @@ void AbortOpenFiles() {
 
 int OpenFileCount() { return static_cast<int>(table().files.size()); }
 
+void ResetOpenFiles() {
+  AbortOpenFiles();
+  table() = {};
+}
+
 }  // namespace platform

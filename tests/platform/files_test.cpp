@@ -607,6 +607,32 @@ TEST_F(FilesTest, TheOrderlyStopDropsHalfWrittenFiles) {
   EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"HISTORY.LOG", "base12.r40", "other.r40", "sub"}));
 }
 
+// The reset between tests: files a test left open are ended as an abort ends them, so neither a
+// descriptor nor a half-written replacement carries over, and the table starts as at start-up.
+TEST_F(FilesTest, ResetOpenFilesStartsTheTableAfresh) {
+  put("c/prom/base12.r40", "OLD\r\n");
+  File replace, log;
+  detail::table().unnamedTemps = false;
+  ASSERT_EQ(OpenFile(replace, "C:\\PROM\\BASE12.R40", Mode::Replace), kIoOk);
+  ASSERT_EQ(OpenFile(log, "C:\\PROM\\HISTORY.LOG", Mode::Append), kIoOk);
+  ASSERT_EQ(WriteLine(replace, "NEW"), kIoOk);
+  ASSERT_EQ(WriteLine(log, "line"), kIoOk);
+  SetDeviceTimeout(5);
+  const int fd = detail::Find(replace)->fd;
+  ResetOpenFiles();
+  EXPECT_EQ(OpenFileCount(), 0);
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the descriptor is closed";
+  EXPECT_EQ(get("c/prom/base12.r40"), "OLD\r\n");
+  EXPECT_EQ(get("c/prom/HISTORY.LOG"), "line\r\n");
+  EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"HISTORY.LOG", "base12.r40", "sub"}));
+  EXPECT_TRUE(detail::table().unnamedTemps);
+  EXPECT_EQ(detail::table().deviceTimeoutMs, 10000);
+  File again;
+  ASSERT_EQ(OpenFile(again, "C:\\PROM\\BASE12.R40", Mode::Read), kIoOk);
+  EXPECT_EQ(again.id, 1);
+  EXPECT_EQ(CloseFile(again), kIoOk);
+}
+
 TEST_F(FilesTest, KillNineDuringAReplaceLeavesNothing) {
   put("c/prom/base12.r40", "OLD\r\n");
   int ready[2];

@@ -1,6 +1,7 @@
 #include "support/reset.h"
 
 #include "base/settings.h"
+#include "core/kodning.h"
 #include "radio/radio.h"
 #include "files/comments.h"
 #include "files/current.h"
@@ -26,11 +27,13 @@ void ResetAll() {
   platform::state().fixedDate = platform::Date{2026, 12, 22};
   platform::screen() = {};
   platform::fileState() = {};
+  platform::ResetOpenFiles();
   ui::state() = {};
   setup::state() = {};
   setup::runtime() = {};
   prom::state() = {};
   core::radio() = {};
+  core::kodning() = {};
   program::state() = {};
   files::state() = {};
   files::commentsState() = {};
