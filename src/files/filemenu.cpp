@@ -158,29 +158,28 @@ int RunFileMenu() {
 
 int SaveWarning() {
   if (prom::state().Saved) return kWarnDiscard;
-  auto& ui = ui::state();
   const auto& f = state();
+  int answer = kWarnGoBack;
+  const ui::MenuRows rows = {
+      // A cancelled or failed save must not let the caller replace the unsaved image.
+      {.text = "Spara filen " + f.CurrentName + "." + f.FileExtension.str(),
+       .action = [&answer] { answer = SaveCurrent() ? kWarnSaved : kWarnGoBack; }},
+      {.text = "Filen skall INTE sparas",
+       .action =
+           [&answer] {
+             prom::state().Saved = true;
+             answer = kWarnDiscard;
+           }},
+      {.text = "Återgå till huvudmenyn"_cp},
+  };
   uint8_t choice = 1;
   // The box goes whatever the choice: the caller's screen comes back under what follows.
   ui::ScreenSave();
-  ui::ClearLines(3);
-  ui.ScreenLines[0] = "Varning!";
-  ui.ScreenLines[1] = "Spara filen " + f.CurrentName + "." + f.FileExtension.str();
-  ui.ScreenLines[2] = "Filen skall INTE sparas";
-  ui.ScreenLines[3] = "Återgå till huvudmenyn"_cp;
-  const ui::KeyCode key = ui::MenuSelect(1, 3, 12, 11, 0, 3, choice);
+  const int count = ui::FillMenu("Varning!", rows);
+  const ui::KeyCode key = ui::MenuSelect(1, 3, 12, 11, 0, count, choice);
   ui::ScreenRestore();
-  if (key != ui::KeyEnter) return kWarnGoBack;  // Esc, or a key that chooses nothing
-  switch (choice) {
-    case 1:
-      // A cancelled or failed save must not let the caller replace the unsaved image.
-      return SaveCurrent() ? kWarnSaved : kWarnGoBack;
-    case 2:
-      prom::state().Saved = true;
-      return kWarnDiscard;
-    default:
-      return kWarnGoBack;
-  }
+  if (key == ui::KeyEnter) ui::RunRow(rows, choice);  // Esc, or a key that chooses nothing: back
+  return answer;
 }
 
 }  // namespace files

@@ -294,6 +294,44 @@ TEST(MenuLines, ClearLines) {
   }
 }
 
+// A menu's rows reach the line tables as given (a longer table's lines are emptied, a mark left
+// by another menu goes), and only the chosen line's own action runs.
+TEST_F(Menu, RowsFillTheTablesAndTheChosenLineActs) {
+  auto& s = ui::state();
+  items({"a", "b", "c", "d", "e", "f"});
+  s.ItemValues[5] = "old";
+  s.MarkedItems.set(5);
+  std::vector<std::string> ran;
+  ui::MenuRows rows = {
+      {.text = "Spara", .help = "Spara filen", .marked = true, .action = [&] { ran.push_back("Spara"); }},
+      {.text = "\xC4"},
+  };
+  ui::AddLine(rows, "Filter", "*.R40", [&](int line, const std::string& text) {
+    ran.push_back(std::to_string(line) + " " + text);
+  });
+  rows.push_back({});
+  ASSERT_EQ(ui::FillMenu("Filmeny", rows), 4);
+  EXPECT_EQ(s.ScreenLines[0].str(), "Filmeny");
+  const char* texts[] = {"Spara", "\xC4", "Filter", "", ""};
+  const char* values[] = {"", "", "*.R40", "", ""};
+  const char* helps[] = {"Spara filen", "", "", "", ""};
+  for (int k = 1; k <= 5; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(s.ScreenLines[k].str(), texts[k - 1]);
+    EXPECT_EQ(s.ItemValues[k].str(), values[k - 1]);
+    EXPECT_EQ(s.HelpLines[k].str(), helps[k - 1]);
+    EXPECT_EQ(s.MarkedItems.test(static_cast<std::size_t>(k)), k == 1);
+  }
+
+  keys("Down Enter");  // over the separator to line 3
+  const int chosen = choose(1, 4, 1);
+  EXPECT_EQ(chosen, 3);
+  for (int line : {chosen, 2, 4, 0, 5}) ui::RunRow(rows, line);
+  EXPECT_EQ(ran, (std::vector<std::string>{"3 Filter"}));
+  ui::RunRow(rows, 1);
+  EXPECT_EQ(ran.back(), "Spara");
+}
+
 TEST(MenuLines, SplitToLines) {
   auto& s = ui::state();
   const struct {
