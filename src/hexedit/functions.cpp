@@ -94,7 +94,9 @@ ui::MenuRows SpecialRows(bool& leave) {
              ReadBlockFile(*path);
              ui::ScreenRestore();
            }},
-      {.text = "PROM size", .value = base::FormatNumber("#", p.CellWidth * 4) + " * " + p.PromEndText + "h", .action = NewProm},
+      {.text = "PROM size",
+       .value = base::FormatNumber("#", p.CellWidth * 4) + " * " + p.PromEndText + "h",
+       .action = NewProm},
       EntryRow("Go To    [F2]", h.GoToText.str(),
                [&](const std::string& label) {
                  const auto page = Entered(2, ui::KindHex, h.GoToText, label);
@@ -200,8 +202,7 @@ void NewProm() {
   uint8_t choice = 13;
   const ui::KeyCode key = ui::MenuSelect(0, 4, 0, 0, 0, 13, choice);
   const bool english = setup::settings().ScreenLanguage == 1;
-  if (key == ui::KeyEnter &&
-      ui::ConfirmBox(english ? "Create new empty PROM" : "Skapa nytt tomt PROM")) {
+  if (key == ui::KeyEnter && ui::ConfirmBox(english ? "Create new empty PROM" : "Skapa nytt tomt PROM")) {
     const PromSize& z = kPromSizes[choice];
     const std::string erased = prom::state().ErasedText.str();
     ui::MessageBox("A new PROM is created...", "Size = " + std::string(z.end), 25, 17);

@@ -125,11 +125,12 @@ int PrintMenu() {
              }},
     };
     ui::AddLine(rows, "Antal exemplar", Number(set.Copies, 2), [&](int line, const std::string&) {
-      set.Copies = static_cast<uint8_t>(ParseNumber(EditItem(kPrintMenuX, kPrintMenuY, line, 2, ui::KindDecimal, Number(set.Copies, 2))));
+      set.Copies = static_cast<uint8_t>(
+          ParseNumber(EditItem(kPrintMenuX, kPrintMenuY, line, 2, ui::KindDecimal, Number(set.Copies, 2))));
     });
-    rows.push_back({.text = "Utskriftsspråk"_cp,
-                    .value = LanguageName(set.PrintLanguage),
-                    .action = [&] { set.PrintLanguage = NextLanguage(set.PrintLanguage, core::radio().PrintLanguageMask); }});
+    rows.push_back({.text = "Utskriftsspråk"_cp, .value = LanguageName(set.PrintLanguage), .action = [&] {
+                      set.PrintLanguage = NextLanguage(set.PrintLanguage, core::radio().PrintLanguageMask);
+                    }});
     rows.push_back({.text = "Inställningar"_cp, .marked = true, .action = PrintSettingsMenu});
     rows.push_back({.action = [&] { leave = true; }});
     const int count = ui::FillMenu("Utskriftsmeny", rows);
@@ -210,15 +211,15 @@ void PrintSettingsMenu() {
                     .action = [&] { set.Charset = PickOfThree(setup::kCharsetNames, set.Charset); }});
     edit("Sidbrytning rad", Number(set.PageLength, 3), 3, ui::KindDecimal,
          [&](const std::string& v) { set.PageLength = byteValue(v); });
-    rows.push_back({.text = "Destination 1",
-                    .value = setup::kDestNames[set.PrintDest1 & 7],
-                    .action = [&] { PickDestination(53, 8, set.PrintDest1); }});
-    rows.push_back({.text = "Destination 2",
-                    .value = setup::kDestNames[set.PrintDest2 & 7],
-                    .action = [&] { PickDestination(53, 8, set.PrintDest2); }});
-    rows.push_back({.text = "Utskriftsspråk"_cp,
-                    .value = LanguageName(set.PrintLanguage),
-                    .action = [&] { set.PrintLanguage = set.PrintLanguage == 1 ? 0 : 1; }});
+    rows.push_back({.text = "Destination 1", .value = setup::kDestNames[set.PrintDest1 & 7], .action = [&] {
+                      PickDestination(53, 8, set.PrintDest1);
+                    }});
+    rows.push_back({.text = "Destination 2", .value = setup::kDestNames[set.PrintDest2 & 7], .action = [&] {
+                      PickDestination(53, 8, set.PrintDest2);
+                    }});
+    rows.push_back({.text = "Utskriftsspråk"_cp, .value = LanguageName(set.PrintLanguage), .action = [&] {
+                      set.PrintLanguage = set.PrintLanguage == 1 ? 0 : 1;
+                    }});
     rows.push_back({.action = [&] { leave = true; }});
     const int count = ui::FillMenu("Utskriftsinställningar"_cp, rows);
     const ui::KeyCode key = ui::MenuSelect(1, 3, kSettingsX, kSettingsY, 0, count, choice);

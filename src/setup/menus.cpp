@@ -88,32 +88,31 @@ void SettingsMenu() {
     rows.push_back({.text = "Programmeringsutrustning", .marked = true, .action = DeviceWindow});
     rows.push_back({.text = "Färg- och ljudinställningar"_cp, .marked = true, .action = ui::ScreenMenu});
     rows.push_back({.text = "PROM-information", .marked = true, .action = PromInfoMenu});
+    // Its menu is titled with the line's own text.
     ui::AddLine(rows, "Referensdokument", "", [](int, const std::string& text) { RefDocMenu(text); }, true);
     rows.push_back({.text = std::string(kSeparator)});
-    rows.push_back({.text = "Trace destination", .value = kDestNames[s.TraceDest < 8 ? s.TraceDest : 0], .action = ChooseTraceDest});
+    rows.push_back({.text = "Trace destination",
+                    .value = kDestNames[s.TraceDest < 8 ? s.TraceDest : 0],
+                    .action = ChooseTraceDest});
     ui::AddLine(rows, "Trace prefix string", s.TracePrefix.str(), EditHere(16, ui::KindAny, s.TracePrefix));
     rows.push_back({.text = "Egen signatur", .value = s.Signature.str(), .action = SignaturePrompt});
     rows.push_back({.text = std::string(kSeparator)});
-    rows.push_back({.text = "Sätt normalinställningar"_cp,
-           .action =
-               [] {
-                 if (!ui::ConfirmBox("återställa allt till normalvärden"_cp)) return;
-                 NormalSettings();
-                 // The top line names the file the normal settings renamed.
-                 files::UpdateFileId();
-                 ui::TopLine();
-               }});
+    rows.push_back({.text = "Sätt normalinställningar"_cp, .action = [] {
+                      if (!ui::ConfirmBox("återställa allt till normalvärden"_cp)) return;
+                      NormalSettings();
+                      // The top line names the file the normal settings renamed.
+                      files::UpdateFileId();
+                      ui::TopLine();
+                    }});
     rows.push_back({.text = "Hämta sparade inställningar från disk"_cp, .action = [] { ReadConfig(true); }});
-    rows.push_back({.text = "Spara inställningarna & lämna denna meny"_cp,
-           .action =
-               [&leave] {
-                 // Both files are written even when the first fails; the menu stays open after a failure.
-                 const bool common = WriteConfig(true);
-                 const bool own = WriteConfig(false);
-                 leave = common && own;
-               }});
+    rows.push_back({.text = "Spara inställningarna & lämna denna meny"_cp, .action = [&leave] {
+                      // Both files are written even when the first fails; the menu stays open after a failure.
+                      const bool common = WriteConfig(true);
+                      const bool own = WriteConfig(false);
+                      leave = common && own;
+                    }});
     rows.push_back({.text = "Lämna UTAN att spara inställningarna"_cp, .action = [&leave] { leave = true; }});
-        const int count = ui::FillMenu("Inställningar"_cp, rows);
+    const int count = ui::FillMenu("Inställningar"_cp, rows);
     const ui::KeyCode key = ui::MenuSelect(1, 2, 0, 0, 0, count, choice);
     if (key == ui::KeyEsc) return;
     if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
@@ -134,10 +133,11 @@ void FoldersMenu() {
       }
       s.AutostartFile = EditAtItem(Place(), line, 79, ui::KindName, s.AutostartFile, label);
     });
-    ui::AddLine(rows, "Standardmapp", s.DefaultFolder.str(), [&s, edit = EditFolder(s.DefaultFolder)](int line, const std::string& label) {
-      edit(line, label);
-      if (!s.DefaultFolder.empty()) s.DriveLetter = s.DefaultFolder[0];
-    });
+    ui::AddLine(rows, "Standardmapp", s.DefaultFolder.str(),
+                [&s, edit = EditFolder(s.DefaultFolder)](int line, const std::string& label) {
+                  edit(line, label);
+                  if (!s.DefaultFolder.empty()) s.DriveLetter = s.DefaultFolder[0];
+                });
     ui::AddLine(rows, "Utskriftsmapp", s.PrintFolder.str(), EditFolder(s.PrintFolder));
     ui::AddLine(rows, "Exportmapp", s.ExportFolder.str(), EditFolder(s.ExportFolder));
     ui::AddLine(rows, "Importmapp", s.ImportFolder.str(), EditFolder(s.ImportFolder));
@@ -146,13 +146,17 @@ void FoldersMenu() {
     rows.push_back({.text = "Setupmapp", .value = platform::SetupFolder()});  // from the environment: shown only
     ui::AddLine(rows, "Loggfilnamn", s.LogFileName.str(), EditHere(79, ui::KindName, s.LogFileName));
     ui::AddLine(rows, "Filfilter", s.FileFilter.str(), EditHere(12, ui::KindName, s.FileFilter));
-    rows.push_back({.text = "Spara filhistorik", .value = YesNoText(s.SaveFileHistory), .action = [&s] { s.SaveFileHistory = !s.SaveFileHistory; }});
-    rows.push_back({.text = "Komprimera filer", .value = YesNoText(s.CompressFiles), .action = [&s] { s.CompressFiles = !s.CompressFiles; }});
-    rows.push_back({.text = "Visa extra kommentarer",
-           .value = YesNoText(s.ShowExtraComments),
-           .action = [&s] { s.ShowExtraComments = !s.ShowExtraComments; }});
+    rows.push_back({.text = "Spara filhistorik", .value = YesNoText(s.SaveFileHistory), .action = [&s] {
+                      s.SaveFileHistory = !s.SaveFileHistory;
+                    }});
+    rows.push_back({.text = "Komprimera filer", .value = YesNoText(s.CompressFiles), .action = [&s] {
+                      s.CompressFiles = !s.CompressFiles;
+                    }});
+    rows.push_back({.text = "Visa extra kommentarer", .value = YesNoText(s.ShowExtraComments), .action = [&s] {
+                      s.ShowExtraComments = !s.ShowExtraComments;
+                    }});
     rows.push_back({.action = [&leave] { leave = true; }});
-        // Cut so the window stays on the screen whatever the setup folder.
+    // Cut so the window stays on the screen whatever the setup folder.
     const int count = ui::FillMenu((std::string(kFoldersItem) + "  " + platform::SetupFolder()).substr(0, 76), rows);
     const ui::KeyCode key = ui::MenuSelect(1, 3, 0, 0, 0, count, choice);
     if (key == ui::KeyEsc) break;
@@ -175,13 +179,16 @@ void PromInfoMenu() {
   };
   while (!leave) {
     ui::MenuRows rows;
-    rows.push_back({.text = "Printout", .value = YesNoText(s.PromInfoPrintout), .action = [&s] { s.PromInfoPrintout = !s.PromInfoPrintout; }});
+    rows.push_back({.text = "Printout", .value = YesNoText(s.PromInfoPrintout), .action = [&s] {
+                      s.PromInfoPrintout = !s.PromInfoPrintout;
+                    }});
     ui::AddLine(rows, "Z-position", s.ZPosition.str(), at45(4, s.ZPosition));
-    rows.push_back({.text = "PROM size", .value = std::to_string(p.CellWidth * 4) + " * " + p.PromEndText.str()});  // shown only
+    rows.push_back(
+        {.text = "PROM size", .value = std::to_string(p.CellWidth * 4) + " * " + p.PromEndText.str()});  // shown only
     ui::AddLine(rows, "PROM type", s.PromType.str(), at45(16, s.PromType));
     ui::AddLine(rows, "Part no", s.PartNo.str(), at45(18, s.PartNo));
     rows.push_back({.action = [&leave] { leave = true; }});
-        const int count = ui::FillMenu("PROM-info", rows);
+    const int count = ui::FillMenu("PROM-info", rows);
     const ui::KeyCode key = ui::MenuSelect(1, 3, 40, 0, 0, count, choice);
     if (key == ui::KeyEsc) break;
     if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
@@ -195,16 +202,15 @@ void RefDocMenu(std::string_view title) {
   uint8_t choice = 3;
   bool leave = false;
   auto at20 = [](auto& value) {
-    return [&value](int, const std::string& label) {
-      value = ui::EditValue(20, 15, 35, ui::KindAny, value, label).text;
-    };
+    return
+        [&value](int, const std::string& label) { value = ui::EditValue(20, 15, 35, ui::KindAny, value, label).text; };
   };
   while (!leave) {
     ui::MenuRows rows;
     ui::AddLine(rows, "Doc no 1", s.DocNo1.str(), at20(s.DocNo1));
     ui::AddLine(rows, "Doc no 2", s.DocNo2.str(), at20(s.DocNo2));
     rows.push_back({.action = [&leave] { leave = true; }});
-        const int count = ui::FillMenu(title.substr(0, std::min<std::size_t>(title.size(), 16)), rows);
+    const int count = ui::FillMenu(title.substr(0, std::min<std::size_t>(title.size(), 16)), rows);
     const ui::KeyCode key = ui::MenuSelect(1, 3, 28, 0, 0, count, choice);
     if (key == ui::KeyEsc) break;
     if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);

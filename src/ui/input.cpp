@@ -195,8 +195,7 @@ Entry FieldEditor(int x, int y, int maxLength, int kind, std::string_view initia
   return {std::move(f.text), key};
 }
 
-Entry EditValue(int x, int y, int maxLength, int kind, std::string_view initial,
-                      std::string_view label) {
+Entry EditValue(int x, int y, int maxLength, int kind, std::string_view initial, std::string_view label) {
   State& s = state();
   maxLength = ClampLength(maxLength);
   s.LastLeft = static_cast<uint8_t>(x);
@@ -230,8 +229,7 @@ Entry EditAt(int x, int y, int maxLength, int kind, std::string_view initial) {
   return result;
 }
 
-Picked PickList(int level, int /*echoCol*/, int /*echoRow*/, int x, int y, uint8_t choice,
-                 int count) {
+Picked PickList(int level, int /*echoCol*/, int /*echoRow*/, int x, int y, uint8_t choice, int count) {
   ClearLines(2);
   const uint8_t old = choice;
   const int width = AutoWidth(count);

@@ -59,8 +59,7 @@ struct Picked {
 // caller passes 0).
 Picked PickList(int level, int echoCol, int echoRow, int x, int y, uint8_t choice, int count);
 // Value entry window: x, y both 0 centre it with its top frame on row 18.
-Entry EditValue(int x, int y, int maxLength, int kind, std::string_view initial,
-                std::string_view label);
+Entry EditValue(int x, int y, int maxLength, int kind, std::string_view initial, std::string_view label);
 // EditValue centred, labelled "Editera värde"; the result is written at (x, y) in slot 2.
 Entry EditAt(int x, int y, int maxLength, int kind, std::string_view initial);
 // The one-line field at (x, y).

@@ -379,8 +379,9 @@ void ScreenMenu() {
         LoadColourSet(choice);
         break;
       case 4: {
-        const std::string v = EditAt(s.LastLeft + s.ValueColumn, s.LastTop + 4, 1, KindAny,
-                                     std::string(1, static_cast<char>(set.BackChar))).text;
+        const Entry e = EditAt(s.LastLeft + s.ValueColumn, s.LastTop + 4, 1, KindAny,
+                               std::string(1, static_cast<char>(set.BackChar)));
+        const std::string& v = e.text;
         if (!v.empty()) set.BackChar = static_cast<uint8_t>(v[0]);
         break;
       }

@@ -306,9 +306,8 @@ TEST_F(Menu, RowsFillTheTablesAndTheChosenLineActs) {
       {.text = "Spara", .help = "Spara filen", .marked = true, .action = [&] { ran.push_back("Spara"); }},
       {.text = "\xC4"},
   };
-  ui::AddLine(rows, "Filter", "*.R40", [&](int line, const std::string& text) {
-    ran.push_back(std::to_string(line) + " " + text);
-  });
+  ui::AddLine(rows, "Filter", "*.R40",
+              [&](int line, const std::string& text) { ran.push_back(std::to_string(line) + " " + text); });
   rows.push_back({});
   ASSERT_EQ(ui::FillMenu("Filmeny", rows), 4);
   EXPECT_EQ(s.ScreenLines[0].str(), "Filmeny");
