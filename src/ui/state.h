@@ -91,7 +91,7 @@ struct State {
   uint8_t LastLeft = 0, LastTop = 0;
   uint8_t ValueColumn = 0;
 
-  // Keys.
+  // Keys. LastKey is the last key read; a menu, pick list or entry returns the key that ended it.
   uint8_t LastKey = KeyNone;
   uint8_t LastChar = 0;
 
