@@ -86,11 +86,12 @@ int NewFile() {
 // Loading a recent file replaces the image like "Hämta", so it asks first too.
 int LoadRecent(int slot) {
   const auto& s = setup::settings();
+  // Taken before the warning: a save under a new name there moves the history down a slot.
+  const std::string name = base::TrimText(s.FileHistory[static_cast<std::size_t>(slot)].str().substr(0, 12));
   const int w = SaveWarning();
   if (w != kWarnSaved && w != kWarnDiscard) return kMenuNothing;
-  const std::string& text = s.FileHistory[static_cast<std::size_t>(slot)].str();
   // The load sets CurrentPath when it takes the file; a refused file leaves it as it was.
-  return LoadPromFile(s.DefaultFolder + base::TrimText(text.substr(0, 12)), true) ? kMenuLoaded : kMenuNothing;
+  return LoadPromFile(s.DefaultFolder + name, true) ? kMenuLoaded : kMenuNothing;
 }
 
 }  // namespace

@@ -119,6 +119,24 @@ TEST_F(FileMenu, RecentFileWithUnsavedChangesAsksFirst) {
   EXPECT_EQ(prom::READ_DEC(0, 2), "11");
 }
 
+TEST_F(FileMenu, ARecentFileChosenBeforeASaveUnderANewNameIsTheOneLoaded) {
+  auto& s = setup::settings();
+  s.SaveFileHistory = true;
+  s.FileHistory[1] = "FIRST.R40     Kund ett";
+  s.FileHistory[2] = "SECOND.R40    Kund tva";
+  put("FIRST.R40", Record(0x11));
+  put("SECOND.R40", Record(0x5A));
+  prom::WRITE_DEC(0, "77", 2);
+  // "2", then "Spara filen" under a new name, which goes to the top of the history.
+  keys("2 Enter F");
+  text("nyfil");
+  keys("Enter O Enter");  // the name, OK, the comment prompt
+  EXPECT_EQ(menu(), files::kMenuLoaded);
+  EXPECT_TRUE(std::filesystem::exists(root / "NYFIL.R40"));
+  EXPECT_EQ(files::state().CurrentPath.str(), "C:\\SECOND.R40");
+  EXPECT_EQ(prom::READ_DEC(0, 2), "5A");
+}
+
 TEST_F(FileMenu, NewImageOrAutostartFile) {
   auto& s = setup::settings();
   keys("N");
