@@ -1,6 +1,7 @@
 // The file picker.
 //   BM_ReadSortShow1000   reading, sorting and drawing the list of 1000 PROM files, headless
 //   BM_CommentSearch1000  a comment search that opens every file (the text is in none of them)
+//   BM_ReadSortShow10000  the same list on a folder of 10,000 files, which takes the first 1024
 //   BM_PickerVsLsOnPty    the r40 program on a pty, from the key that opens the picker on a folder
 //                         of 10,000 PROM files to the list on the terminal, timed in turns with
 //                         `ls -l` (and `ls -f`) of the same folder writing to the same pty; the
@@ -36,6 +37,40 @@
 namespace {
 
 constexpr int kFiles = 1000;
+constexpr int kManyFiles = 10000;
+
+// A work folder of 10,000 PROM files and one folder, and a setup folder whose signed
+// configuration leads straight to the welcome screen.
+struct ManyFiles {
+  std::string root, work, setup;
+  ManyFiles() {
+    char tmpl[] = "/tmp/r40pickpty.XXXXXX";
+    if (!mkdtemp(tmpl)) std::abort();
+    root = tmpl;
+    work = root + "/work";
+    setup = root + "/setup";
+    if (mkdir(work.c_str(), 0755) != 0 || mkdir(setup.c_str(), 0755) != 0 ||
+        mkdir((work + "/ARKIV").c_str(), 0755) != 0)
+      std::abort();
+    std::ofstream(setup + "/R40.CFG", std::ios::binary) << "O:01  Egen signatur:         TEKNIKER\r\n";
+    for (int i = 0; i < kManyFiles; ++i) {
+      const int n = (i * 3889) % kManyFiles;
+      char name[16];
+      std::snprintf(name, sizeof name, n % 2 ? "f%05d.r40" : "F%05d.R40", n);
+      std::ofstream(work + "/" + name, std::ios::binary)
+          << "#1,RT1,1FFF,FF,2,A,001,1.63,,,,,S\r\n#2,2026-01-02,Kalle,Kund " << n << "\r\nS9030000FC\r\n";
+    }
+  }
+  ~ManyFiles() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+};
+
+ManyFiles& Many() {
+  static ManyFiles f;
+  return f;
+}
 
 struct Fixture {
   platform::HeadlessHost host;
@@ -68,6 +103,7 @@ struct Fixture {
 
 Fixture& Setup() {
   static Fixture f;
+  platform::state().env["VELK_C"] = f.folder;
   return f;
 }
 
@@ -91,40 +127,22 @@ void BM_CommentSearch1000(benchmark::State& state) {
 }
 BENCHMARK(BM_CommentSearch1000)->Unit(benchmark::kMillisecond);
 
+// The list of the 10,000 files without a terminal: what the folder costs.
+void BM_ReadSortShow10000(benchmark::State& state) {
+  Setup();
+  platform::state().env["VELK_C"] = Many().work;
+  for (auto _ : state) {
+    files::pickerState().ListPage = 0;
+    files::RefreshFileList("C:\\", "*.");
+    if (files::pickerState().LastIndex != files::kMaxEntries) state.SkipWithError("files missing");
+  }
+}
+BENCHMARK(BM_ReadSortShow10000)->Unit(benchmark::kMillisecond);
+
 // ---- the whole program beside ls on one pty ----
 
 using Clock = std::chrono::steady_clock;
 using bench_support::Median;
-
-constexpr int kManyFiles = 10000;
-
-// A work folder of 10,000 PROM files and one folder, and a setup folder whose signed
-// configuration leads straight to the welcome screen.
-struct ManyFiles {
-  std::string root, work, setup;
-  ManyFiles() {
-    char tmpl[] = "/tmp/r40pickpty.XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    root = tmpl;
-    work = root + "/work";
-    setup = root + "/setup";
-    if (mkdir(work.c_str(), 0755) != 0 || mkdir(setup.c_str(), 0755) != 0 ||
-        mkdir((work + "/ARKIV").c_str(), 0755) != 0)
-      std::abort();
-    std::ofstream(setup + "/R40.CFG", std::ios::binary) << "O:01  Egen signatur:         TEKNIKER\r\n";
-    for (int i = 0; i < kManyFiles; ++i) {
-      const int n = (i * 3889) % kManyFiles;
-      char name[16];
-      std::snprintf(name, sizeof name, n % 2 ? "f%05d.r40" : "F%05d.R40", n);
-      std::ofstream(work + "/" + name, std::ios::binary)
-          << "#1,RT1,1FFF,FF,2,A,001,1.63,,,,,S\r\n#2,2026-01-02,Kalle,Kund " << n << "\r\nS9030000FC\r\n";
-    }
-  }
-  ~ManyFiles() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-};
 
 // One 80x25 pty for the whole run; every program writes to its slave side, the benchmark reads
 // the master side. The terminal modes are put back after each run of r40.
@@ -255,7 +273,7 @@ void BM_PickerVsLsOnPty(benchmark::State& st) {
     st.SkipWithError("no r40 program beside the benchmarks");
     return;
   }
-  static ManyFiles f;
+  const ManyFiles& f = Many();
   SharedPty pty;
   // The folder in the caches and the program's pages in memory before the timed runs.
   if (LsOnce(pty, f.work, "-l") < 0) {
