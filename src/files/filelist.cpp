@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "codec/codec.h"
 #include "base/format.h"
@@ -109,6 +110,37 @@ void BuildFileList(PickerState& p, bool atRoot, const std::vector<platform::DirE
     if (IsListedFile(f)) add(f.name, kEntryFile, &f);
   p.LastIndex = used;
   p.FileCount = p.LastIndex - p.FirstFile + 1;
+}
+
+platform::IoCode ReadFileList(PickerState& p, std::string_view dir, std::string_view mask, bool atRoot) {
+  const std::string folder(dir);
+  std::vector<platform::DirEntry> folders, files;
+  std::size_t left = 0;
+  platform::IoCode code = platform::kIoOk;
+  if (mask.find_first_of("\\/:") == std::string_view::npos) {
+    platform::FolderList found;
+    code = platform::ListFolder(folder + std::string(mask), kMaxEntries - (atRoot ? 1 : 2), found);
+    folders = std::move(found.folders);
+    files = std::move(found.files);
+    left = found.filesLeft;
+  } else {
+    // A mask that leads to another folder: the folders of this one, the files of that one.
+    code = platform::FindFiles(folder + "*.*", folders);
+    if (code == platform::kIoOk) code = platform::FindFiles(folder + std::string(mask), files);
+  }
+  // The host keeps no useful directory order: folders come by name, as the files do. Keys made
+  // once: the upper-case form is what most comparisons decide on.
+  std::vector<std::pair<std::string, platform::DirEntry>> keyed;
+  keyed.reserve(folders.size());
+  for (auto& d : folders) keyed.emplace_back(platform::DosUpper(d.name), std::move(d));
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return a.second.name < b.second.name;
+  });
+  for (std::size_t i = 0; i < keyed.size(); ++i) folders[i] = std::move(keyed[i].second);
+  BuildFileList(p, atRoot, folders, files);
+  if (left > 0) p.Overflow = true;
+  return code;
 }
 
 bool NameBefore(std::string_view a, std::string_view b) {

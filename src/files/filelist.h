@@ -86,6 +86,11 @@ bool IsListedFile(const platform::DirEntry& e);    // normal file: not hidden, s
 // files are not sorted here (SortEntries).
 void BuildFileList(PickerState& p, bool atRoot, const std::vector<platform::DirEntry>& folders,
                    const std::vector<platform::DirEntry>& files);
+// Reads the folder dir (as the picker names it, ending in "\\") for the list: BuildFileList with
+// its folders by name (NameBefore) and the files that match mask, which are not sorted
+// (SortEntries). The folder is read once; the files the list has no room for are only counted.
+// The code of the read; when it failed the list holds the drives and parent entries alone.
+platform::IoCode ReadFileList(PickerState& p, std::string_view dir, std::string_view mask, bool atRoot);
 // Sorts the file entries FirstFile..LastIndex by name, ignoring case (the host's names may mix
 // it), then by character codes.
 void SortEntries(PickerState& p);

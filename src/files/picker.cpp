@@ -192,13 +192,7 @@ void ReadFolder(std::string_view folder, std::string_view mask) {
   p.CursorRow = 2;
   ui::MessageBox("Reading files...", "", 0, 17);
   const std::string dir = base::EnsureBackslash(folder);
-  std::vector<platform::DirEntry> folders, found;
-  IoCode code = platform::FindFiles(dir + "*.*", folders);
-  if (code == kIoOk) code = platform::FindFiles(dir + std::string(mask) + state().FileExtension.str(), found);
-  // The host keeps no useful directory order: folders come by name, as the files do.
-  std::stable_sort(folders.begin(), folders.end(),
-                   [](const auto& a, const auto& b) { return NameBefore(a.name, b.name); });
-  BuildFileList(p, folder.size() <= 3, folders, found);
+  const IoCode code = ReadFileList(p, dir, std::string(mask) + state().FileExtension.str(), folder.size() <= 3);
   if (p.FileCount > 1) SortFiles();
   ShowMarks(p, dir);
   if (code != kIoOk) ReportFileError(code, folder);

@@ -195,6 +195,20 @@ struct DirEntry {
 // Entries of folder + mask ("C:\PROM\*.R40"; a pattern without a mask means "*.*") whose names
 // fit 8.3, sorted by name; "." and ".." are left out.
 IoCode FindFiles(std::string_view pattern, std::vector<DirEntry>& out);
+
+// What a list shows of a folder, read in one pass: its folders that are not hidden, in the
+// order the host gives them, and the normal files (not hidden, system or a folder) whose names
+// match the mask, the first by name of them, in no particular order. Names fit 8.3.
+struct FolderList {
+  std::vector<DirEntry> folders;
+  std::vector<DirEntry> files;
+  std::size_t filesLeft = 0;  // normal files that match but did not fit
+};
+// pattern as for FindFiles; room is what the list takes of folders and files together: every
+// folder comes, and files while the folders leave room. Only the files that come are looked
+// at beyond their directory entry.
+IoCode ListFolder(std::string_view pattern, std::size_t room, FolderList& out);
+
 IoCode GetFileInfo(std::string_view path, DirEntry& out);
 // True when the file can be opened for reading.
 bool FileExists(std::string_view path);

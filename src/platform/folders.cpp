@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/files_detail.h"
@@ -39,19 +40,8 @@ DateTime LocalTime(time_t t) {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-DirEntry EntryOf(const struct stat& st, std::string name) {
-  DirEntry e;
-  e.attr = AttrOf(st, name);
-  e.name = std::move(name);
-  e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
-  e.time = LocalTime(st.st_mtime);
-  return e;
-}
-
-}  // namespace
-
-IoCode FindFiles(std::string_view pattern, std::vector<DirEntry>& out) {
-  out.clear();
+// Folder and mask of a search pattern ("C:\PROM\*.R40"); no mask means "*.*".
+std::pair<std::string_view, std::string_view> SplitPattern(std::string_view pattern) {
   std::string_view s = Trim(pattern);
   std::string_view folder, mask;
   auto pos = s.find_last_of("\\/");
@@ -65,6 +55,23 @@ IoCode FindFiles(std::string_view pattern, std::vector<DirEntry>& out) {
     mask = s;
   }
   if (mask.empty()) mask = "*.*";
+  return {folder, mask};
+}
+
+DirEntry EntryOf(const struct stat& st, std::string name) {
+  DirEntry e;
+  e.attr = AttrOf(st, name);
+  e.name = std::move(name);
+  e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
+  e.time = LocalTime(st.st_mtime);
+  return e;
+}
+
+}  // namespace
+
+IoCode FindFiles(std::string_view pattern, std::vector<DirEntry>& out) {
+  out.clear();
+  const auto [folder, mask] = SplitPattern(pattern);
   Resolved r = Resolve(folder);
   if (r.code != kIoOk) return r.code;
   if (!r.exists || !IsDir(r.host)) return kPathNotFound;
@@ -82,6 +89,59 @@ IoCode FindFiles(std::string_view pattern, std::vector<DirEntry>& out) {
   closedir(d);
   std::sort(out.begin(), out.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return kIoOk;
+}
+
+IoCode ListFolder(std::string_view pattern, std::size_t room, FolderList& out) {
+  out = {};
+  const auto [folder, mask] = SplitPattern(pattern);
+  Resolved r = Resolve(folder);
+  if (r.code != kIoOk) return r.code;
+  if (!r.exists || !IsDir(r.host)) return kPathNotFound;
+  DIR* d = opendir(r.host.c_str());
+  if (!d) return ErrnoToIoCode(errno, IoOp::Open);
+  const int fd = dirfd(d);
+  // The directory's own type of an entry spares a stat where it is plain; links and file
+  // systems that give no type are looked at (a link counts as what it leads to).
+  struct Candidate {
+    std::string name, host;
+  };
+  std::vector<Candidate> files;
+  while (dirent* e = readdir(d)) {
+    const std::string_view hn = e->d_name;
+    if (hn.empty() || hn[0] == '.') continue;  // hidden, and "." and ".."
+    const unsigned char type = e->d_type;
+    if (type != DT_DIR && type != DT_REG && type != DT_LNK && type != DT_UNKNOWN) continue;  // system
+    auto name = HostNameToCp437(hn);
+    if (!name || !Fits83(*name)) continue;
+    struct stat st {};
+    if (type != DT_REG) {
+      if (fstatat(fd, e->d_name, &st, 0) != 0) continue;  // a dangling link
+      if (S_ISDIR(st.st_mode)) {
+        out.folders.push_back(EntryOf(st, std::move(*name)));
+        continue;
+      }
+      if (!S_ISREG(st.st_mode)) continue;
+    }
+    if (MatchesMask(*name, mask)) files.push_back({std::move(*name), std::string(hn)});
+  }
+  // The files that fit, by name; one that is gone by now makes room for the next.
+  const std::size_t want = room > out.folders.size() ? room - out.folders.size() : 0;
+  auto byName = [](const Candidate& a, const Candidate& b) { return a.name < b.name; };
+  std::size_t next = 0;
+  while (out.files.size() < want && next < files.size()) {
+    const std::size_t take = std::min(want - out.files.size(), files.size() - next);
+    const auto from = files.begin() + static_cast<long>(next), to = from + static_cast<long>(take);
+    if (to != files.end()) std::nth_element(from, to, files.end(), byName);
+    for (auto it = from; it != to; ++it) {
+      struct stat st {};
+      if (fstatat(fd, it->host.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
+        out.files.push_back(EntryOf(st, std::move(it->name)));
+    }
+    next += take;
+  }
+  out.filesLeft = files.size() - next;
+  closedir(d);
   return kIoOk;
 }
 

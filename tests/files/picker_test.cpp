@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -452,6 +453,44 @@ TEST_F(Picker, AFolderOfMoreThan1024EntriesIsCutWithAWarning) {
   run([&] { files::ImportPicker(setup::settings().DefaultFolder, "*.r40", leave); });
   EXPECT_TRUE(seen("alla kan inte visas"));
   EXPECT_TRUE(leave);
+}
+
+// The list of a full folder: its folders by name, then of the files those first by their bytes
+// (upper case before lower), shown by name whatever their case.
+TEST_F(Picker, AFullFolderKeepsItsFoldersAndTheFirstFilesByTheirBytes) {
+  std::filesystem::create_directories(root / "PROM" / "zeta");
+  std::filesystem::create_directory(root / "PROM" / "Alfa");
+  // N1000.R40, n1001.r40, N1002.R40 ... n2029.r40: beside the drives, parent and two folders
+  // there is room for the 515 upper-case names and the first 505 lower-case ones, n1001.r40 ..
+  // n2009.r40.
+  for (int i = 1000; i < 2030; ++i)
+    put("PROM/" + std::string(i % 2 ? "n" : "N") + std::to_string(i) + (i % 2 ? ".r40" : ".R40"), "");
+  setup::settings().DefaultFolder = "C:\\PROM\\";
+  refresh();
+  EXPECT_TRUE(list().Overflow);
+  ASSERT_EQ(list().LastIndex, 1024);
+  EXPECT_EQ(list().FileList[2].Kind, files::kEntryParent);
+  EXPECT_EQ(list().FileList[3].Name.str(), "Alfa");
+  EXPECT_EQ(list().FileList[4].Name.str(), "zeta");
+  ASSERT_EQ(list().FirstFile, 5);
+  std::vector<std::string> names;
+  for (int i = 5; i <= 1024; ++i) names.push_back(list().FileList[i].Name.str());
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+            (std::vector<std::string>{"N1000.R40", "n1001.r40", "N1002.R40"}));
+  const auto at = std::find(names.begin(), names.end(), "n2009.r40");
+  ASSERT_NE(at, names.end());
+  EXPECT_EQ(std::vector<std::string>(at - 1, at + 3),
+            (std::vector<std::string>{"N2008.R40", "n2009.r40", "N2010.R40", "N2012.R40"}));
+  EXPECT_EQ(names.back(), "N2028.R40");
+
+  // A filter that leads into a folder: the folders of this one, the files of that one.
+  put("PROM/Alfa/X.R40", "");
+  setup::settings().FileFilter = "ALFA\\*.";
+  refresh();
+  EXPECT_FALSE(list().Overflow);
+  ASSERT_EQ(list().LastIndex, 5);
+  EXPECT_EQ(list().FileList[4].Name.str(), "zeta");
+  EXPECT_EQ(list().FileList[5].Name.str(), "X.R40");
 }
 
 TEST_F(Picker, DeleteAsksAndKeepsTheOtherMarks) {

@@ -791,6 +791,63 @@ TEST_F(FilesTest, DirectorySearchGivesEightThreeNamesWithAttributes) {
   EXPECT_TRUE(FileExists("C:\\PROM\\RO.R40"));
 }
 
+// The one pass of a list: the plain folders (a link to one too), the normal files of the mask
+// (a link to one too), and when the room runs out the first files by their bytes, the rest only
+// counted.
+TEST_F(FilesTest, ListFolderGivesFoldersAndTheFirstMatchingFiles) {
+  fs::create_directories(root / "c/prom/Arkiv");
+  fs::create_directories(root / "c/prom/.git");
+  fs::create_directories(root / "c/prom/longfoldername");
+  fs::create_directory_symlink(root / "d", root / "c/prom/ddrive");
+  for (const char* n : {"b.r40", "C.R40", "a.r40", "D.R40"}) put(fs::path("c/prom") / n, n);
+  fs::create_symlink(root / "c/prom/C.R40", root / "c/prom/E.R40");
+  fs::create_symlink(root / "gone", root / "c/prom/0GONE.R40");
+  ASSERT_EQ(mkfifo((root / "c/prom/0PIPE.R40").c_str(), 0644), 0);
+  put("c/prom/.r40", "");
+  put("c/prom/longfilename.r40", "");
+  put("c/prom/readme.txt", "");
+
+  struct Case {
+    const char* pattern;
+    std::size_t room;
+    std::vector<std::string> files;  // by name
+    std::size_t left;
+  } cases[] = {
+      {"C:\\PROM\\*.R40", 100, {"C.R40", "D.R40", "E.R40", "a.r40", "b.r40"}, 0},
+      {"c:\\prom\\*.r40", 6, {"C.R40", "D.R40", "E.R40"}, 2},  // three folders, three files
+      {"C:\\PROM\\*.R40", 3, {}, 5},
+      {"C:\\PROM\\", 100, {"C.R40", "D.R40", "E.R40", "a.r40", "b.r40", "readme.txt"}, 0},
+      {"C:\\PROM\\?.TXT", 100, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " " + std::to_string(c.room));
+    FolderList list;
+    ASSERT_EQ(ListFolder(c.pattern, c.room, list), kIoOk);
+    std::vector<std::string> folders, files;
+    for (const auto& e : list.folders) {
+      EXPECT_EQ(e.attr, kAttrDirectory);
+      folders.push_back(e.name);
+    }
+    for (const auto& e : list.files) {
+      EXPECT_EQ(e.attr, kAttrArchive);
+      EXPECT_EQ(e.size, e.name == "readme.txt" ? 0 : 5);  // each holds its name; E.R40 is C.R40
+      files.push_back(e.name);
+    }
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{"Arkiv", "ddrive", "sub"}));
+    EXPECT_EQ(files, c.files);
+    EXPECT_EQ(list.filesLeft, c.left);
+  }
+
+  FolderList list;
+  list.filesLeft = 9;
+  EXPECT_EQ(ListFolder("C:\\NOPE\\*.*", 10, list), kPathNotFound);
+  EXPECT_TRUE(list.folders.empty() && list.files.empty() && list.filesLeft == 0);
+  EXPECT_EQ(ListFolder("C:\\PROM\\C.R40\\*.*", 10, list), kPathNotFound);
+  EXPECT_EQ(ListFolder("E:*.*", 10, list), kDriveNotReady);
+}
+
 TEST_F(FilesTest, DriveLabelAndFreeSpace) {
   fs::create_directories(root / "Mappen_för_prom");
   env("VELK_G", *HostToCp437((root / "Mappen_för_prom").string()));  // as start-up converts it
