@@ -317,8 +317,9 @@ void TerminalHost::flush(const Screen& s) {
     return;
   }
   int rows = std::min(s.rows, LINES);
-  if (resting_ >= 0 && !lastValid_) clearOutside(rows);
   if (resting_ >= 0) rest(s, rows);
+  // After the print preview's taller screen its rows below go blank too.
+  if (!lastValid_ || s.rows < last_.rows) clearOutside(rows);
   for (int y = 0; y < rows; ++y) {
     if (lastValid_ && std::memcmp(s.cells[y], last_.cells[y], sizeof s.cells[y]) == 0) continue;
     putRow(s, y, true);

@@ -375,18 +375,18 @@ void Step(Screen& s, std::mt19937& rng) {
   const uint8_t attr = kAttrs[pick(sizeof kAttrs)];
   switch (pick(4)) {
     case 0: {  // a rectangle
-      const int x = pick(kColumns), y = pick(kRows), w = 1 + pick(kColumns - x), h = 1 + pick(kRows - y);
+      const int x = pick(kColumns), y = pick(s.rows), w = 1 + pick(kColumns - x), h = 1 + pick(s.rows - y);
       for (int r = y; r < y + h; ++r)
         for (int c = x; c < x + w; ++c) s.cells[r][c] = {static_cast<uint8_t>(pick(256)), attr};
       break;
     }
     case 1: {  // an attribute run over what is there
-      const int x = pick(kColumns), y = pick(kRows);
+      const int x = pick(kColumns), y = pick(s.rows);
       for (int c = x; c < std::min(kColumns, x + 1 + pick(20)); ++c) s.cells[y][c].attr = attr;
       break;
     }
     case 2: {  // a few characters in the colours they already have
-      const int y = pick(kRows);
+      const int y = pick(s.rows);
       for (int i = pick(6); i >= 0; --i) s.cells[y][pick(kColumns)].ch = static_cast<uint8_t>('0' + pick(10));
       break;
     }
@@ -396,7 +396,7 @@ void Step(Screen& s, std::mt19937& rng) {
   if (pick(3) == 0) {
     s.cursor = pick(2) ? CursorShape::Hidden : CursorShape::Normal;
     s.cursorX = 1 + pick(kColumns);
-    s.cursorY = 1 + pick(kRows);
+    s.cursorY = 1 + pick(s.rows);
   }
 }
 
@@ -409,6 +409,7 @@ TEST(TerminalShows, WhatTheScreenHoldsAfterEveryUpdate) {
       {"tmux-256color", kRows, kColumns},
       {"xterm", kRows, kColumns},           // eight colours: bright comes as bold
       {"xterm-256color", 30, 100},          // room beside and below the screen
+      {"xterm-256color", 50, 80},           // the print preview's taller screen comes and goes
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.cols) + "x" + std::to_string(c.rows));
@@ -421,6 +422,11 @@ TEST(TerminalShows, WhatTheScreenHoldsAfterEveryUpdate) {
     std::mt19937 rng(22);
     for (int i = 0; i < 300; ++i) {
       if (i > 0) Step(s, rng);
+      if (c.rows >= 43 && i % 100 == 50) {  // as the small font switches on and off
+        s.rows = s.rows == kRows ? c.rows : kRows;
+        for (auto& row : s.cells)
+          for (auto& cell : row) cell = {' ', 0x07};
+      }
       t.feed(pty.flush(s));
       ASSERT_EQ(t.unknown, "") << "update " << i;
       const std::string wrong = Mismatch(t, s, c.cols, c.rows);
