@@ -49,7 +49,8 @@ struct Folder {
     work = root + "/work";
     setup = root + "/setup";
     if (mkdir(work.c_str(), 0755) != 0 || mkdir(setup.c_str(), 0755) != 0) std::abort();
-    std::ofstream(setup + "/R40.CFG", std::ios::binary) << "O:01  Egen signatur:         TEKNIKER\r\n";
+    std::ofstream(setup + "/R40.CFG", std::ios::binary)
+        << "O:01  Egen signatur:         TEKNIKER\r\n";
     files::codec::Image image = files::codec::Image::Make("FFFF", 2, "FF");
     std::mt19937 rng(40);
     std::string raw(0x10000, '\0');
@@ -59,7 +60,8 @@ struct Folder {
     }
     files::codec::FileInfo info;
     info.CommentCount = 1;
-    std::ofstream(work + "/BENCH.R40", std::ios::binary) << files::codec::Encode(image, info, 0, 0xFFFF, true, false);
+    std::ofstream(work + "/BENCH.R40", std::ios::binary)
+        << files::codec::Encode(image, info, 0, 0xFFFF, true, false);
     std::ofstream(work + "/BENCH.BIN", std::ios::binary) << raw;
   }
   ~Folder() {
@@ -234,7 +236,9 @@ void HexEditorPair(benchmark::State& st, const char* key, int count, double limi
 void BM_HexEditorDownBytes(benchmark::State& st) { HexEditorPair(st, kDown, 14, kCursorMoveLimit); }
 BENCHMARK(BM_HexEditorDownBytes)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void BM_HexEditorPageTurnBytes(benchmark::State& st) { HexEditorPair(st, kPgDn, 8, kPageTurnLimit); }
+void BM_HexEditorPageTurnBytes(benchmark::State& st) {
+  HexEditorPair(st, kPgDn, 8, kPageTurnLimit);
+}
 BENCHMARK(BM_HexEditorPageTurnBytes)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Down through the six items of the main menu and round to the first again.

@@ -5,7 +5,9 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,7 +62,8 @@ class Emulator {
     }
     if (state_ == State::Esc) return escape(b);
     if (state_ == State::Charset) {
-      if (b != 'B' && !g1_) note(std::string("charset ") + static_cast<char>(b));  // G1 is never shifted in
+      // G1 is never shifted in, so only G0 must stay ASCII.
+      if (b != 'B' && !g1_) note(std::string("charset ") + static_cast<char>(b));
       state_ = State::Text;
       return;
     }
@@ -311,7 +314,11 @@ class PtyHost {
     static const std::string marker = "\x1b_end\x1b\\";
     if (write(slave_, marker.data(), marker.size()) < 0) return {};
     std::string got;
-    while (got.size() < marker.size() || got.compare(got.size() - marker.size(), marker.size(), marker) != 0) {
+    auto done = [&] {
+      return got.size() >= marker.size() &&
+             got.compare(got.size() - marker.size(), marker.size(), marker) == 0;
+    };
+    while (!done()) {
       pollfd p{master_, POLLIN, 0};
       if (poll(&p, 1, 2000) <= 0) break;
       char buf[8192];
@@ -355,7 +362,8 @@ std::string Mismatch(const Emulator& t, const Screen& s, int cols, int rows) {
         return "cell " + std::to_string(x + 1) + "," + std::to_string(y + 1) + ": shows U+" +
                std::to_string(c.ch) + " fg " + std::to_string(fg) + " bg " + std::to_string(c.bg) +
                (c.blink ? " blink" : "") + ", screen has U+" + std::to_string(ch) + " fg " +
-               std::to_string(wantFg) + " bg " + std::to_string(wantBg) + (wantBlink ? " blink" : "");
+               std::to_string(wantFg) + " bg " + std::to_string(wantBg) +
+               (wantBlink ? " blink" : "");
     }
   if (s.cursor != CursorShape::Hidden) {
     if (!t.cursorVisible()) return "cursor hidden";
@@ -371,11 +379,13 @@ std::string Mismatch(const Emulator& t, const Screen& s, int cols, int rows) {
 // ones too), single changed values in the colours already at rest, a cursor that comes and goes.
 void Step(Screen& s, std::mt19937& rng) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  static const uint8_t kAttrs[] = {0x07, 0x17, 0x1B, 0x1E, 0x30, 0x34, 0x6F, 0x70, 0x7F, 0x4E, 0x08, 0x8F, 0xC7};
+  static const uint8_t kAttrs[] = {0x07, 0x17, 0x1B, 0x1E, 0x30, 0x34, 0x6F,
+                                   0x70, 0x7F, 0x4E, 0x08, 0x8F, 0xC7};
   const uint8_t attr = kAttrs[pick(sizeof kAttrs)];
   switch (pick(4)) {
     case 0: {  // a rectangle
-      const int x = pick(kColumns), y = pick(s.rows), w = 1 + pick(kColumns - x), h = 1 + pick(s.rows - y);
+      const int x = pick(kColumns), y = pick(s.rows);
+      const int w = 1 + pick(kColumns - x), h = 1 + pick(s.rows - y);
       for (int r = y; r < y + h; ++r)
         for (int c = x; c < x + w; ++c) s.cells[r][c] = {static_cast<uint8_t>(pick(256)), attr};
       break;
@@ -387,7 +397,8 @@ void Step(Screen& s, std::mt19937& rng) {
     }
     case 2: {  // a few characters in the colours they already have
       const int y = pick(s.rows);
-      for (int i = pick(6); i >= 0; --i) s.cells[y][pick(kColumns)].ch = static_cast<uint8_t>('0' + pick(10));
+      for (int i = pick(6); i >= 0; --i)
+        s.cells[y][pick(kColumns)].ch = static_cast<uint8_t>('0' + pick(10));
       break;
     }
     default:
@@ -432,6 +443,31 @@ TEST(TerminalShows, WhatTheScreenHoldsAfterEveryUpdate) {
       const std::string wrong = Mismatch(t, s, c.cols, c.rows);
       ASSERT_EQ(wrong, "") << "update " << i;
     }
+  }
+}
+
+// The hex editor's cursor moves change values in the status row's colours only: once those
+// colours rest, such an update is cursor motion and characters, without any attribute.
+TEST(TerminalShows, ValuesInTheRestingColoursComeWithoutAttributes) {
+  PtyHost pty("xterm-256color", kRows, kColumns);
+  ASSERT_TRUE(pty.ok());
+  Screen s;
+  for (auto& row : s.cells)
+    for (auto& cell : row) cell = {0xB1, 0x17};
+  for (int x = 10; x < 20; ++x) s.cells[22][x] = {'0', 0x1E};
+  s.cursor = CursorShape::Normal;
+  Emulator t(kRows, kColumns);
+  t.feed(pty.flush(s));
+  for (int i = 1; i <= 4; ++i) {
+    s.cells[22][10 + i].ch = static_cast<uint8_t>('0' + i);
+    s.cursorY = 5 + i;
+    const std::string sent = pty.flush(s);
+    SCOPED_TRACE(sent);
+    if (i > 1) {  // the first made them rest
+      EXPECT_EQ(sent.find('m'), std::string::npos);
+    }
+    t.feed(sent);
+    EXPECT_EQ(Mismatch(t, s, kColumns, kRows), "");
   }
 }
 
