@@ -24,9 +24,9 @@ using platform::kColumns;
 using platform::kRows;
 using platform::Screen;
 
-// The part of an xterm that curses drives: cursor motion, erasing in the current background,
-// repeat, insert and delete of characters, colours and the attributes the host uses. Anything
-// else is noted in `unknown`, so a sequence it cannot judge fails the test.
+// The part of an xterm that curses drives: cursor motion, erasing, repeat, insert and delete of
+// characters, colours and the attributes the host uses. Anything else is noted in `unknown`, so
+// a sequence it cannot judge fails the test.
 class Emulator {
  public:
   struct Shown {
@@ -35,7 +35,9 @@ class Emulator {
     bool bold = false, blink = false;
   };
 
-  Emulator(int rows, int cols) : rows_(rows), cols_(cols), cells_(rows * cols) {}
+  // bce: erasing fills with the current background, else with the terminal's own.
+  Emulator(int rows, int cols, bool bce)
+      : rows_(rows), cols_(cols), bce_(bce), cells_(rows * cols) {}
 
   void feed(const std::string& bytes) {
     for (unsigned char b : bytes) byte(b);
@@ -242,13 +244,12 @@ class Emulator {
     wrap_ = false;
   }
 
-  // Erased cells take the current background, as on a terminal with back colour erase.
   void erase(int from, int to) {
     for (int i = from; i < to; ++i) cells_[i] = blank();
   }
   Shown blank() const {
     Shown b;
-    b.bg = pen_.bg;
+    if (bce_) b.bg = pen_.bg;
     return b;
   }
   void shift(int n, bool insert) {
@@ -269,6 +270,7 @@ class Emulator {
 
   enum class State { Text, Esc, Csi, Charset, Utf8 } state_ = State::Text;
   int rows_, cols_;
+  bool bce_;
   std::vector<Shown> cells_;
   Shown pen_;
   int x_ = 0, y_ = 0;
@@ -414,19 +416,20 @@ void Step(Screen& s, std::mt19937& rng) {
 TEST(TerminalShows, WhatTheScreenHoldsAfterEveryUpdate) {
   struct {
     const char* term;
+    bool bce;
     int rows, cols;
   } cases[] = {
-      {"xterm-256color", kRows, kColumns},
-      {"tmux-256color", kRows, kColumns},
-      {"xterm", kRows, kColumns},           // eight colours: bright comes as bold
-      {"xterm-256color", 30, 100},          // room beside and below the screen
-      {"xterm-256color", 50, 80},           // the print preview's taller screen comes and goes
+      {"xterm-256color", true, kRows, kColumns},
+      {"tmux-256color", false, kRows, kColumns},  // erasing gives the terminal's own background
+      {"xterm", true, kRows, kColumns},            // eight colours: bright comes as bold
+      {"xterm-256color", true, 30, 100},           // room beside and below the screen
+      {"xterm-256color", true, 50, 80},  // the print preview's taller screen comes and goes
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.cols) + "x" + std::to_string(c.rows));
     PtyHost pty(c.term, c.rows, c.cols);
     ASSERT_TRUE(pty.ok());
-    Emulator t(c.rows, c.cols);
+    Emulator t(c.rows, c.cols, c.bce);
     Screen s;
     for (auto& row : s.cells)
       for (auto& cell : row) cell = {0xB1, 0x07};
@@ -456,7 +459,7 @@ TEST(TerminalShows, ValuesInTheRestingColoursComeWithoutAttributes) {
     for (auto& cell : row) cell = {0xB1, 0x17};
   for (int x = 10; x < 20; ++x) s.cells[22][x] = {'0', 0x1E};
   s.cursor = CursorShape::Normal;
-  Emulator t(kRows, kColumns);
+  Emulator t(kRows, kColumns, true);
   t.feed(pty.flush(s));
   for (int i = 1; i <= 4; ++i) {
     s.cells[22][10 + i].ch = static_cast<uint8_t>('0' + i);
