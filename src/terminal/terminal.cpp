@@ -179,6 +179,9 @@ TerminalHost::TerminalHost(FILE* out, FILE* in, const char* term) {
   if (has_colors()) {
     start_color();
     manyColours_ = COLORS >= 16 && COLOR_PAIRS >= 129;
+    // With a pair of its own for every attribute, pair 0 is free to take the resting colours;
+    // it starts as the white on black curses assumes.
+    resting_ = manyColours_ && assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK ? 0x07 : -1;
     for (int bg = 0; bg < 8; ++bg) {
       if (manyColours_) {
         for (int fg = 0; fg < 16; ++fg)
@@ -206,7 +209,7 @@ void TerminalHost::restore() {
   endwin();
 }
 
-int TerminalHost::pairFor(uint8_t attr, unsigned& extra) const {
+int TerminalHost::pairFor(uint8_t attr, unsigned& extra, bool resting) const {
   int fg = attr & 15, bg = (attr >> 4) & 7;
   extra = (attr & 0x80) ? A_BLINK : 0;
   if (!has_colors()) {
@@ -214,6 +217,7 @@ int TerminalHost::pairFor(uint8_t attr, unsigned& extra) const {
     if (fg & 8) extra |= A_BOLD;
     return 0;
   }
+  if (resting && attr == resting_) return 0;
   if (manyColours_) return 1 + bg * 16 + fg;
   if (fg & 8) extra |= A_BOLD;
   return bg * 8 + (7 - (fg & 7));
@@ -221,9 +225,87 @@ int TerminalHost::pairFor(uint8_t attr, unsigned& extra) const {
 
 bool TerminalHost::tooSmall() const { return LINES < kRows || COLS < kColumns; }
 
+void TerminalHost::putRow(const Screen& s, int y, bool resting) {
+  cchar_t line[kColumns];
+  for (int x = 0; x < kColumns; ++x) {
+    const Cell& c = s.cells[y][x];
+    wchar_t wch[2] = {static_cast<wchar_t>(kCp437Table[c.ch]), 0};
+    unsigned extra = 0;
+    int pair = pairFor(c.attr, extra, resting);
+    setcchar(&line[x], wch, extra, static_cast<short>(pair), nullptr);
+  }
+  mvadd_wchnstr(y, 0, line, kColumns);
+}
+
+void TerminalHost::placeCursor(const Screen& s) {
+  if (s.cursor == CursorShape::Hidden) {
+    curs_set(0);
+    leaveok(stdscr, TRUE);
+  } else {
+    leaveok(stdscr, FALSE);
+    curs_set(s.cursor == CursorShape::Block ? 2 : 1);
+    move(s.cursorY - 1, s.cursorX - 1);
+  }
+}
+
+// A terminal larger than the screen keeps blanks beside and below it. They get white on black
+// of their own, as a cleared terminal shows them, so that pair 0 can change under them.
+void TerminalHost::clearOutside(int rows) {
+  unsigned extra = 0;
+  const short pair = static_cast<short>(pairFor(0x07, extra, false));
+  cchar_t blank;
+  const wchar_t wch[2] = {L' ', 0};
+  setcchar(&blank, wch, 0, pair, nullptr);
+  for (int y = 0; y < LINES; ++y)
+    if (y >= rows)
+      mvhline_set(y, 0, &blank, COLS);
+    else if (COLS > kColumns)
+      mvhline_set(y, kColumns, &blank, COLS - kColumns);
+}
+
+// Curses ends every update by going back to pair 0, and sends colours again at the first cell
+// of the next one. With pair 0 in the colours of the last cell an update writes, the update ends
+// in them and the next one starts in them: no reset and no colours for a cursor move or a
+// changed value in the same colours.
+void TerminalHost::rest(const Screen& s, int rows) {
+  int last = -1;
+  for (int y = rows - 1; y >= 0 && last < 0; --y) {
+    if (lastValid_ && std::memcmp(s.cells[y], last_.cells[y], sizeof s.cells[y]) == 0) continue;
+    for (int x = kColumns - 1; x >= 0; --x)
+      if (!lastValid_ || !(s.cells[y][x] == last_.cells[y][x])) {
+        last = s.cells[y][x].attr;
+        break;
+      }
+  }
+  if (last < 0 || last == resting_ || (last & 0x80)) return;  // blinking is no resting state
+  if (lastValid_) {
+    // The cells in the old resting colours first get their own pair: the same colours, so
+    // curses sends nothing, and pair 0 can then change without their being drawn again.
+    const int shown = std::min(last_.rows, LINES);
+    bool handed = false;
+    for (int y = 0; y < shown; ++y)
+      for (int x = 0; x < kColumns; ++x)
+        if (last_.cells[y][x].attr == resting_) {
+          putRow(last_, y, false);
+          handed = true;
+          break;
+        }
+    if (handed) {
+      placeCursor(last_);
+      refresh();
+    }
+  }
+  assume_default_colors(kDosToCurses[last & 7] + (last & 8), kDosToCurses[(last >> 4) & 7]);
+  resting_ = last;
+}
+
 void TerminalHost::flush(const Screen& s) {
   if (!active_) return;
   if (tooSmall()) {
+    if (resting_ >= 0 && resting_ != 0x07) {  // the notice keeps the terminal's white on black
+      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+      resting_ = 0x07;
+    }
     erase();
     std::string msg = "r40 needs a terminal of 80x25, this one is " + std::to_string(COLS) + "x" +
                       std::to_string(LINES);
@@ -235,26 +317,14 @@ void TerminalHost::flush(const Screen& s) {
     return;
   }
   int rows = std::min(s.rows, LINES);
-  cchar_t line[kColumns];
+  if (resting_ >= 0) rest(s, rows);
+  // After the print preview's taller screen its rows below go blank too.
+  if (!lastValid_ || s.rows < last_.rows) clearOutside(rows);
   for (int y = 0; y < rows; ++y) {
     if (lastValid_ && std::memcmp(s.cells[y], last_.cells[y], sizeof s.cells[y]) == 0) continue;
-    for (int x = 0; x < kColumns; ++x) {
-      const Cell& c = s.cells[y][x];
-      wchar_t wch[2] = {static_cast<wchar_t>(kCp437Table[c.ch]), 0};
-      unsigned extra = 0;
-      int pair = pairFor(c.attr, extra);
-      setcchar(&line[x], wch, extra, static_cast<short>(pair), nullptr);
-    }
-    mvadd_wchnstr(y, 0, line, kColumns);
+    putRow(s, y, true);
   }
-  if (s.cursor == CursorShape::Hidden) {
-    curs_set(0);
-    leaveok(stdscr, TRUE);
-  } else {
-    leaveok(stdscr, FALSE);
-    curs_set(s.cursor == CursorShape::Block ? 2 : 1);
-    move(s.cursorY - 1, s.cursorX - 1);
-  }
+  placeCursor(s);
   refresh();
   last_ = s;
   lastValid_ = true;

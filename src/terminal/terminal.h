@@ -61,12 +61,18 @@ class TerminalHost : public Host {
   void handleResize();
   void checkSignals();
   bool tooSmall() const;
-  int pairFor(uint8_t attr, unsigned& extra) const;
+  // resting: the resting attribute takes pair 0.
+  int pairFor(uint8_t attr, unsigned& extra, bool resting) const;
+  void putRow(const Screen& s, int y, bool resting);
+  void placeCursor(const Screen& s);
+  void rest(const Screen& s, int rows);
+  void clearOutside(int rows);
 
   void* screen_ = nullptr;  // SCREEN*
   int inFd_ = -1;
   bool active_ = false;
   bool manyColours_ = false;
+  int resting_ = -1;  // the attribute shown in pair 0, or -1 when pair 0 keeps its colours
   std::deque<Key> pending_;
   Screen last_;
   bool lastValid_ = false;
