@@ -182,7 +182,7 @@ std::string Write() {
       // A record counts when it holds a spacing the radio knows; anything else cannot be coded back.
       const bool rxSet = !Blank(rx, erased) && rxCode != core::kNoSpacing;
       const bool txSet = !Blank(tx, erased) && txCode != core::kNoSpacing;
-      if (!rxSet && !txSet && Blank(rx, erased) && Blank(tx, erased)) continue;
+      if (Blank(rx, erased) && Blank(tx, erased)) continue;
       const int64_t rxHz = rxSet ? core::ToHertz(core::Decode(ch, core::RX)) : 0;
       const int64_t txHz = txSet ? core::ToHertz(core::Decode(ch, core::TX)) : 0;
       std::string duplex, comment;
