@@ -251,6 +251,15 @@ void ListWindow(std::string_view title, const std::vector<std::string>& lines) {
   ui::ScreenRestore();
 }
 
+namespace {
+
+std::string Coded(const plan::Applied& a) {
+  return std::to_string(a.coded) + " kanaler kodade" +
+         (a.erased > 0 ? ", " + std::to_string(a.erased) + " raderade" : std::string());
+}
+
+}  // namespace
+
 void ExportPlan() {
   if (const std::string why = plan::Unfit(); !why.empty()) {
     ui::MessageBox("Ingen kanalplan", why, 30, 13);
@@ -308,16 +317,20 @@ bool ImportPlan() {
     ListWindow("Kanalplanen avvisad, inget " + std::string("ändrat"_cp), lines);
     return false;
   }
-  const plan::Applied a = plan::Apply(p, false);
+  // The channels the plan leaves out stay, unless the user wants them gone (Nej is the default).
+  const int unnamed = plan::Unnamed(p);
+  const bool erase =
+      unnamed > 0 && ui::ConfirmBox("radera " + std::to_string(unnamed) + " kanaler som planen inte har");
+  const plan::Applied a = plan::Apply(p, erase);
   ui::TopLine();
   if (p.notes.empty()) {
-    ui::MessageBox("Filen " + path + " importerad", std::to_string(a.coded) + " kanaler kodade", 100, kNoteColour);
+    ui::MessageBox("Filen " + path + " importerad", Coded(a), 100, kNoteColour);
   } else {
-    lines.push_back(std::to_string(a.coded) + " kanaler kodade");
+    lines.push_back(Coded(a));
     for (const plan::Problem& note : p.notes) lines.push_back(plan::ProblemText(note));
     ListWindow("Filen " + path + " importerad", lines);
   }
-  return a.coded > 0;
+  return a.coded + a.erased > 0;
 }
 
 // ---- without windows ----

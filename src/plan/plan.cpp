@@ -416,34 +416,56 @@ Plan Read(std::string_view text, uint8_t radioType, uint8_t defaultSpacing) {
 
 // ---- coding ----
 
-Applied Apply(const Plan& plan, bool eraseOthers) {
+namespace {
+
+// Calls fn(channel) for every channel in use, of both banks, that the plan does not name, with
+// the bank of the channel current.
+template <typename Fn>
+void ForUnnamed(const Plan& plan, Fn fn) {
   core::RadioState& r = core::radio();
   const uint8_t bank = r.CurrentBank;
+  std::vector<bool> named(kMaxChannel + 1, false);
+  for (int n : plan.listed) named[static_cast<std::size_t>(n)] = true;
+  std::string erased;
+  for (int k = 0; k < 8; ++k) erased += base::Hex2(prom::state().ErasedByte);
+  for (uint8_t b = 0; b < 2; ++b) {
+    r.CurrentBank = b;
+    for (int ch = 1; ch <= core::kChannelsPerBank; ++ch) {
+      if (named[static_cast<std::size_t>(b * 100 + ch)]) continue;
+      if (Blank(prom::READ_DEC(core::ChannelAddress(ch, core::RX), 16), erased) &&
+          Blank(prom::READ_DEC(core::ChannelAddress(ch, core::TX), 16), erased))
+        continue;
+      fn(ch);
+    }
+  }
+  r.CurrentBank = bank;
+}
+
+}  // namespace
+
+int Unnamed(const Plan& plan) {
+  int n = 0;
+  ForUnnamed(plan, [&](int) { ++n; });
+  return n;
+}
+
+Applied Apply(const Plan& plan, bool eraseOthers) {
   Applied a;
+  // Channels to erase are found before any is coded.
+  if (eraseOthers)
+    ForUnnamed(plan, [&](int ch) {
+      // As Del in the channel list erases a channel.
+      prom::WRITE_DEC(core::ChannelAddress(ch, core::RX), std::string(32, 'F'), 32);
+      ++a.erased;
+    });
+  core::RadioState& r = core::radio();
+  const uint8_t bank = r.CurrentBank;
   for (const Row& row : plan.rows) {
     r.CurrentBank = static_cast<uint8_t>(row.number / 100);
     const int ch = row.number % 100;
     core::EncodeHertz(ch, core::RX, row.rx, row.code);
     core::EncodeHertz(ch, core::TX, row.tx, row.code);
     ++a.coded;
-  }
-  if (eraseOthers) {
-    std::vector<bool> named(kMaxChannel + 1, false);
-    for (int n : plan.listed) named[static_cast<std::size_t>(n)] = true;
-    std::string erased;
-    for (int k = 0; k < 8; ++k) erased += base::Hex2(prom::state().ErasedByte);
-    for (uint8_t b = 0; b < 2; ++b) {
-      r.CurrentBank = b;
-      for (int ch = 1; ch <= core::kChannelsPerBank; ++ch) {
-        if (named[static_cast<std::size_t>(b * 100 + ch)]) continue;
-        const uint16_t at = core::ChannelAddress(ch, core::RX);
-        if (Blank(prom::READ_DEC(at, 16), erased) && Blank(prom::READ_DEC(core::ChannelAddress(ch, core::TX), 16), erased))
-          continue;
-        // As Del in the channel list erases a channel.
-        prom::WRITE_DEC(at, std::string(32, 'F'), 32);
-        ++a.erased;
-      }
-    }
   }
   r.CurrentBank = bank;
   return a;

@@ -84,6 +84,8 @@ struct Applied {
   int coded = 0;   // channels coded
   int erased = 0;  // channels in use that the plan did not name, erased
 };
+// The channels in use that the plan does not name: those Apply with eraseOthers erases.
+int Unnamed(const Plan& plan);
 // Codes every row of a good plan into the image (both records with the row's spacing), and with
 // eraseOthers erases the channels in use that the plan does not name. The caller has checked
 // Unfit() and plan.ok().

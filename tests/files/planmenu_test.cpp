@@ -84,13 +84,22 @@ TEST_F(PlanMenu, AGoodPlanIsCodedAndMarksTheImageUnsaved) {
       "2,146.012500,+,0.600000,12.5\r\n"
       "3,146.025,off,,\r\n");
   keys("Down Down Down Down Enter Enter");
+  keys("Enter");  // "radera 1 kanaler som planen inte har": Nej
   keys("Enter");  // the window with the count and the skipped row
   EXPECT_TRUE(menu());
+  EXPECT_TRUE(seen("radera 1 kanaler som planen inte har"));
   EXPECT_TRUE(seen("1 kanaler kodade"));
   EXPECT_TRUE(seen("line 3: channel 3 skipped (Duplex off)"));
   EXPECT_FALSE(prom::state().Saved);
   EXPECT_EQ(prom::READ_DEC(0x0010, 16), "01010C0900080700");  // channel 2 RX: 146.6125 MHz
   EXPECT_EQ(prom::READ_DEC(0x0000, 16), "01020B0900080700") << "channel 1 left alone";
+
+  // Asked for, the channels the plan leaves out are erased.
+  keys("Down Down Down Down Enter Enter j Enter");
+  EXPECT_TRUE(menu());
+  EXPECT_TRUE(seen("1 kanaler kodade, 1 raderade"));
+  EXPECT_EQ(prom::READ_DEC(0x0000, 32), std::string(32, 'F'));
+  EXPECT_EQ(prom::READ_DEC(0x0010, 16), "01010C0900080700");
 }
 
 TEST_F(PlanMenu, TheMenuListsThePlanLinesWithTheirHelp) {
