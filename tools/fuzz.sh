@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 build=build-fuzz
-targets=(codec_fuzz promfile_fuzz config_fuzz batch_fuzz keys_fuzz paths_fuzz binimport_fuzz)
+targets=(codec_fuzz promfile_fuzz config_fuzz batch_fuzz keys_fuzz paths_fuzz binimport_fuzz plan_fuzz)
 
 # Seeds a target's corpus folder from the fixtures that fit its input.
 seed() {
@@ -31,6 +31,8 @@ seed() {
     keys_fuzz) printf '\000\033\000\000\000\000[\000\000\000\000A\000\000\000\001\010\001\000\000' > "$corpus/esc" ;;
     paths_fuzz) printf 'BASE12.R40\n*.R40\nC:\\PROM\\..\\..\\BASE12.R40' > "$corpus/path" ;;
     binimport_fuzz) head -c 300 tests/batch/fixtures/BASE7.R40 > "$corpus/bytes" ;;
+    # radio type byte (23: row 4, default spacing 12.5 kHz), then the plan
+    plan_fuzz) for f in tests/plan/fixtures/*.CSV; do printf '\027' | cat - "$f" > "$corpus/$(basename "$f")"; done ;;
   esac
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +15,16 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "batch/planoptions.h"
 #include "base/version.h"
 #include "radio/radio.h"
 #include "codec/codec.h"
 #include "files/current.h"
 #include "files/errors.h"
+#include "files/filelist.h"
 #include "files/importexport.h"
 #include "files/promfile.h"
+#include "plan/plan.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "terminal/terminal.h"
@@ -662,10 +666,27 @@ int RunExportBinary(const Arg& in, const Arg& out) {
   return WriteResult(out, written.io);
 }
 
-int RunImportBinary(const Arg& bin, const Arg& out) {
+// Saved as the program saves: the identification block and the checksum compensation, then
+// the file with its header. The caller has set the revision and comments.
+int SaveAsProgram(const Arg& what, const Arg& out) {
+  prom::State& p = prom::state();
+  prom::WriteIdBlock(p.IdBlockAddress);
+  if (p.CompensationOn && !prom::CompensateChecksum())
+    Complain(what.shown + ": the checksum cannot be brought to the target " + TargetText());
+  return WriteResult(out, files::WritePromFile(out.path, 0, p.PromEnd, true, setup::settings().CompressFiles));
+}
+
+int RunImportBinary(const Arg& bin, const Arg& out, std::optional<batchplan::PromSize> size) {
   StopIfAsked();
   if (SameAsInput(bin, out)) return kFailed;
   Renew();
+  if (!size) {
+    // 8 KB when the binary fits, else the smallest size that holds it.
+    platform::DirEntry info;
+    const bool sized = platform::GetFileInfo(bin.path, info) == platform::kIoOk;
+    size = batchplan::SizeForBytes(sized ? static_cast<uint64_t>(info.size) : 0);
+  }
+  prom::MAKE_PROM(size->end, size->width, "FF", true);
   uint32_t stored = 0;
   uint64_t leftOut = 0;
   if (const platform::IoCode code = files::ReadBinaryFile(bin.path, stored, leftOut); code != platform::kIoOk) {
@@ -674,18 +695,97 @@ int RunImportBinary(const Arg& bin, const Arg& out) {
   }
   if (leftOut > 0) Complain(bin.shown + ": longer than the PROM, " + HexCount(leftOut) + "h bytes left out");
   // Saved as the program saves an imported image under its new name: revision 1, the file
-  // comment entry (left empty, as Enter at its prompt leaves it), then the identification block
-  // and the checksum compensation.
-  files::State& f = files::state();
-  f.FileRevision = 1;
-  f.CommentTable[1] = {base::DateText(3), setup::settings().Signature.str(), ""};
-  f.CommentCount = std::max<uint8_t>(f.CommentCount, 1);
-  f.FileComment = "";
-  prom::State& p = prom::state();
-  prom::WriteIdBlock(p.IdBlockAddress);
-  if (p.CompensationOn && !prom::CompensateChecksum())
-    Complain(bin.shown + ": the checksum cannot be brought to the target " + TargetText());
-  return WriteResult(out, files::WritePromFile(out.path, 0, p.PromEnd, true, setup::settings().CompressFiles));
+  // comment entry (left empty, as Enter at its prompt leaves it).
+  batchplan::StampNewFile();
+  return SaveAsProgram(bin, out);
+}
+
+// ---- channel plans and new files ----
+
+int RunExportPlan(const Arg& in) {
+  if (!LoadOrComplain(in)) return kFailed;
+  if (const std::string why = plan::Unfit(); !why.empty()) {
+    Complain(in.shown + ": " + why);
+    return kFailed;
+  }
+  // UTF-8 with CR LF as the file the program writes, byte for byte.
+  const std::string csv = plan::Write();
+  if (!output().failed && std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size()) OutputFailed();
+  return kDone;
+}
+
+// A plan read whole; false (every bad row told) when it cannot be applied.
+bool ReadPlanFile(const Arg& csv, plan::Plan& out) {
+  platform::File in;
+  platform::IoCode code = platform::OpenFile(in, csv.path, platform::Mode::Read);
+  plan::Reader reader(core::radio().CurrentRadioType, core::radio().DefaultSpacing);
+  if (code == platform::kIoOk) {
+    std::string buf(4096, '\0');
+    while (!reader.stopped()) {
+      std::size_t got = 0;
+      if ((code = platform::ReadBytes(in, buf.data(), buf.size(), got)) != platform::kIoOk) break;
+      reader.Feed(std::string_view(buf.data(), got));
+      if (got < buf.size()) break;
+    }
+    if (code == platform::kIoOk)
+      code = platform::CloseFile(in);
+    else
+      platform::AbortFile(in);
+  }
+  if (code != platform::kIoOk) {
+    Complain(csv.shown + ": " + platform::CauseText(code));
+    return false;
+  }
+  reader.Finish();
+  out = std::move(reader.result());
+  for (const plan::Problem& p : out.notes) Complain(csv.shown + ": " + plan::ProblemText(p));
+  for (const plan::Problem& p : out.bad) Complain(csv.shown + ": " + plan::ProblemText(p));
+  if (!out.ok()) Complain(csv.shown + ": " + Count(static_cast<long>(out.bad.size()), "bad row") + ", nothing written");
+  return out.ok();
+}
+
+int RunApplyPlan(const Arg& in, const Arg& csv, const Arg& out, bool erase) {
+  if (SameAsInput(in, out) || SameAsInput(csv, out) || !LoadOrComplain(in)) return kFailed;
+  if (const std::string why = plan::Unfit(); !why.empty()) {
+    Complain(in.shown + ": " + why);
+    return kFailed;
+  }
+  plan::Plan p;
+  if (!ReadPlanFile(csv, p)) return kFailed;
+  const plan::Applied a = plan::Apply(p, erase);
+  Say(Count(a.coded, "channel") + " coded" + (erase ? ", " + Count(a.erased, "channel") + " erased" : std::string()));
+  // Saved under OUT's name, as the program saves under a new name.
+  files::state().CurrentName = platform::DosUpper(files::NamePart(out.path));
+  batchplan::StampChange("Kanalplan " + platform::DosUpper(files::NamePart(csv.path)) + ".CSV");
+  return SaveAsProgram(in, out);
+}
+
+int RunNewFile(uint8_t type, uint8_t spacing, const batchplan::PromSize& size, const Arg& out) {
+  StopIfAsked();
+  Renew();
+  files::ClearFileInfo();
+  prom::MAKE_PROM(size.end, size.width, "FF", true);
+  files::state().CurrentName = platform::DosUpper(files::NamePart(out.path));
+  prom::WRITE_DEC(core::kRadioTypeCell, base::Hex2(type), 2);
+  prom::WRITE_DEC(core::kDefaultSpacingCell, base::Hex2(spacing), 2);
+  core::ReadTypeAndSpacing();
+  batchplan::StampNewFile();
+  return SaveAsProgram(out, out);
+}
+
+int RunExportHex(const Arg& in, const Arg& out) {
+  if (SameAsInput(in, out) || !LoadOrComplain(in)) return kFailed;
+  const std::string text = batchplan::IntelHexText();
+  platform::File f;
+  platform::IoCode code = platform::OpenFile(f, out.path, platform::Mode::Replace);
+  if (code == platform::kIoOk) {
+    code = platform::WriteBytes(f, text);
+    if (code == platform::kIoOk)
+      code = platform::CloseFile(f);
+    else
+      platform::AbortFile(f);
+  }
+  return WriteResult(out, code);
 }
 
 // ---- the command line ----
@@ -703,8 +803,16 @@ constexpr Command kCommands[] = {
     {"--diff", "A B", "what differs between two PROM files", 2, false},
     {"--export-srec", "FILE OUT", "every cell of FILE as S1 records without a header", 2, false},
     {"--export-bin", "FILE OUT", "FILE as a binary file, one byte per cell", 2, false},
-    {"--import-bin", "BIN OUT", "the binary file BIN as the new PROM file OUT", 2, false},
+    {"--export-hex", "FILE OUT", "every cell of FILE as Intel HEX", 2, false},
+    {"--import-bin", "BIN OUT [SIZE]", "the binary file BIN as the new PROM file OUT", 2, true},
+    {"--export-csv", "FILE", "the channel plan of FILE as CSV on standard output", 1, false},
+    {"--apply-csv", "FILE CSV OUT", "FILE with the CSV plan coded into it, saved as OUT", 3, false},
+    {"--replace-csv", "FILE CSV OUT", "the same, the channels CSV does not name erased", 3, false},
+    {"--new", "TYPE KHZ SIZE OUT", "a new PROM file: radio type, default spacing, size", 4, false},
 };
+
+// The largest number of operands of an option that takes a few more than it needs.
+std::size_t MostOperands(const Command& c) { return c.option == "--import-bin" ? 3 : c.atLeast ? SIZE_MAX : c.count; }
 
 const Command* FindCommand(std::string_view option) {
   for (const Command& c : kCommands)
@@ -724,11 +832,17 @@ std::string BatchUsage() {
       "\n"
       "Batch use, without the terminal:\n";
   for (const Command& c : kCommands) {
-    s += "  r40 " + base::PadRight(std::string(c.option) + " " + std::string(c.operands), 24) + std::string(c.help) +
-         "\n";
+    // An option with long operands has its text on the next line.
+    const std::string head = std::string(c.option) + " " + std::string(c.operands);
+    s += "  r40 " + (head.size() < 24 ? base::PadRight(head, 24) : head + "\n" + std::string(28, ' ')) +
+         std::string(c.help) + "\n";
   }
   s += "  r40 --help                  show this text\n"
        "  r40 --version               show the version\n"
+       "TYPE is a model name (VR412-08A ... VR412-40F), KHZ one of 25, 15, 12.5, 10, 5,\n"
+       "SIZE a last address of the PROM size table: 0FFF, 1FFF, 3FFF, 7FFF, FFFF (8-bit\n"
+       "cells), 00FF:4 ... 07FF:4 (4-bit); --import-bin takes 8 KB when BIN fits, else the\n"
+       "smallest size that holds it. Files written are never an input.\n"
        "Exit codes: 0 done; 1 a file could not be used or written, --check found a fault,\n"
        "--diff found a difference; 2 a wrong command line, or --diff could not read a file.\n";
   return s;
@@ -762,7 +876,7 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
     ComplainHost("unknown option " + option + " (r40 --help lists them)");
     return kUsage;
   }
-  if (c->atLeast ? n < c->count : n != c->count) {
+  if (n < c->count || n > MostOperands(*c)) {
     ComplainHost("usage: r40 " + std::string(c->option) + " " + std::string(c->operands));
     return kUsage;
   }
@@ -771,6 +885,27 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
   if (!problems.error.empty()) {
     ComplainHost(problems.error);
     return kUsage;
+  }
+  // Names of radio types, spacings and sizes are checked before anything is read.
+  const auto& hostArgs = args;
+  std::optional<uint8_t> newType, newSpacing;
+  std::optional<batchplan::PromSize> size;
+  if (c->option == "--new") {
+    newType = batchplan::RadioTypeByName(hostArgs[1]);
+    newSpacing = batchplan::SpacingByName(hostArgs[2]);
+    size = batchplan::SizeByName(hostArgs[3]);
+    if (!newType) ComplainHost("unknown radio type " + hostArgs[1] + " (r40 --help lists them)");
+    if (!newSpacing) ComplainHost("no spacing of " + hostArgs[2] + " kHz (25, 15, 12.5, 10 or 5)");
+    if (!size) ComplainHost("no PROM size " + hostArgs[3] + " in the size table (r40 --help lists them)");
+    if (size && (size->width != 2 || size->end < std::string_view("0FFF")))
+      ComplainHost("a PROM of size " + hostArgs[3] + " cannot hold the channel layout (0FFF or larger)"), size.reset();
+    if (!newType || !newSpacing || !size) return kUsage;
+  } else if (c->option == "--import-bin" && n == 3) {
+    size = batchplan::SizeByName(hostArgs[3]);
+    if (!size) {
+      ComplainHost("no PROM size " + hostArgs[3] + " in the size table (r40 --help lists them)");
+      return kUsage;
+    }
   }
   std::vector<Arg> operands;
   for (std::size_t i = 1; i < platform::state().args.size(); ++i) operands.push_back(MakeArg(platform::state().args[i]));
@@ -791,8 +926,16 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
     code = RunExportSRecords(operands[0], operands[1]);
   else if (c->option == "--export-bin")
     code = RunExportBinary(operands[0], operands[1]);
+  else if (c->option == "--export-hex")
+    code = RunExportHex(operands[0], operands[1]);
+  else if (c->option == "--export-csv")
+    code = RunExportPlan(operands[0]);
+  else if (c->option == "--apply-csv" || c->option == "--replace-csv")
+    code = RunApplyPlan(operands[0], operands[1], operands[2], c->option == "--replace-csv");
+  else if (c->option == "--new")
+    code = RunNewFile(*newType, *newSpacing, *size, operands[3]);
   else
-    code = RunImportBinary(operands[0], operands[1]);
+    code = RunImportBinary(operands[0], operands[1], size);
   platform::SetHost(nullptr);
   if (!output().failed && std::fflush(stdout) != 0) OutputFailed();
   // A reader that has gone (head, a pager left early) wanted no more: what was found so far counts.

@@ -133,8 +133,7 @@ void Decoder::Line(std::string_view line, bool cut) {
   bool bad = false;
   if (line.empty()) {
     // blank lines are skipped
-  } else if ((line[0] == 'S' && line.size() > 1 && line[1] == '1') || line[0] == '/' || line[0] == ':' ||
-             line[0] == ';') {
+  } else if (srec::IsData(line) || line[0] == '/' || line[0] == ':' || line[0] == ';') {
     Data(line, bad);
   } else if (line[0] == '#' && line.size() > 1) {
     switch (line[1]) {
@@ -158,7 +157,7 @@ void Decoder::Line(std::string_view line, bool cut) {
         break;
     }
   }
-  // Every other line (S0, S9, text) is skipped without a word.
+  // Every other line (S0, S5, S7, S8, S9, text) is skipped without a word.
   if (cut)
     Warn(Warning::HeadCut);
   else if (bad)
@@ -172,6 +171,7 @@ void Decoder::Warn(Warning::Kind kind) {
 
 void Decoder::Data(std::string_view line, bool& bad) {
   Record& r = record_;
+  r.upper = 0;
   switch (line[0]) {
     case 'S':
       srec::Read(line, r);
@@ -205,9 +205,9 @@ void Decoder::Store(const Record& r, bool intel) {
   Loaded& res = result_;
   res.data = true;
   res.lastAddress = r.address;
-  // Only Intel records have an address base; bytes beyond the image are counted, never wrapped
-  // round to cell 0.
-  const uint32_t at = (intel ? intelBase_ : 0) + r.address;
+  // Intel records have an address base, S2 and S3 records address bits above 16; bytes beyond
+  // the image are counted, never wrapped round to cell 0.
+  const uint32_t at = (intel ? intelBase_ : r.upper) + r.address;
   std::vector<uint8_t>& cells = res.image.cells;
   const auto n = static_cast<uint32_t>(r.count);
   const uint32_t in = at >= cells.size() ? 0 : std::min<uint32_t>(n, static_cast<uint32_t>(cells.size()) - at);

@@ -23,7 +23,8 @@ struct Record {
     Bad,   // cannot be read: a count, address or data digit that is not hex, data cut short
     Base,  // Intel extended address: base is added to the addresses of the records after it
   } kind = Bad;
-  uint16_t address = 0;  // as written in the record
+  uint16_t address = 0;  // as written in the record, its low 16 bits for S2 and S3
+  uint32_t upper = 0;    // S2 and S3: the address bits above those 16
   uint32_t base = 0;
   int count = 0;  // data bytes
   std::array<uint8_t, kMaxBytes> bytes{};

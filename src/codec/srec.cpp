@@ -15,18 +15,22 @@ constexpr uint32_t kBlankRunStop = 6;
 
 void Read(std::string_view line, Record& r) {
   r.kind = Record::Bad;
+  r.upper = 0;
+  // S1, S2, S3: 2, 3 or 4 address bytes.
+  const std::size_t bytes = line.size() > 1 && line[1] >= '1' && line[1] <= '3' ? std::size_t(line[1] - '0') + 1 : 2;
   uint32_t count = 0, address = 0;
-  if (!Number(line, 2, 2, count) || !Number(line, 4, 4, address) || count < 3) return;
+  if (!Number(line, 2, 2, count) || !Number(line, 4, 2 * bytes, address) || count < bytes + 1) return;
   r.address = static_cast<uint16_t>(address);
-  r.count = static_cast<int>(count) - 3;
+  r.upper = address & 0xFFFF0000u;
+  r.count = static_cast<int>(count - bytes) - 1;
   // The checksum after the data is not read: files from hand edits often get it wrong.
-  if (DataBytes(line, 8, r)) r.kind = Record::Data;
+  if (DataBytes(line, 4 + 2 * bytes, r)) r.kind = Record::Data;
 }
 
 std::size_t ReadWhole(std::string_view text, Record& r) {
   uint32_t count = 0;
-  if (text.size() < 4 || text[0] != 'S' || text[1] != '1' || !Number(text, 2, 2, count) || count < 3) return 0;
-  // "S1", the count and count bytes; a data record has hex digits up to its checksum, so the
+  if (text.size() < 4 || !IsData(text) || !Number(text, 2, 2, count) || count < 3) return 0;
+  // "S1" (or S2, S3), the count and count bytes; a data record has hex digits up to its checksum, so the
   // first line end is the one after the checksum when that is no line end itself.
   const std::size_t n = 4 + 2 * std::size_t{count};
   if (n > kMaxLine || n >= text.size()) return 0;

@@ -1,4 +1,5 @@
-// Motorola S1 records: "S1" cc aaaa dd… ss, the count covering address, data and checksum.
+// Motorola S-records: "S1" cc aaaa dd… ss, the count covering address, data and checksum; S2
+// and S3 carry 24- and 32-bit addresses.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -9,9 +10,14 @@
 
 namespace files::srec {
 
-// A line beginning "S1". S0, S5, S9 and the other kinds are not data lines of a PROM file.
+// A line beginning "S1", "S2" or "S3". S0, S5, S7, S8, S9 and the other kinds are not data
+// lines of a PROM file.
 void Read(std::string_view line, hexrecord::Record& r);
-// A readable S1 record at the start of text that a line end (CR or LF) follows right after its
+// True for the kinds Read takes.
+inline bool IsData(std::string_view line) {
+  return line.size() > 1 && line[0] == 'S' && line[1] >= '1' && line[1] <= '3';
+}
+// A readable S1, S2 or S3 record at the start of text that a line end (CR or LF) follows right after its
 // checksum, at most 514 characters: its length, the record being in r as Read gives it. 0 for
 // anything else, whose line end the caller then has to find. Lets the loader take the common
 // line without looking for its end first.

@@ -12,7 +12,9 @@
 #include "files/picker.h"
 #include "files/promfile.h"
 #include "platform/files.h"
+#include "plan/plan.h"
 #include "prom/prom.h"
+#include "radio/radio.h"
 #include "base/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"
@@ -26,6 +28,18 @@ namespace {
 constexpr uint32_t kCellsPerRead = 32;  // READ_DEC takes at most 72 digits
 constexpr std::size_t kImportBlock = 4096;
 constexpr int kNoteColour = 17;
+constexpr std::size_t kPlanBlock = 4096;
+constexpr int kListRows = 17, kListWidth = 76;
+
+uint8_t Slot(int n) { return ui::state().Colours[static_cast<std::size_t>(n)]; }
+
+// F1 in the Import/Export menu.
+constexpr std::string_view kPlanHelp[] = {
+    "Exportera kanalplan (CSV): the channels of both banks as a CSV",
+    "  plan (Location, Frequency, Duplex, Offset, TStep, ...)",
+    "Importera kanalplan (CSV): a CSV plan coded into its channels;",
+    "  a plan with a bad row changes nothing and lists every bad row",
+};
 
 // A byte count as upper-case hex, at least 4 digits (a full 64 K image needs 5).
 std::string HexCount(uint64_t n) {
@@ -93,10 +107,14 @@ bool ImportExportMenu() {
   u.ScreenLines[1] = "Exportera Motorola S1-record";
   u.ScreenLines[2] = "Exportera till binärfil"_cp;
   u.ScreenLines[3] = "Importera binärfil *.bin"_cp;
+  u.ScreenLines[4] = "Exportera kanalplan (CSV)";
+  u.ScreenLines[5] = "Importera kanalplan (CSV)";
+  for (std::size_t k = 0; k < std::size(kPlanHelp); ++k) u.HelpLines[k + 1] = kPlanHelp[k];
+  u.HelpMode = 3;
   // A binary file holds bytes: a 4-bit image has no binary export.
   if (prom::state().CellWidth == 1) u.DisabledItems.set(2);
   uint8_t choice = 1;
-  const ui::KeyCode key = ui::MenuSelect(1, 3, 44, 15, 0, 4, choice);
+  const ui::KeyCode key = ui::MenuSelect(1, 3, 44, 15, 0, 6, choice);
   u.DisabledItems.reset(2);
   bool imported = false;
   if (key == ui::KeyEnter) {
@@ -109,6 +127,12 @@ bool ImportExportMenu() {
         break;
       case 3:
         imported = ImportBinary();
+        break;
+      case 4:
+        ExportPlan();
+        break;
+      case 5:
+        imported = ImportPlan();
         break;
       default:
         break;
@@ -183,6 +207,130 @@ bool ImportBinary() {
   if (leftOut > 0)
     ui::MessageBox("The file is longer than the PROM", HexCount(leftOut) + "h bytes left out", 100, 13);
   return true;
+}
+
+void ListWindow(std::string_view title, const std::vector<std::string>& lines) {
+  auto& u = ui::state();
+  // Long lines go on under themselves.
+  std::vector<std::string> rows;
+  for (const std::string& line : lines) {
+    std::string_view rest = line;
+    for (bool first = true; first || !rest.empty(); first = false) {
+      const std::size_t room = first ? kListWidth : kListWidth - 4;
+      std::size_t cut = rest.size() <= room ? rest.size() : rest.substr(0, room).rfind(' ');
+      if (cut == std::string_view::npos || cut == 0) cut = std::min(room, rest.size());
+      rows.push_back((first ? "" : "    ") + std::string(rest.substr(0, cut)));
+      rest.remove_prefix(cut);
+      while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    }
+  }
+  const int total = static_cast<int>(rows.size());
+  const int visible = std::clamp(total, 1, kListRows);
+  const int last = total - visible;
+  ui::ScreenSave();
+  for (int top = 0;;) {
+    ui::ClearLines(3);
+    u.ScreenLines[0] = title;
+    for (int i = 0; i < visible && top + i < total; ++i)
+      u.ScreenLines[static_cast<std::size_t>(i + 1)] = rows[static_cast<std::size_t>(top + i)];
+    ui::TextWindow(0, 0, kListWidth + 2, visible, kNoteColour);
+    if (total > visible) {
+      const std::string_view mark = top == 0 ? " \x19" : top == last ? " \x18" : "\x18\x19";
+      platform::WriteText(u.WindowLeft + kListWidth, u.WindowBottom, mark, Slot(kNoteColour));
+    }
+    const ui::KeyCode key = ui::ReadKeyCode();
+    if (key == ui::KeyEnter || key == ui::KeyEsc) break;
+    if (key == ui::KeyUp) top = std::max(0, top - 1);
+    if (key == ui::KeyDown) top = std::min(last, top + 1);
+    if (key == ui::KeyPgUp) top = std::max(0, top - visible);
+    if (key == ui::KeyPgDn) top = std::min(last, top + visible);
+    if (key == ui::KeyHome) top = 0;
+    if (key == ui::KeyEnd) top = last;
+  }
+  ui::ClearLines(3);
+  ui::ScreenRestore();
+}
+
+namespace {
+
+std::string Coded(const plan::Applied& a) {
+  return std::to_string(a.coded) + " kanaler kodade" +
+         (a.erased > 0 ? ", " + std::to_string(a.erased) + " raderade" : std::string());
+}
+
+}  // namespace
+
+void ExportPlan() {
+  if (const std::string why = plan::Unfit(); !why.empty()) {
+    ui::MessageBox("Ingen kanalplan", why, 30, 13);
+    return;
+  }
+  State& f = state();
+  ExportState& x = exportState();
+  const FileName n = FileNameEntry(setup::settings().ExportFolder, f.CurrentName, x.PlanExtension);
+  if (n.cancelled) return;
+  const std::string& path = n.path;
+  if (!ConfirmOverwrite(path)) return;
+  const std::string text = plan::Write();
+  platform::File out;
+  if (OpenTextFile(kOpenReplace, out, path) != kIoOk) return;
+  if (CheckIo(platform::WriteBytes(out, text), path) != kIoOk) {
+    AbortTextFile(out);  // the old file, if any, stays as it was
+    return;
+  }
+  if (CloseTextFile(out, path) != kIoOk) return;
+  const auto rows = std::count(text.begin(), text.end(), '\n') - 1;
+  ui::MessageBox("Filen " + path + " exporterad", std::to_string(rows) + " kanaler", 100, kNoteColour);
+}
+
+bool ImportPlan() {
+  if (const std::string why = plan::Unfit(); !why.empty()) {
+    ui::MessageBox("Ingen kanalplan", why, 30, 13);
+    return false;
+  }
+  auto& s = setup::settings();
+  std::string path;
+  for (bool leave = false; path.empty() && !leave;) path = ImportPicker(s.ImportFolder, "*.csv", leave);
+  if (path.empty()) return false;
+  platform::File in;
+  if (OpenTextFile(kOpenRead, in, path) != kIoOk) return false;
+  // The type and spacing as the image holds them now, whatever screen changed them last.
+  core::ReadTypeAndSpacing();
+  plan::Reader reader(core::radio().CurrentRadioType, core::radio().DefaultSpacing);
+  std::string buf(kPlanBlock, '\0');
+  while (!reader.stopped()) {
+    std::size_t got = 0;
+    if (CheckIo(platform::ReadBytes(in, buf.data(), buf.size(), got), path) != kIoOk) {
+      AbortTextFile(in);  // nothing was coded
+      return false;
+    }
+    reader.Feed(std::string_view(buf.data(), got));
+    if (got < buf.size()) break;
+  }
+  if (CloseTextFile(in, path) != kIoOk) return false;
+  reader.Finish();
+  const plan::Plan& p = reader.result();
+  std::vector<std::string> lines;
+  if (!p.ok()) {
+    lines.push_back("Filen " + path);
+    for (const plan::Problem& bad : p.bad) lines.push_back(plan::ProblemText(bad));
+    ListWindow("Kanalplanen avvisad, inget " + std::string("ändrat"_cp), lines);
+    return false;
+  }
+  // The channels the plan leaves out stay, unless the user wants them gone (Nej is the default).
+  const int unnamed = plan::Unnamed(p);
+  const bool erase =
+      unnamed > 0 && ui::ConfirmBox("radera " + std::to_string(unnamed) + " kanaler som planen inte har");
+  const plan::Applied a = plan::Apply(p, erase);
+  ui::TopLine();
+  if (p.notes.empty()) {
+    ui::MessageBox("Filen " + path + " importerad", Coded(a), 100, kNoteColour);
+  } else {
+    lines.push_back(Coded(a));
+    for (const plan::Problem& note : p.notes) lines.push_back(plan::ProblemText(note));
+    ListWindow("Filen " + path + " importerad", lines);
+  }
+  return a.coded + a.erased > 0;
 }
 
 // ---- without windows ----

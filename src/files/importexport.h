@@ -2,7 +2,9 @@
 // and as a binary file of one byte per cell.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -12,6 +14,7 @@ namespace files {
 struct ExportState {
   platform::Text<3> SRecordExtension = "MOT";
   platform::Text<3> BinaryExtension = "BIN";
+  platform::Text<3> PlanExtension = "CSV";
   platform::Text<79> BinaryExportPath;
   platform::Text<79> BinaryImportPath;
 };
@@ -29,6 +32,15 @@ void ExportBinary();
 // Reads a binary file into the cells from 0 on; bytes beyond the image are left out and
 // counted. A 4-bit image takes the low digit of each byte. True when the file was read.
 bool ImportBinary();
+
+// The channel plan of both banks as a CSV file in the export folder, asking before replacing
+// a file; neither the image nor its saved state changes.
+void ExportPlan();
+// A CSV plan from the import folder, checked as a whole: a plan with a bad row changes nothing
+// and every bad row is listed; a good one is coded into its channels. True when cells changed.
+bool ImportPlan();
+// A window of lines that scrolls when they do not fit; Enter or Esc closes it.
+void ListWindow(std::string_view title, const std::vector<std::string>& lines);
 
 // ---- without windows, for a batch run: nothing is asked or shown, Esc is not read ----
 

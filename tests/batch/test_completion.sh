@@ -25,7 +25,7 @@ expect_completion() {  # WORDS... :: EXPECTED (blank-separated)
 "$R40" --help < /dev/null > "$OUT"
 options=$(grep -o -- ' --[a-z-]*' "$OUT" | sort -u | tr -d ' ')
 expect_completion r40 -- :: $(printf '%s ' $options)
-expect_completion r40 --ex :: --export-bin --export-srec
+expect_completion r40 --ex :: --export-bin --export-csv --export-hex --export-srec
 
 prom="A.R40 b.r40 c.S19 d.s28 e.S37 f.MOT g.hex h.TEK i.mos"
 expect_completion r40 "" :: PROM Sub $prom
@@ -40,6 +40,16 @@ expect_completion r40 --export-bin A.R40 "" :: PROM Sub J.BIN k.bin
 expect_completion r40 --export-bin A.R40 X.BIN "" ::
 expect_completion r40 --import-bin "" :: PROM Sub J.BIN k.bin
 expect_completion r40 --import-bin J.BIN "" :: PROM Sub A.R40 b.r40
+expect_completion r40 --import-bin J.BIN A.R40 "" :: 00FF:4 01FF:4 03FF:4 07FF:4 00FF 01FF 03FF 07FF 0FFF 1FFF 3FFF 7FFF FFFF
+expect_completion r40 --import-bin J.BIN A.R40 3f :: 3FFF
+expect_completion r40 --export-hex A.R40 "" :: PROM Sub g.hex
+expect_completion r40 --export-csv "" :: PROM Sub $prom
+expect_completion r40 --apply-csv A.R40 "" :: PROM Sub l.csv
+expect_completion r40 --replace-csv A.R40 l.csv "" :: PROM Sub A.R40 b.r40
+expect_completion r40 --new vr412-15 :: VR412-15A VR412-15B
+expect_completion r40 --new VR412-15B "" :: 25 15 12.5 10 5
+expect_completion r40 --new VR412-15B 25 "" :: 0FFF 1FFF 3FFF 7FFF FFFF
+expect_completion r40 --new VR412-15B 25 1FFF "" :: PROM Sub A.R40 b.r40
 expect_completion r40 --info PROM/ :: PROM/x.r40
 expect_completion r40 --help "" ::
 exit 0

@@ -38,9 +38,9 @@ grep -q '^channel\|^cell' "$OUT" && fail "the import changed cells"
 grep -qx "comment 1: 2026-12-01 TEKNIKER, Bas 7 Göteborg, kanalplan -> 2026-12-23 TEKNIKER, " "$OUT" ||
   fail "the import's file comment entry"
 
-# A binary file longer than the PROM: the rest is left out and told.
+# A binary file longer than the PROM asked for: the rest is left out and told.
 head -c 9000 /dev/zero > LONG.BIN
-run --import-bin LONG.BIN LONG.R40
+run --import-bin LONG.BIN LONG.R40 1FFF
 expect_rc 0
 expect_err "r40: LONG.BIN: longer than the PROM, 0328h bytes left out"
 

@@ -247,6 +247,38 @@ TEST(Codec, AnEndlessLineIsSkippedInBoundedSteps) {
   EXPECT_EQ(r.image.cells[1], 0xBB);
 }
 
+// S2 and S3 records load as S1 records do when their addresses lie inside the image and count
+// as beyond it otherwise; S5, S7 and S8 are skipped as S9 is.
+TEST(Codec, WideAddressRecordsLoadInsideTheImage) {
+  struct {
+    const char* what;
+    std::string file;
+    std::vector<std::pair<uint32_t, uint8_t>> cells;  // cells that change
+    long outside;
+    Refusal refusal;
+  } cases[] = {
+      {"S2 in the image", "S205001FF0AA41\n", {{0x1FF0, 0xAA}}, 0, Refusal::None},
+      {"S3 in the image", "S30600000010BB2E\n", {{0x0010, 0xBB}}, 0, Refusal::None},
+      {"S2 low 16 bits inside, upper byte not", "S205010000CC2D\n", {}, 1, Refusal::None},
+      {"S3 at the top of the address space", "S307FFFFFFFF0102F9\n", {}, 2, Refusal::None},
+      {"S3 crossing the last cell", "S30700001FFF0102D7\n", {{0x1FFF, 0x01}}, 1, Refusal::None},
+      {"S5, S7, S8 and S9 only", "S5030001FB\nS70500000000FA\nS804000000FB\nS9030000FC\n", {}, 0,
+       Refusal::NoData},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Loaded r = Decode(c.file + "S804000000FB\nS70500000000FA\n", Default());
+    EXPECT_EQ(r.refusal, c.refusal);
+    EXPECT_EQ(r.unreadable, 0);
+    EXPECT_EQ(r.outside, c.outside);
+    Image want = Default();
+    for (const auto& [at, v] : c.cells) want.cells[at] = v;
+    EXPECT_EQ(r.image.cells, want.cells);
+  }
+  // A count too small for the address is unreadable.
+  EXPECT_EQ(Decode("S30400000010EB\n", Default()).unreadable, 1);
+}
+
 TEST(Codec, RefusalsAreValues) {
   struct {
     const char* what;

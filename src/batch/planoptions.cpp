@@ -1,0 +1,104 @@
+#include "batch/planoptions.h"
+
+#include <algorithm>
+
+#include "base/format.h"
+#include "base/settings.h"
+#include "codec/hexrecord.h"
+#include "codec/intelhex.h"
+#include "files/current.h"
+#include "prom/prom.h"
+#include "radio/radio.h"
+
+namespace program::batchplan {
+
+namespace {
+
+// The PROM size table, smallest first within each width.
+constexpr PromSize kSizes[] = {{"00FF", 1}, {"01FF", 1}, {"03FF", 1}, {"07FF", 1}, {"00FF", 2},
+                               {"01FF", 2}, {"03FF", 2}, {"07FF", 2}, {"0FFF", 2}, {"1FFF", 2},
+                               {"3FFF", 2}, {"7FFF", 2}, {"FFFF", 2}};
+
+std::string Upper(std::string_view s) {
+  std::string t(s);
+  for (char& c : t)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return t;
+}
+
+uint32_t Cells(const PromSize& s) {
+  uint32_t v = 0;
+  files::hexrecord::Number(s.end, 0, 4, v);
+  return v + 1;
+}
+
+}  // namespace
+
+std::optional<uint8_t> RadioTypeByName(std::string_view name) {
+  for (uint8_t row = 1; row < core::kNoRadioType; ++row)
+    if (Upper(name) == core::kRadioTypes[row].Model) return row;
+  return std::nullopt;
+}
+
+std::optional<uint8_t> SpacingByName(std::string_view kHz) {
+  for (uint8_t code = 1; code <= 5; ++code) {
+    const std::string plain = base::TrimText(base::FormatNumber("##.#", core::kSpacingTable[code].Spacing));
+    const std::string whole = plain.size() > 2 && plain.substr(plain.size() - 2) == ".0" ? plain.substr(0, plain.size() - 2) : plain;
+    if (kHz == plain || kHz == whole) return code;
+  }
+  return std::nullopt;
+}
+
+std::optional<PromSize> SizeByName(std::string_view name) {
+  for (const PromSize& s : kSizes)
+    for (const std::string& n : {std::string(s.end) + (s.width == 1 ? ":4" : ""), std::string(s.end) + (s.width == 1 ? ":4" : ":8")})
+      if (Upper(name) == n) return s;
+  return std::nullopt;
+}
+
+std::vector<std::string> SizeNames() {
+  std::vector<std::string> names;
+  for (const PromSize& s : kSizes) names.push_back(std::string(s.end) + (s.width == 1 ? ":4" : ""));
+  return names;
+}
+
+PromSize SizeForBytes(uint64_t bytes) {
+  const PromSize eight{"1FFF", 2};
+  if (bytes <= Cells(eight)) return eight;
+  for (const PromSize& s : kSizes)
+    if (s.width == 2 && Cells(s) >= bytes) return s;
+  return kSizes[std::size(kSizes) - 1];
+}
+
+std::string IntelHexText() {
+  const prom::State& p = prom::state();
+  const int width = p.CellWidth;
+  std::string out;
+  for (uint32_t at = 0; at <= p.PromEnd; at += 32) {
+    const uint32_t n = std::min<uint32_t>(32, uint32_t{p.PromEnd} - at + 1);
+    const std::string digits = prom::READ_DEC(static_cast<uint16_t>(at), static_cast<int>(n) * width);
+    uint8_t bytes[32];
+    for (uint32_t i = 0; i < n; ++i)
+      bytes[i] = static_cast<uint8_t>(prom::HTOD(std::string_view(digits).substr(i * width, width)));
+    out += files::intelhex::Write(0, static_cast<uint16_t>(at), bytes, static_cast<int>(n)) + "\r\n";
+  }
+  return out + std::string(files::intelhex::kEnd) + "\r\n";
+}
+
+void StampNewFile() {
+  files::State& f = files::state();
+  f.FileRevision = 1;
+  f.CommentTable[1] = {base::DateText(3), setup::settings().Signature.str(), ""};
+  f.CommentCount = std::max<uint8_t>(f.CommentCount, 1);
+  f.FileComment = "";
+}
+
+void StampChange(std::string_view note) {
+  files::State& f = files::state();
+  f.FileRevision = static_cast<uint16_t>(f.FileRevision >= 999 ? 1 : f.FileRevision + 1);
+  if (f.CommentCount == 0) f.CommentCount = 1;
+  if (f.CommentCount < 20) ++f.CommentCount;
+  f.CommentTable[f.CommentCount] = {base::DateText(3), setup::settings().Signature.str(), std::string(note)};
+}
+
+}  // namespace program::batchplan
