@@ -42,10 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (bool shared : {false, true}) {
     const auto lines = setup::ConfigLines(setup::settings(), shared, "R40", "2026-12-24");
     setup::Settings again;
+    // A trace to a file is left out on purpose (the next start traces nowhere): not a loss.
+    if (setup::settings().TraceDest == 7) again.TraceDest = 7;
     auto colours = ui::state().Colours;
     for (const std::string& line : lines) setup::ApplyConfigLine(line, true, again, colours);
-    if (setup::ConfigLines(again, shared, "R40", "2026-12-24") != lines) {
+    const auto back = setup::ConfigLines(again, shared, "R40", "2026-12-24");
+    if (back != lines) {
       std::fprintf(stderr, "the settings read back differ from those written\n");
+      for (std::size_t i = 0; i < lines.size() || i < back.size(); ++i) {
+        const std::string a = i < lines.size() ? lines[i] : "", b = i < back.size() ? back[i] : "";
+        if (a != b) std::fprintf(stderr, "written: [%s]\nread:    [%s]\n", a.c_str(), b.c_str());
+      }
       std::abort();
     }
   }

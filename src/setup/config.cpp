@@ -59,7 +59,7 @@ const Entry kEntries[] = {
     {'V', 1, "Version", Scope::Both, true, GET(std::string(core::kProgramVersion)), nullptr},
     {'P', 1, "Print dest", Scope::Both, false, GET(Name(kDestNames, s.PrintDest)),
      SET(SetByName(s.PrintDest, kDestNames, v))},
-    {'P', 2, "LM", Scope::Both, false, GET(base::FormatNumber("##", s.LeftMargin)),
+    {'P', 2, "LM", Scope::Both, false, GET(base::FormatNumber(s.LeftMargin < 100 ? "##" : "###", s.LeftMargin)),
      SET(s.LeftMargin = ReadNumber(v))},
     {'P', 3, "Language", Scope::Both, false, GET(Name(kLanguageNames, s.PrintLanguage)),
      SET(s.PrintLanguage = v == "English" ? 1 : 0)},

@@ -108,6 +108,21 @@ TEST_F(SetupTest, EveryFieldRoundTripsThroughTheOwnFile) {
   EXPECT_TRUE(s.TraceOn);
 }
 
+// The printer settings take margins up to 255; each one comes back from the file as it was.
+TEST_F(SetupTest, EveryLeftMarginAndPageLengthComesBack) {
+  for (const int value : {0, 7, 99, 100, 255}) {
+    SCOPED_TRACE(value);
+    setup::settings() = {};
+    setup::settings().LeftMargin = static_cast<uint8_t>(value);
+    setup::settings().PageLength = static_cast<uint8_t>(value);
+    ASSERT_TRUE(setup::WriteConfig(false));
+    setup::settings() = {};
+    setup::ReadConfig(true);
+    EXPECT_EQ(setup::settings().LeftMargin, value);
+    EXPECT_EQ(setup::settings().PageLength, value);
+  }
+}
+
 // The entries that may hold a host path are written and read whole; every other value keeps its
 // 80 columns, and the files written before (an expanded log name, values cut at 80) read as they
 // always did.
