@@ -17,6 +17,7 @@
 #include "terminal/headless.h"
 #include "prom/prom.h"
 #include "support/pattern.h"
+#include "alloc_count.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ Fixture& SetupInMemory() {
 
 void BM_SavePromFile64K(benchmark::State& state) {
   Fixture& fx = Setup();
+  bench_support::CountAllocations count(state);
   for (auto _ : state) {
     files::SavePromFile(fx.path, 0, 0xFFFF, true, false);
     if (!prom::state().Saved) state.SkipWithError("save failed");
@@ -76,12 +78,22 @@ BENCHMARK(BM_SavePromFile64K)->Unit(benchmark::kMillisecond);
 
 void BM_SavePromFile64KInMemory(benchmark::State& state) {
   Fixture& fx = SetupInMemory();
+  bench_support::CountAllocations count(state);
   for (auto _ : state) {
     files::SavePromFile(fx.path, 0, 0xFFFF, true, false);
     if (!prom::state().Saved) state.SkipWithError("save failed");
   }
 }
 BENCHMARK(BM_SavePromFile64KInMemory)->Unit(benchmark::kMillisecond);
+
+// The save without windows that a batch conversion makes.
+void BM_WritePromFile64KInMemory(benchmark::State& state) {
+  Fixture& fx = SetupInMemory();
+  bench_support::CountAllocations count(state);
+  for (auto _ : state)
+    if (files::WritePromFile(fx.path, 0, 0xFFFF, true, false) != platform::kIoOk) state.SkipWithError("write failed");
+}
+BENCHMARK(BM_WritePromFile64KInMemory)->Unit(benchmark::kMillisecond);
 
 void BM_LoadPromFile64K(benchmark::State& state) {
   Fixture& fx = Setup();
