@@ -79,7 +79,7 @@ void BM_WriteCells64K(benchmark::State& st) {
   for (uint32_t i = 0; i < 36; ++i) run += "0123456789ABCDEF"[i % 16], run += "FEDCBA9876543210"[i % 16];
   for (auto _ : st) {
     for (uint32_t a = 0; a + 36 <= 0x10000; a += 36) prom::WRITE_DEC(static_cast<uint16_t>(a), run, 72);
-    benchmark::DoNotOptimize(prom::state().Store.data());
+    benchmark::DoNotOptimize(prom::state().cells.data());
   }
 }
 BENCHMARK(BM_WriteCells64K)->Unit(benchmark::kMicrosecond);
@@ -93,7 +93,7 @@ void BM_FillCells64K(benchmark::State& st) {
   prom::MAKE_PROM("FFFF", 2, "FF", true);
   for (auto _ : st) {
     prom::FillCells("0000", "FFFF", "A5");
-    benchmark::DoNotOptimize(prom::state().Store.data());
+    benchmark::DoNotOptimize(prom::state().cells.data());
   }
 }
 BENCHMARK(BM_FillCells64K)->Unit(benchmark::kMicrosecond);

@@ -493,8 +493,9 @@ struct Snapshot {
   std::vector<Channel> channels;
 };
 
+// The image as the load made it: the cells a load reads are handed over to the program's image.
 Snapshot Take(Load& l) {
-  return {std::move(l.loaded.image), l.loaded.info, core::radio().CurrentRadioType, core::radio().DefaultSpacing,
+  return {prom::state(), l.loaded.info, core::radio().CurrentRadioType, core::radio().DefaultSpacing,
           Channels()};
 }
 

@@ -40,22 +40,6 @@ std::string_view RefusalText(Refusal r) {
   return "";
 }
 
-Image Image::Make(std::string_view end, uint8_t width, std::string_view erased) {
-  Image im;
-  uint32_t v = 0;
-  im.PromEndText = end;
-  hexrecord::Number(end, 0, end.size(), v);
-  im.PromEnd = static_cast<uint16_t>(v);
-  // Any width but 1 is taken as 8-bit cells, as the image store does.
-  im.CellWidth = width == 1 ? 1 : 2;
-  im.ErasedText = erased;
-  v = 0;
-  hexrecord::Number(erased, 0, erased.size(), v);
-  im.ErasedByte = static_cast<uint8_t>(v);
-  im.cells.assign(std::size_t{im.PromEnd} + 1, im.ErasedByte);
-  return im;
-}
-
 // ---- reading ----
 
 Decoder::Decoder(Image start, bool keepWrites) : keepWrites_(keepWrites) { result_.image = std::move(start); }

@@ -13,6 +13,7 @@
 #include "codec/hexrecord.h"
 #include "codec/srec.h"
 #include "platform/text.h"
+#include "prom/prom.h"
 
 namespace files::codec {
 
@@ -24,21 +25,8 @@ inline constexpr std::size_t kMaxLine = hexrecord::kMaxLine;
 inline constexpr std::size_t kMaxHeadLine = 255;
 inline constexpr int kMaxComments = 20;
 
-// A PROM image: PromEnd + 1 cells. A 4-bit cell holds the byte a record gave it, whole.
-struct Image {
-  Text<4> PromEndText = "1FFF";
-  uint16_t PromEnd = 0x1FFF;
-  uint8_t CellWidth = 2;
-  Text<2> ErasedText = "FF";
-  uint8_t ErasedByte = 0xFF;
-  std::vector<uint8_t> cells;
-
-  // Every cell erased. end: 4 upper-case hex digits; width 1 or 2; erased 1 or 2 digits.
-  static Image Make(std::string_view end, uint8_t width, std::string_view erased);
-  srec::Cells view() const {
-    return {cells.data(), static_cast<uint32_t>(cells.size()), CellWidth, ErasedText};
-  }
-};
+// The image a file is read into or written from: the program's own image type.
+using Image = prom::Image;
 
 // What a file tells besides the cells: the "#1" fields, the "#2" entries, "#4" and "#5".
 struct FileInfo {

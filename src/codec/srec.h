@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "codec/hexrecord.h"
+#include "prom/prom.h"
 
 namespace files::srec {
 
@@ -27,12 +28,7 @@ std::string Write(uint16_t address, const uint8_t* bytes, int count);
 
 // Cells to be written as records. A 4-bit cell keeps its byte whole in the image but is written
 // as "0" and its low digit; so is its checksum counted.
-struct Cells {
-  const uint8_t* data = nullptr;
-  uint32_t count = 0;  // cells 0 .. count - 1
-  uint8_t width = 2;   // hex digits per cell
-  std::string_view erased;  // ErasedText: 1 or 2 digits
-};
+using Cells = prom::CellView;
 
 // Cuts the cells first..last into S1 records of at most 32 cells, in address order. With
 // compress, a cell whose 2-digit text equals a 2-digit erased text is blank: blanks before a

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/settings.h"
+#include "core/radiomenus.h"
 #include "prom/prom.h"
 #include "base/format.h"
 #include "ui/input.h"

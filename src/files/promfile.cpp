@@ -111,40 +111,23 @@ std::string NamePart(std::string_view path) {
   return std::string(name);
 }
 
-// The image store as the codec sees it, and back.
-codec::Image ImageFromProm() {
-  const prom::State& p = prom::state();
-  codec::Image im;
-  im.PromEndText = p.PromEndText;
-  im.PromEnd = p.PromEnd;
-  im.CellWidth = p.CellWidth;
-  im.ErasedText = p.ErasedText;
-  im.ErasedByte = p.ErasedByte;
-  im.cells.assign(std::size_t{p.PromEnd} + 1, p.ErasedByte);
-  const std::size_t n = std::min(p.Store.size(), im.cells.size());
-  if (n) std::memcpy(im.cells.data(), p.Store.data(), n);
-  if (p.TopPseudo && im.cells.size() > 0xFFFF) {
-    im.cells[0xFFFE] = p.TopCells[0];
-    im.cells[0xFFFF] = p.TopCells[1];
-  }
-  return im;
-}
-
-void CellsToProm(const codec::Image& im) {
+// The cells a load read become the image's: taken over whole where the layout is the same
+// (always, but for an image that could not be made), else copied as far as both reach.
+void TakeCells(codec::Image& im) {
   prom::State& p = prom::state();
-  const std::size_t n = std::min(p.Store.size(), im.cells.size());
-  if (n) std::memcpy(p.Store.data(), im.cells.data(), n);
-  if (p.TopPseudo && im.cells.size() > 0xFFFF) {
-    p.TopCells[0] = im.cells[0xFFFE];
-    p.TopCells[1] = im.cells[0xFFFF];
+  if (p.cells.size() == im.cells.size()) {
+    p.cells.swap(im.cells);
+    return;
   }
+  const std::size_t n = std::min(p.cells.size(), im.cells.size());
+  if (n) std::memcpy(p.cells.data(), im.cells.data(), n);
 }
 
 // The image a load reads its records over. A file that opens with its "#1" line sets the layout
 // itself or is refused by it, so that image is never seen and the current one is not copied.
 codec::Image StartImage(const std::vector<char>& piece, std::size_t got) {
   if (got >= 2 && piece[0] == '#' && piece[1] == '1') return {};
-  return ImageFromProm();
+  return prom::state();  // the image part of it, copied
 }
 
 codec::FileInfo InfoFromState() {
@@ -174,7 +157,7 @@ void StoreTraced(const codec::Write& w) {
 }
 
 // Makes what the load read the image and the per-file information.
-void Commit(const codec::Loaded& r, std::string_view path, bool makeCurrent, bool traced) {
+void Commit(codec::Loaded& r, std::string_view path, bool makeCurrent, bool traced) {
   State& s = state();
   ClearFileInfo();
   const codec::FileInfo& in = r.info;
@@ -191,20 +174,20 @@ void Commit(const codec::Loaded& r, std::string_view path, bool makeCurrent, boo
     s.CurrentName = NamePart(path);
     s.SavedName = s.CurrentName;
   }
-  const codec::Image& im = r.image;
+  codec::Image& im = r.image;
   if (r.header) prom::MAKE_PROM(im.PromEndText, im.CellWidth, im.ErasedText, traced);
   if (traced) {
     for (const codec::Write& w : r.writes) StoreTraced(w);
     return;
   }
   prom::State& p = prom::state();
-  if (r.header || r.written) CellsToProm(im);
+  if (r.header || r.written) TakeCells(im);
   if (r.written) prom::ForgetChecksum();
   if (r.wrote8Bit) p.Saved = false;  // as a write of 8-bit cells does
 }
 
 // A load that makes the file current: the image as read counts as saved to path.
-void CommitCurrent(const codec::Loaded& r, std::string_view path, bool traced) {
+void CommitCurrent(codec::Loaded& r, std::string_view path, bool traced) {
   Commit(r, path, true, traced);
   prom::state().Saved = true;
   State& s = state();
@@ -262,7 +245,8 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
   ShowProgress(kSaveTitle, std::string(kSaving) + std::string(path));
   platform::File f;
   if (OpenTextFile(kOpenReplace, f, path) != kIoOk) return;
-  const codec::Image image = ImageFromProm();
+  // The records are written from the image itself: nothing below changes a cell.
+  const codec::Image& image = p;
   Pacer pace;
   // Lines go to the file in pieces of about kWritePiece. A write's result is checked at once,
   // the keyboard only when due; on an error or Esc the new file is dropped and the old one stays.
@@ -321,7 +305,7 @@ bool LoadPromFile(std::string_view path, bool makeCurrent) {
   std::size_t got = 0;
   IoCode read = platform::ReadBytes(f, piece.data(), piece.size(), got);
   codec::Decoder decoder(StartImage(piece, got), traced);
-  const codec::Loaded& r = decoder.result();
+  codec::Loaded& r = decoder.result();
   Pacer pace;
   int layouts = 0;
   for (bool first = true;; first = false) {
@@ -418,7 +402,7 @@ IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool 
   IoCode code = platform::OpenFile(f, path, platform::Mode::Replace);
   if (code == kIoOk) {
     // What codec::Encode gives, handed to the file in pieces: the file is never held whole.
-    const codec::Image image = ImageFromProm();
+    const codec::Image& image = p;
     std::string out;
     out.reserve(kWritePiece + srec::Writer::kMaxText + 2);
     if (withHeader)

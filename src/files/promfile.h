@@ -45,7 +45,9 @@ bool OpenStartFile(std::string_view startFile);
 // What ReadPromFile found.
 struct FileRead {
   platform::IoCode io = platform::kIoOk;  // the file error table's code when it could not be read
-  codec::Loaded loaded;  // else the file as decoded: refusal, skipped records, image, information
+  // Else the file as decoded: refusal, skipped records, layout, information. The cells of a file
+  // that was taken are the image's now.
+  codec::Loaded loaded;
 };
 // Reads a PROM file over the current image as LoadPromFile does. A file that was read and not
 // refused becomes the image and the current file as LoadPromFile(path, true) makes them; anything

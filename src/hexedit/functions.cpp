@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "base/modules.h"
 #include "base/currentfile.h"
 #include "base/settings.h"
 #include "core/welcome.h"
@@ -226,9 +227,9 @@ void ProgramInfo() {
            [&u] {
              ui::ClearLines(3);
              u.ScreenLines[0] = "Prog rev";
-             const int count = u.ModuleCount - 1;
+             const int count = base::modules().Count - 1;
              for (int k = 1; k <= count; ++k)
-               u.ScreenLines[static_cast<std::size_t>(k)] = u.ModuleRegistry[static_cast<std::size_t>(k)];
+               u.ScreenLines[static_cast<std::size_t>(k)] = base::modules().Registry[static_cast<std::size_t>(k)];
              // The window stays under the menu until the menu is left.
              ui::TextWindow(0, 0, 0, count, 17);
              ui::WaitKey(0);

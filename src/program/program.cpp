@@ -1,6 +1,8 @@
+#include "base/modules.h"
 #include "program/program.h"
 
 #include "base/settings.h"
+#include "core/imagewindows.h"
 #include "core/kodning.h"
 #include "radio/radio.h"
 #include "core/welcome.h"
@@ -46,6 +48,7 @@ void WireHooks() {
   h.saved = [] { return prom::state().Saved; };
   h.traceLine = [] { return prom::state().TraceLine.str(); };
   files::state().hooks.readDiskLabel = [] { files::ReadDiskLabel(); };
+  prom::SetObserver(&core::ImageWindows());
 }
 
 // An edited image gets its identification block and checksum before anything else sees it.
@@ -67,12 +70,12 @@ State& state() {
 void InitModules() {
   WireHooks();
   ui::InitToolkit();
-  ui::RegisterModule("Glob_Dec", "2000-04-24");
-  ui::RegisterModule("HexProm", "1996-03-22");
+  base::RegisterModule("Glob_Dec", "2000-04-24");
+  base::RegisterModule("HexProm", "1996-03-22");
   files::ResetToNoname();
-  ui::RegisterModule("FileMenu", "2000-08-06");
-  ui::RegisterModule("Print", "2000-04-24");
-  ui::RegisterModule("Hex_Edit", "1993-12-04");
+  base::RegisterModule("FileMenu", "2000-08-06");
+  base::RegisterModule("Print", "2000-04-24");
+  base::RegisterModule("Hex_Edit", "1993-12-04");
   setup::InitSetUp();
 }
 

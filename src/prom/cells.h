@@ -26,18 +26,13 @@ inline int DigitValue(char c) { return kDigitValue[static_cast<uint8_t>(c)]; }
 
 // The cell at address, or nullptr when it lies beyond the image.
 inline uint8_t* Cell(State& s, uint16_t address) {
-  if (address > s.PromEnd) return nullptr;
-  if (s.TopPseudo && address >= 0xFFFE) return &s.TopCells[address - 0xFFFE];
-  if (address < s.Store.size()) return s.Store.data() + address;
-  return nullptr;
+  if (address > s.PromEnd || address >= s.cells.size()) return nullptr;
+  return s.cells.data() + address;
 }
 
 // True when every address from 0 to last has its cell (Cell gives none of them nullptr).
 inline bool InImage(const State& s, uint16_t last) {
-  if (last > s.PromEnd) return false;
-  // The top two cells of a 64 K image are always there; below them the store must reach.
-  const std::size_t below = s.TopPseudo ? std::min<std::size_t>(last, 0xFFFD) : last;
-  return below < s.Store.size();
+  return last <= s.PromEnd && last < s.cells.size();
 }
 
 // READ_DEC into text; false when it stopped at the address limit (after the warning).

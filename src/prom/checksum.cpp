@@ -7,9 +7,6 @@
 #include "prom/cells.h"
 #include "prom/prom.h"
 #include "base/format.h"
-#include "ui/menu.h"
-#include "ui/message.h"
-#include "ui/window.h"
 
 namespace prom {
 
@@ -39,11 +36,10 @@ bool SumCells(uint32_t& sum) {
   if (InImage(s, s.PromEnd)) {
     // Every cell can be read: the sum of the values their texts show, without the texts.
     const uint8_t mask = width == 2 ? 0xFF : 0x0F;
-    const std::size_t stored = s.TopPseudo ? 0xFFFE : std::size_t{s.PromEnd} + 1;
-    const uint8_t* cell = s.Store.data();
+    const std::size_t stored = std::size_t{s.PromEnd} + 1;
+    const uint8_t* cell = s.cells.data();
     sum = 0;
     for (std::size_t a = 0; a < stored; ++a) sum += cell[a] & mask;
-    if (s.TopPseudo) sum += (s.TopCells[0] & mask) + (s.TopCells[1] & mask);
     return true;
   }
   const uint32_t perRun = 72 / width;
@@ -69,14 +65,12 @@ bool SumCells(uint32_t& sum) {
 bool UpdateChecksum(bool force) {
   State& s = state();
   if (!force && !s.ChecksumText.empty()) return true;
-  ui::ScreenSave();
-  ui::MessageBox("Vänta -- checksumman räknas ut..."_cp, "", 0, 17);
+  observer().ChecksumBegins();
   uint32_t sum = 0;
   const bool ok = SumCells(sum);
   s.FullChecksumText = base::Hex8(static_cast<uint16_t>(sum >> 16), static_cast<uint16_t>(sum));
   s.ChecksumText = s.FullChecksumText.str().substr(4, 4);
-  ui::StatusHint(0);
-  ui::ScreenRestore();
+  observer().ChecksumDone();
   return ok;
 }
 
@@ -94,8 +88,8 @@ void WriteIdBlock(uint16_t address, const IdBlockInfo& file) {
   const uint16_t last = static_cast<uint16_t>(address + kBlockCells - 1);
   if (!FillRange(address, last, s.ErasedText)) return;
 
-  ui::ClearLines(3);
-  auto& lines = ui::state().ScreenLines;
+  // Rows 1..16 of the block; a row's text is cut as a screen line would be.
+  std::array<Text<80>, 17> lines{};
   lines[1] = std::string(file.CurrentName) + ".HEX;" + base::TrimText(base::FormatNumber("###", file.FileRevision));
   lines[3] = file.FileComment.substr(0, std::min(file.FileComment.size(), kMaxRowText));
   lines[7] = "Program:        ";
@@ -109,7 +103,6 @@ void WriteIdBlock(uint16_t address, const IdBlockInfo& file) {
   for (int k = 1; k <= 16; ++k) {
     const uint32_t row = uint32_t{address} + 16u * static_cast<uint32_t>(k - 1);
     const std::size_t room = (uint32_t{address} + kBlockCells - row) / cellsPerChar;
-    // A copy: a warning window refills the line tables.
     const std::string text = lines[static_cast<std::size_t>(k)].str().substr(0, room);
     if (!WriteRow(static_cast<uint16_t>(row), text)) return;
   }
@@ -147,13 +140,7 @@ bool CompensateChecksum() {
   uint32_t diff = static_cast<uint16_t>(HTOD(s.ChecksumText) - s.ChecksumTarget);
   if (diff > kBlockCells * top) {
     // Lowering past the bottom of the area would reach cells below it: refuse and say so.
-    ui::ScreenSave();
-    ui::MessageBox("Checksumman kan inte kompenseras!",
-                   "Skillnaden " + base::Hex4(static_cast<uint16_t>(diff)) + " ryms inte i kompensationsytan " +
-                       s.CompensationAreaText,
-                   0, 13);
-    ui::WaitKey(0);
-    ui::ScreenRestore();
+    observer().CannotCompensate(static_cast<uint16_t>(diff), s.CompensationAreaText);
     return false;
   }
   int j = kBlockCells - 1;

@@ -6,9 +6,6 @@
 #include "prom/cells.h"
 #include "prom/prom.h"
 #include "base/format.h"
-#include "ui/menu.h"
-#include "ui/message.h"
-#include "ui/window.h"
 
 namespace prom {
 
@@ -36,18 +33,43 @@ std::string TraceData(std::string_view text, int count, uint8_t width) {
 
 }  // namespace
 
-int ByteStore::Create(std::size_t count) {
-  Free();
-  data_.reset(new (std::nothrow) uint8_t[count]());
-  if (!data_) return kNoMemory;
-  size_ = count;
+namespace {
+
+// The value of up to 4 hex digits of either case; a text that is no hex gives 0 from there on.
+uint16_t LayoutNumber(std::string_view digits) {
+  uint16_t v = 0;
+  for (char c : digits.substr(0, std::min<std::size_t>(digits.size(), 4))) {
+    const char u = c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
+    const int d = DigitValue(u);
+    if (d < 0) return 0;
+    v = static_cast<uint16_t>(v * 16 + d);
+  }
+  return v;
+}
+
+}  // namespace
+
+int Image::Allocate(std::string_view end, uint8_t width, std::string_view erased, std::size_t count, uint8_t fill) {
+  PromEndText = end;
+  PromEnd = LayoutNumber(end);
+  // Any width but 1 is taken as 8-bit cells: a width of 0 would never advance a read.
+  CellWidth = width == 1 ? 1 : 2;
+  ErasedText = erased;
+  ErasedByte = static_cast<uint8_t>(LayoutNumber(ErasedText));
+  cells = {};
+  try {
+    cells.assign(count, fill);
+  } catch (const std::bad_alloc&) {
+    cells = {};
+    return kNoMemory;
+  }
   return 0;
 }
 
-void ByteStore::CopyFrom(const ByteStore& other) {
-  Free();
-  if (!other.size_ || Create(other.size_) != 0) return;
-  std::memcpy(data_.get(), other.data_.get(), size_);
+Image Image::Make(std::string_view end, uint8_t width, std::string_view erased) {
+  Image im;
+  im.Allocate(end, width, erased, std::size_t{LayoutNumber(end)} + 1, static_cast<uint8_t>(LayoutNumber(erased)));
+  return im;
 }
 
 State& state() {
@@ -55,38 +77,45 @@ State& state() {
   return s;
 }
 
+namespace {
+Observer g_silent;
+Observer* g_observer = &g_silent;
+}  // namespace
+
+void Observer::AddressOutside(uint16_t, std::string_view, std::string_view) {}
+void Observer::Fatal(std::string_view, std::string_view, uint16_t) {}
+void Observer::FillBegins() {}
+void Observer::ChecksumBegins() {}
+void Observer::ChecksumDone() {}
+void Observer::Traced() {}
+void Observer::CannotCompensate(uint16_t, std::string_view) {}
+
+void SetObserver(Observer* o) { g_observer = o ? o : &g_silent; }
+Observer& observer() { return *g_observer; }
+
 void MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, bool fill) {
   State& s = state();
-  // Every access goes through Cell(), which checks the address against the store.
-  s.PromEnd = HTOD(end);
-  s.PromEndText = end;
-  // Any width but 1 is taken as 8-bit cells: a width of 0 would never advance a read.
-  s.CellWidth = width == 1 ? 1 : 2;
-  s.ErasedText = erased;
-  s.ErasedByte = static_cast<uint8_t>(HTOD(s.ErasedText));
+  // Every access goes through Cell(), which checks the address against the cells.
+  const uint16_t last = HTOD(end);
+  const uint8_t erasedByte = static_cast<uint8_t>(HTOD(Text<2>(erased)));
+  s.ImageExists = false;
+  const int error = s.Allocate(end, width, erased, std::size_t{last} + 1, fill ? erasedByte : 0);
+  s.PromEnd = last;
+  s.ErasedByte = erasedByte;
   setup::settings().HexPrintEnd = s.PromEndText.str();
   ForgetChecksum();
   s.LastPage = static_cast<uint8_t>(HTOD(s.PromEndText.str().substr(0, 2)));
-  if (s.ImageExists) s.Store.Free();
-  s.ImageExists = false;
-  // The store cannot hold 65536 elements: the two top cells of a 64 K image live beside it.
-  s.TopPseudo = s.PromEndText == "FFFF";
-  const std::size_t elements = s.TopPseudo ? std::size_t{s.PromEnd} - 1 : std::size_t{s.PromEnd} + 1;
-  if (const int error = s.Store.Create(elements); error != 0) {
-    ui::FatalError("MAKE_PROM", "Minnet räcker ej till! Size = "_cp + s.PromEndText,
-                   static_cast<uint16_t>(error));
-    s.TopCells.fill(s.ErasedByte);
+  if (error != 0) {
+    observer().Fatal("MAKE_PROM", "Minnet räcker ej till! Size = "_cp + s.PromEndText, static_cast<uint16_t>(error));
     return;
   }
-  if (fill) std::memset(s.Store.data(), s.ErasedByte, s.Store.size());
-  s.TopCells.fill(s.ErasedByte);
   s.ImageExists = true;
 }
 
 bool detail::ReadCells(uint16_t address, int count, std::string& text) {
   State& s = state();
   const int width = s.CellWidth;
-  if (count % 2 != 0 && width == 2) ui::FatalError("READ_DEC", "ODD", static_cast<uint16_t>(count));
+  if (count % 2 != 0 && width == 2) observer().Fatal("READ_DEC", "ODD", static_cast<uint16_t>(count));
   // Cells at positions 1, 1 + width, ... up to count; always at least one.
   const int cells = count < 1 ? 1 : (count - 1) / width + 1;
   text.resize(std::min<std::size_t>(static_cast<std::size_t>(cells) * width, kMaxDigits));
@@ -122,17 +151,17 @@ bool detail::WriteCells(uint16_t address, std::string_view text, int count) {
   if (setup::settings().TraceOn) {
     s.TraceLine = setup::settings().TracePrefix + "A=" + base::Hex4(address) + ",D=" +
                   TraceData(text, count, width) + ";";
-    ui::StatusLine("");
+    observer().Traced();
     if (s.TraceOutput && !s.TraceOutput(s.TraceLine.str())) return false;
   }
   if (count == 0) return true;
   if (count != static_cast<int>(text.size())) {
-    ui::FatalError("WRITE_DEC", "A=" + base::Hex4(address) + " D=" + std::string(text),
-                   static_cast<uint16_t>(count));
+    observer().Fatal("WRITE_DEC", "A=" + base::Hex4(address) + " D=" + std::string(text),
+                     static_cast<uint16_t>(count));
     return false;
   }
   if (count % 2 != 0 && width == 2) {
-    ui::FatalError("WRITE_DEC", "ODD", static_cast<uint16_t>(count));
+    observer().Fatal("WRITE_DEC", "ODD", static_cast<uint16_t>(count));
     return false;
   }
   bool wrote = false;
@@ -190,7 +219,7 @@ std::string detail::CellText(uint8_t value) {
 }
 
 bool detail::FillRange(uint16_t start, uint16_t end, std::string_view value) {
-  ui::MessageBox("Vänta..."_cp, "", 0, 17);
+  observer().FillBegins();
   if (end < start) return true;
   // One cell per address whatever the width; a one-digit value such as "F" means 0F.
   const std::string cell = CellText(static_cast<uint8_t>(HTOD(value)));
@@ -216,7 +245,7 @@ void FillCells(std::string_view start, std::string_view end, std::string_view va
 uint8_t HexDigit(char c) {
   const int v = DigitValue(c);
   if (v >= 0) return static_cast<uint8_t>(v);
-  ui::FatalError("HTOD", "Ej hextecken " + std::string(1, c), static_cast<uint8_t>(c));
+  observer().Fatal("HTOD", "Ej hextecken " + std::string(1, c), static_cast<uint8_t>(c));
   return 0;
 }
 
@@ -276,18 +305,8 @@ std::string NationalSwap(std::string_view text, bool toSwedish) {
 }
 
 void AddressWarning(uint16_t address, std::string_view data, std::string_view operation) {
-  ui::ClearLines(3);
-  auto& u = ui::state();
-  const std::string line1 = "Attempt to " + std::string(operation) + " outside prom address limits!";
-  u.ScreenLines[0] = "WARNING!";
-  u.ScreenLines[1] = line1;
-  u.ScreenLines[3] = "Adress: ";
-  u.ItemValues[3] = base::Hex4(address);
-  u.ScreenLines[4] = "Data: ";
-  u.ItemValues[4] = data.substr(0, std::min<std::size_t>(data.size(), 32));
-  ui::TextWindow(0, 0, 0, 5, 13);
-  ui::WaitKey(0);
-  ui::FatalError("HEXPROM:VARNING", line1, address);
+  observer().AddressOutside(address, data, operation);
+  observer().Fatal("HEXPROM:VARNING", "Attempt to " + std::string(operation) + " outside prom address limits!", address);
 }
 
 }  // namespace prom

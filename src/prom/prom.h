@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -18,46 +19,39 @@ using platform::Text;
 // The 16-bit sum that the compensation area brings every PROM to.
 inline constexpr uint16_t kChecksumTarget = 0x5A5A;
 
-// One contiguous run of bytes; allocation reports an error code instead of throwing.
-class ByteStore {
- public:
-  static constexpr int kNoMemory = 8;
-
-  ByteStore() = default;
-  ByteStore(const ByteStore& other) { CopyFrom(other); }
-  ByteStore& operator=(const ByteStore& other) {
-    if (this != &other) CopyFrom(other);
-    return *this;
-  }
-  ByteStore(ByteStore&&) noexcept = default;
-  ByteStore& operator=(ByteStore&&) noexcept = default;
-
-  // 0, or kNoMemory (the store is then empty).
-  int Create(std::size_t count);
-  void Free() {
-    data_.reset();
-    size_ = 0;
-  }
-  std::size_t size() const { return size_; }
-  uint8_t* data() { return data_.get(); }
-  const uint8_t* data() const { return data_.get(); }
-
- private:
-  void CopyFrom(const ByteStore& other);
-  std::unique_ptr<uint8_t[]> data_;
-  std::size_t size_ = 0;
+// Cells as the record writers read them: a 4-bit cell keeps its byte whole and is written as
+// "0" and its low digit.
+struct CellView {
+  const uint8_t* data = nullptr;
+  uint32_t count = 0;  // cells 0 .. count - 1
+  uint8_t width = 2;   // hex digits per cell
+  std::string_view erased;  // ErasedText: 1 or 2 digits
 };
 
-struct State {
-  // The image. With PromEndText "FFFF" the store holds 0..FFFD and TopCells hold FFFE, FFFF.
-  ByteStore Store;
-  std::array<uint8_t, 2> TopCells{};
-  bool TopPseudo = false;
-  uint16_t PromEnd = 0;
+// A PROM image: cells 0..PromEnd, one byte each. The program's image, a file as it is read and
+// the images a batch run compares are all of this type.
+struct Image {
+  static constexpr int kNoMemory = 8;
+
   Text<4> PromEndText = "1FFF";
+  uint16_t PromEnd = 0;
   uint8_t CellWidth = 2;  // hex digits per cell
   Text<2> ErasedText = "FF";
   uint8_t ErasedByte = 0xFF;
+  std::vector<uint8_t> cells;  // PromEnd + 1 of them; none when memory ran short
+
+  // Every cell erased. end: 4 hex digits; any width but 1 means 8-bit cells; erased 1 or 2 hex
+  // digits. Without the memory for the cells, it has none.
+  static Image Make(std::string_view end, uint8_t width, std::string_view erased);
+  // The layout of end, width and erased with count cells of fill; 0, or kNoMemory (no cells).
+  int Allocate(std::string_view end, uint8_t width, std::string_view erased, std::size_t count, uint8_t fill);
+  CellView view() const {
+    return {cells.data(), static_cast<uint32_t>(cells.size()), CellWidth, ErasedText};
+  }
+};
+
+// The program's image and what goes with it.
+struct State : Image {
   uint8_t LastPage = 0;
   bool ImageExists = false;
   bool Saved = true;
@@ -84,6 +78,31 @@ struct State {
 };
 
 State& state();
+
+// What the image has to tell the user, or ask. The screens implement it and the program installs
+// theirs; without one nothing is shown and an error report is passed over, as Backspace passes
+// over it on the screen.
+class Observer {
+ public:
+  virtual ~Observer() = default;
+  // A read or write at an address beyond the image (operation "READ", "WRITE", "WRI S-REC");
+  // the error report "HEXPROM:VARNING" follows.
+  virtual void AddressOutside(uint16_t address, std::string_view data, std::string_view operation);
+  // The internal error report; it may end the run.
+  virtual void Fatal(std::string_view module, std::string_view message, uint16_t value);
+  // A fill of a range begins.
+  virtual void FillBegins();
+  // The sum of every cell is being computed; Done when it is.
+  virtual void ChecksumBegins();
+  virtual void ChecksumDone();
+  // A cell write built State::TraceLine while tracing is on.
+  virtual void Traced();
+  // The compensation area cannot absorb the difference between the sum and its target.
+  virtual void CannotCompensate(uint16_t difference, std::string_view area);
+};
+// Kept apart from State, so a reset of the state keeps the screens' observer.
+void SetObserver(Observer* o);
+Observer& observer();
 
 // --- Image store and cell access ---
 

@@ -3,7 +3,6 @@
 #include "prom/cells.h"
 #include "prom/prom.h"
 #include "base/format.h"
-#include "ui/message.h"
 
 namespace prom {
 
@@ -112,8 +111,8 @@ void WriteSRecord(uint16_t address, std::string_view data, int bytes) {
   }
   // 4-bit image: every data byte is stored whole, one per cell, without a trace.
   if (static_cast<int>(data.size()) != 2 * bytes) {
-    ui::FatalError("WRITE_DEC", "A=" + base::Hex4(address) + " D=" + std::string(data),
-                   static_cast<uint16_t>(2 * bytes));
+    observer().Fatal("WRITE_DEC", "A=" + base::Hex4(address) + " D=" + std::string(data),
+                     static_cast<uint16_t>(2 * bytes));
     return;
   }
   for (int i = 0; i < bytes; ++i) {

@@ -5,12 +5,10 @@
 #include <string>
 
 #include "base/currentfile.h"
+#include "base/modules.h"
 #include "base/settings.h"
 #include "prom/prom.h"
 #include "base/format.h"
-#include "ui/menu.h"
-#include "ui/message.h"
-#include "ui/window.h"
 
 namespace core {
 
@@ -64,7 +62,7 @@ void InitRadioTypes() {
   p.ChecksumTarget = prom::kChecksumTarget;
   p.CompensationAreaText = kCompensationAreaText;
   if (!r.Registered) {
-    ui::RegisterModule("R40", "2004-02-27");
+    base::RegisterModule("R40", "2004-02-27");
     r.Registered = true;
   }
   set.PromType = "27C64";
@@ -112,52 +110,16 @@ bool InBand(double frequency) {
   return t.BandLow <= frequency && frequency <= t.BandHigh;
 }
 
-void SelectRadioType() {
-  RadioState& r = radio();
-  auto& u = ui::state();
-  if (!Holds(kRadioTypeCell, 2)) {  // a smaller PROM (a header said so) has no type cell
-    // With 4-bit cells the type's two digits take cells 07FF and 0800.
-    const std::string cells = prom::state().CellWidth == 1 ? "cells 07FF - 0800 lie" : "cell 07FF lies";
-    ui::MessageBox("PROM too small for the channel layout",
-                   "The radio type " + cells + " beyond the last address " + prom::state().PromEndText, 30, 13);
-    return;
-  }
-  uint8_t choice = r.CurrentRadioType;
-  for (;;) {
-    ui::ClearLines(3);
-    u.ScreenLines[0] = "Välj radiotyp"_cp;
-    for (int row = 1; row <= kNoRadioType; ++row) {
-      const RadioType& t = r.RadioTypeTable[static_cast<std::size_t>(row)];
-      u.ScreenLines[static_cast<std::size_t>(row)] = t.Family + "  " + t.Model;
-      u.ItemValues[static_cast<std::size_t>(row)] =
-          base::FormatNumber("###", t.BandLow) + " - " + base::FormatNumber("###", t.BandHigh);
-    }
-    const ui::KeyCode key = ui::MenuSelect(0, 9, 0, 0, 0, 12, choice);
-    if (key == ui::KeyEnter) {
-      if (choice >= 1 && choice <= 10) {
-        r.CurrentRadioType = choice;
-        prom::WRITE_DEC(kRadioTypeCell, base::Hex2(choice), 2);
-      } else if (choice == kNoRadioType) {
-        r.CurrentRadioType = kNoRadioType;
-        prom::WRITE_DEC(kRadioTypeCell, "FF", 2);
-      }
-      return;
-    }
-    if (key == ui::KeyEsc) return;
-  }
-}
+bool HasTypeCell() { return Holds(kRadioTypeCell, 2); }
 
-std::optional<uint8_t> SelectSpacing(uint8_t current) {
-  auto& u = ui::state();
-  uint8_t choice = current >= 1 && current <= kNoSpacing ? current : kNoSpacing;
-  for (;;) {
-    ui::ClearLines(3);
-    u.ScreenLines[0] = "Kanalavstånd"_cp;
-    for (int code = 1; code <= kNoSpacing; ++code)
-      u.ScreenLines[static_cast<std::size_t>(code)] = base::FormatNumber("##.#", kSpacingTable[code].Spacing) + " KHz";
-    const ui::KeyCode key = ui::MenuSelect(0, 9, 54, 10, 0, kNoSpacing, choice);
-    if (key == ui::KeyEnter) return choice >= 1 && choice <= 5 ? choice : current;
-    if (key == ui::KeyEsc) return std::nullopt;
+void SetRadioType(uint8_t row) {
+  RadioState& r = radio();
+  if (row >= 1 && row <= 10) {
+    r.CurrentRadioType = row;
+    prom::WRITE_DEC(kRadioTypeCell, base::Hex2(row), 2);
+  } else if (row == kNoRadioType) {
+    r.CurrentRadioType = kNoRadioType;
+    prom::WRITE_DEC(kRadioTypeCell, "FF", 2);
   }
 }
 

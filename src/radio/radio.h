@@ -3,7 +3,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "platform/text.h"
@@ -84,10 +83,11 @@ void InitRadioTypes();
 void ReadTypeAndSpacing();
 uint8_t ChannelSpacingCode(int channel, Direction direction);
 bool InBand(double frequency);
-// Menus: the radio type is written to its cell at once; the spacing is returned to the caller.
-void SelectRadioType();
-// The spacing code chosen with Enter (current for the line without a spacing); nothing after Esc.
-std::optional<uint8_t> SelectSpacing(uint8_t current);
+// True when the image reaches the radio type cell; a smaller PROM (a header said so) has none.
+bool HasTypeCell();
+// Row 1..10 or kNoRadioType becomes the current type and is written to its cell; any other
+// row changes nothing.
+void SetRadioType(uint8_t row);
 
 // The frequency in MHz of a channel record (RX: the receive frequency, not the synthesizer's).
 double Decode(int channel, Direction direction);

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "base/modules.h"
 #include "base/settings.h"
 #include "files/current.h"
 #include "platform/files.h"
@@ -74,7 +75,7 @@ std::function<void(int, const std::string&)> EditFolder(platform::Text<79>& fold
 void InitSetUp() {
   for (auto& e : settings().FileHistory) e = "";
   prom::state().TraceOutput = TraceWrite;
-  ui::RegisterModule("SetUp", "2000-04-24");
+  base::RegisterModule("SetUp", "2000-04-24");
 }
 
 void SettingsMenu() {

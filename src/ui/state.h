@@ -108,10 +108,6 @@ struct State {
   uint8_t GridLastCol = 2;
   uint8_t GridCol = 2;
 
-  // Module identification strings, slots 1..17.
-  std::array<Text<20>, 18> ModuleRegistry{};
-  uint8_t ModuleCount = 1;
-
   Hooks hooks;
 };
 

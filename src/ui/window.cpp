@@ -152,12 +152,6 @@ void InitToolkit() {
   ClearLines(3);
 }
 
-void RegisterModule(std::string_view name, std::string_view date) {
-  auto& s = state();
-  if (s.ModuleCount >= s.ModuleRegistry.size()) return;
-  s.ModuleRegistry[s.ModuleCount++] = base::PadRight(std::string(name) + ":", 10) + std::string(date);
-}
-
 uint8_t AutoWidth(int n) {
   auto& s = state();
   int w = static_cast<int>(s.ScreenLines[0].size());

@@ -27,7 +27,5 @@ KeyCode ReadKeyCodeWithin(int ms);
 void HelpWindow();
 void ScreenMenu();
 
-// Appends a module's identification ("Name:" padded to 10, then the date) to the registry.
-void RegisterModule(std::string_view name, std::string_view date);
 
 }  // namespace ui

@@ -1,3 +1,4 @@
+#include "base/modules.h"
 #include "program/program.h"
 
 #include "base/settings.h"
@@ -65,7 +66,7 @@ TEST_F(ProgramTest, StartUpRegistersModulesInOrder) {
   program::InitModules();
   const char* want[] = {"",         "Glob_Dec: 2000-04-24", "HexProm:  1996-03-22", "FileMenu: 2000-08-06",
                         "Print:    2000-04-24", "Hex_Edit: 1993-12-04", "SetUp:    2000-04-24"};
-  for (int i = 1; i <= 6; ++i) EXPECT_EQ(ui::state().ModuleRegistry[i].str(), want[i]);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(base::modules().Registry[i].str(), want[i]);
   EXPECT_EQ(files::state().FileId.str(), "C:NONAME.R40;1");
 }
 

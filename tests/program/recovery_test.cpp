@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 // The image as bytes, to compare two images.
 std::string Cells() {
   const prom::State& p = prom::state();
-  return std::string(reinterpret_cast<const char*>(p.Store.data()), p.Store.size());
+  return std::string(reinterpret_cast<const char*>(p.cells.data()), p.cells.size());
 }
 
 // C: is a temporary folder with BASE7.R40 in PROM\; the setup folder is C:\SETUP.

@@ -22,7 +22,7 @@ TEST_F(PromTest, MakePromLayouts) {
     const char* firstRead;  // READ_DEC(0, 4)
   } cases[] = {
       {"1FFF", 2, "FF", 0x2000, 0x1FFF, 0x1F, "FFFF"},
-      {"FFFF", 2, "00", 0xFFFE, 0xFFFF, 0xFF, "0000"},
+      {"FFFF", 2, "00", 0x10000, 0xFFFF, 0xFF, "0000"},
       {"00FF", 1, "FF", 0x100, 0x00FF, 0x00, "FFFF"},  // 4-bit cells show the low digit
       {"00FF", 0, "A5", 0x100, 0x00FF, 0x00, "A5A5"},  // a width other than 1 means 8-bit cells
   };
@@ -31,7 +31,7 @@ TEST_F(PromTest, MakePromLayouts) {
     prom::MAKE_PROM(c.end, c.width, c.erased, true);
     const prom::State& s = prom::state();
     EXPECT_TRUE(s.ImageExists);
-    EXPECT_EQ(s.Store.size(), c.storeCells);
+    EXPECT_EQ(s.cells.size(), c.storeCells);
     EXPECT_EQ(s.PromEnd, c.promEnd);
     EXPECT_EQ(s.LastPage, c.lastPage);
     EXPECT_EQ(setup::settings().HexPrintEnd.str(), c.end);
@@ -40,13 +40,13 @@ TEST_F(PromTest, MakePromLayouts) {
   }
 }
 
-TEST_F(PromTest, TopPseudoCellsOfA64KImage) {
+TEST_F(PromTest, TopCellsOfA64KImage) {
   Make("FFFF", 2, "00");
   EXPECT_EQ(READ_DEC(0xFFFE, 4), "0000");
   WRITE_DEC(0xFFFD, "A1B2C3", 6);
   EXPECT_EQ(READ_DEC(0xFFFD, 6), "A1B2C3");
-  EXPECT_EQ(prom::state().TopCells[0], 0xB2);
-  EXPECT_EQ(prom::state().TopCells[1], 0xC3);
+  EXPECT_EQ(prom::state().cells[0xFFFE], 0xB2);
+  EXPECT_EQ(prom::state().cells[0xFFFF], 0xC3);
   // A read running over the top wraps to cell 0.
   EXPECT_EQ(READ_DEC(0xFFFF, 4), "C300");
 

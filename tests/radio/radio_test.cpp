@@ -1,4 +1,6 @@
+#include "base/modules.h"
 #include "radio/radio.h"
+#include "core/radiomenus.h"
 
 #include <cmath>
 #include <iomanip>
@@ -59,9 +61,8 @@ TEST_F(RadioTest, StartUpLayout) {
   EXPECT_EQ(READ_DEC(0x10, 2), "FF");
   EXPECT_EQ(core::radio().CurrentBank, 0);
   EXPECT_EQ(core::radio().CurrentRadioType, 4);  // left to ReadTypeAndSpacing
-  const auto& u = ui::state();
-  EXPECT_EQ(u.ModuleCount, 2);
-  EXPECT_EQ(u.ModuleRegistry[1].str(), "R40:      2004-02-27");
+  EXPECT_EQ(base::modules().Count, 2);
+  EXPECT_EQ(base::modules().Registry[1].str(), "R40:      2004-02-27");
 }
 
 TEST_F(RadioTest, RadioTypeTableRows) {

@@ -1,7 +1,9 @@
 #include "support/reset.h"
 
+#include "base/modules.h"
 #include "base/settings.h"
 #include "core/kodning.h"
+#include "core/imagewindows.h"
 #include "radio/radio.h"
 #include "files/comments.h"
 #include "files/current.h"
@@ -29,6 +31,7 @@ void ResetAll() {
   platform::fileState() = {};
   platform::ResetOpenFiles();
   ui::state() = {};
+  base::modules() = {};
   setup::state() = {};
   setup::runtime() = {};
   prom::state() = {};
@@ -41,6 +44,7 @@ void ResetAll() {
   files::pickerState() = {};
   hexedit::state() = {};
   print::state() = {};
+  prom::SetObserver(&core::ImageWindows());
 }
 
 }  // namespace testing_support

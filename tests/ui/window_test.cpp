@@ -1,3 +1,4 @@
+#include "base/modules.h"
 #include "ui/window.h"
 
 #include "base/settings.h"
@@ -371,14 +372,13 @@ TEST_F(Window, ScreenMenuOpensAgainOnTopAndGivesTheTablesBack) {
 }
 
 TEST_F(Window, RegistryEntries) {
-  auto& s = ui::state();
-  ui::RegisterModule("Glob_Dec", "2000-04-24");
-  ui::RegisterModule("HexProm", "1996-03-22");
-  EXPECT_EQ(s.ModuleRegistry[1].str(), "Glob_Dec: 2000-04-24");
-  EXPECT_EQ(s.ModuleRegistry[2].str(), "HexProm:  1996-03-22");
-  EXPECT_EQ(s.ModuleCount, 3);
-  for (int i = 0; i < 20; ++i) ui::RegisterModule("M", "2000-01-01");
-  EXPECT_EQ(s.ModuleCount, 18);  // 17 slots, the rest is dropped
+  base::RegisterModule("Glob_Dec", "2000-04-24");
+  base::RegisterModule("HexProm", "1996-03-22");
+  EXPECT_EQ(base::modules().Registry[1].str(), "Glob_Dec: 2000-04-24");
+  EXPECT_EQ(base::modules().Registry[2].str(), "HexProm:  1996-03-22");
+  EXPECT_EQ(base::modules().Count, 3);
+  for (int i = 0; i < 20; ++i) base::RegisterModule("M", "2000-01-01");
+  EXPECT_EQ(base::modules().Count, 18);  // 17 slots, the rest is dropped
 }
 
 }  // namespace

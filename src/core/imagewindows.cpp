@@ -1,0 +1,59 @@
+#include "core/imagewindows.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/format.h"
+#include "ui/menu.h"
+#include "ui/message.h"
+#include "ui/window.h"
+
+namespace core {
+
+namespace {
+
+class Windows : public prom::Observer {
+ public:
+  void AddressOutside(uint16_t address, std::string_view data, std::string_view operation) override {
+    ui::ClearLines(3);
+    auto& u = ui::state();
+    u.ScreenLines[0] = "WARNING!";
+    u.ScreenLines[1] = "Attempt to " + std::string(operation) + " outside prom address limits!";
+    u.ScreenLines[3] = "Adress: ";
+    u.ItemValues[3] = base::Hex4(address);
+    u.ScreenLines[4] = "Data: ";
+    u.ItemValues[4] = data.substr(0, std::min<std::size_t>(data.size(), 32));
+    ui::TextWindow(0, 0, 0, 5, 13);
+    ui::WaitKey(0);
+  }
+  void Fatal(std::string_view module, std::string_view message, uint16_t value) override {
+    ui::FatalError(module, message, value);
+  }
+  void FillBegins() override { ui::MessageBox("Vänta..."_cp, "", 0, 17); }
+  void ChecksumBegins() override {
+    ui::ScreenSave();
+    ui::MessageBox("Vänta -- checksumman räknas ut..."_cp, "", 0, 17);
+  }
+  void ChecksumDone() override {
+    ui::StatusHint(0);
+    ui::ScreenRestore();
+  }
+  void Traced() override { ui::StatusLine(""); }
+  void CannotCompensate(uint16_t difference, std::string_view area) override {
+    ui::ScreenSave();
+    ui::MessageBox("Checksumman kan inte kompenseras!",
+                   "Skillnaden " + base::Hex4(difference) + " ryms inte i kompensationsytan " + std::string(area), 0,
+                   13);
+    ui::WaitKey(0);
+    ui::ScreenRestore();
+  }
+};
+
+}  // namespace
+
+prom::Observer& ImageWindows() {
+  static Windows w;
+  return w;
+}
+
+}  // namespace core
