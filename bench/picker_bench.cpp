@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/picker.h"
 #include "paired_support.h"
 #include "platform/host.h"

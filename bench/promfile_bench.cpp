@@ -10,7 +10,7 @@
 
 #include "base/settings.h"
 #include "codec/codec.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/promfile.h"
 #include "platform/files.h"
 #include "platform/host.h"

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "batch/batch.h"
+#include "program/program.h"
 #include "scratch.h"
 #include "support/reset.h"
 
@@ -81,14 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string date = "SOURCE_DATE_EPOCH=1798000000";
   char* envp[] = {velk.data(), drive.data(), date.data(), nullptr};
   testing_support::ResetAll();
+  program::InstallBatchServices();
   int code = 0;
   {
     Quiet quiet(folder);
-    try {
-      code = program::RunBatch(args, envp);
-    } catch (const platform::HarnessStop&) {
-      std::abort();  // the batch host answers every question: nothing may wait for a key
-    }
+    // No host is installed: a batch run that waited for a key would stop here.
+    code = batch::RunBatch(args, envp);
   }
   if (code < 0 || code > 2) std::abort();
   if (platform::OpenFileCount() != 0) std::abort();

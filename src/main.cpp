@@ -15,7 +15,10 @@ extern char** environ;
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   // --help, --version and the batch options never start the terminal.
-  if (program::IsBatchRun(args)) return program::RunBatch(args, environ);
+  if (batch::IsBatchRun(args)) {
+    program::InstallBatchServices();
+    return batch::RunBatch(args, environ);
+  }
   if (!platform::StdioIsTerminal()) {
     std::fprintf(stderr, "r40: standard input and output must be a terminal\n");
     return 2;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -14,29 +13,21 @@
 #include <tuple>
 #include <vector>
 
+#include "base/current.h"
+#include "base/format.h"
 #include "base/settings.h"
-#include "batch/planoptions.h"
 #include "base/version.h"
-#include "radio/radio.h"
+#include "batch/planoptions.h"
 #include "codec/codec.h"
-#include "files/current.h"
-#include "files/errors.h"
-#include "files/filelist.h"
-#include "files/importexport.h"
-#include "files/promfile.h"
+#include "codec/promio.h"
 #include "plan/plan.h"
 #include "platform/files.h"
 #include "platform/host.h"
-#include "terminal/terminal.h"
 #include "platform/text.h"
-#include "print/print.h"
-#include "program/program.h"
 #include "prom/prom.h"
-#include "setup/normal.h"
-#include "setup/setup.h"
-#include "base/format.h"
+#include "radio/radio.h"
 
-namespace program {
+namespace batch {
 
 namespace {
 
@@ -54,27 +45,15 @@ void StopIfAsked() {
   if (const int sig = platform::StopSignal()) Stop(sig);
 }
 
-// ---- the host: nothing is shown, no wait takes time, every question is answered with Esc ----
+// ---- what the image tells: nothing is shown; an internal error report ends the run ----
 
-class BatchHost : public platform::Host {
+class Observer : public prom::Observer {
  public:
-  void flush(const platform::Screen&) override {}
-  std::optional<platform::Key> readKey(int) override { return platform::Key{27, 0x01}; }
-  bool keyAvailable() override {
-    StopIfAsked();
-    return false;
-  }
-  void delay(int) override {}
-  int64_t nowMs() override {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-  }
-  // Only the fatal error report ends a run this way.
-  [[noreturn]] void terminate(int code) override {
+  [[noreturn]] void Fatal(std::string_view, std::string_view, uint16_t) override {
     platform::AbortOpenFiles();
     std::fflush(stdout);
-    if (code != 0) std::fputs("r40: stopped by an internal error report\n", stderr);
-    std::_Exit(code);
+    std::fputs("r40: stopped by an internal error report\n", stderr);
+    std::_Exit(1);
   }
 };
 
@@ -113,6 +92,7 @@ void OutputFailed() {
 
 // A failure is kept in output() too, which the end of the run reads.
 platform::IoCode WriteOut(std::string_view text) {
+  StopIfAsked();  // a long printout gives way to a signal between its lines
   if (output().failed) return platform::kDiskWriteError;
   const std::string s = ToTerminal(text);
   if (std::fwrite(s.data(), 1, s.size(), stdout) == s.size()) return platform::kIoOk;
@@ -146,12 +126,6 @@ std::string Frequency(double mhz) { return Trimmed("###.####", mhz); }
 std::string SpacingText(uint8_t code) {
   if (code < 1 || code > 5) return "none";
   return Trimmed("###.#", core::kSpacingTable[code].Spacing) + " kHz";
-}
-
-std::string HexCount(uint64_t n) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%04llX", static_cast<unsigned long long>(n));
-  return buf;
 }
 
 const core::RadioType& TypeRow(uint8_t row) {
@@ -201,13 +175,16 @@ Fresh& fresh() {
 }
 
 void StartModules() {
-  InitModules();
-  setup::NormalSettings();
-  core::InitRadioTypes();
-  // The user's settings (signature, PROM information, margins, compression), but no trace: a
-  // batch run writes nothing but the files it is told to.
-  setup::ReadSettings(false);
+  if (services().startUp) {
+    services().startUp();
+  } else {
+    files::ResetToNoname();
+    core::InitRadioTypes();
+  }
+  // No trace: a batch run writes nothing but the files it is told to.
   setup::settings().TraceOn = false;
+  static Observer observer;
+  prom::SetObserver(&observer);
   fresh() = {prom::state(), files::state(), core::radio()};
 }
 
@@ -612,14 +589,10 @@ int RunDiff(const Arg& a, const Arg& b) {
 // ---- --plan ----
 
 int RunPlan(const std::vector<Arg>& files) {
-  auto& set = setup::settings();
-  // A text file without printer control: no set-up or reset codes, no font changes.
-  set.PrinterType = print::kNone;
-  set.SetupString = "";
-  set.ResetString = "";
-  set.Copies = 1;
-  set.PrintDest = print::kFile;
-  print::state().FileSink = WriteOut;
+  if (!services().printPlan) {
+    Complain("--plan: this build has no printouts");
+    return kUsage;
+  }
   int code = kDone;
   for (const Arg& a : files) {
     StopIfAsked();
@@ -627,10 +600,9 @@ int RunPlan(const std::vector<Arg>& files) {
       code = kFailed;
       continue;
     }
-    print::PrintChannelPlan();
+    services().printPlan(WriteOut);
     if (output().failed) break;
   }
-  print::state().FileSink = nullptr;
   return code;
 }
 
@@ -694,7 +666,7 @@ int RunImportBinary(const Arg& bin, const Arg& out, std::optional<batchplan::Pro
     Complain(bin.shown + ": " + platform::CauseText(code));
     return kFailed;
   }
-  if (leftOut > 0) Complain(bin.shown + ": longer than the PROM, " + HexCount(leftOut) + "h bytes left out");
+  if (leftOut > 0) Complain(bin.shown + ": longer than the PROM, " + files::HexCount(leftOut) + "h bytes left out");
   // Saved as the program saves an imported image under its new name: revision 1, the file
   // comment entry (left empty, as Enter at its prompt leaves it).
   batchplan::StampNewFile();
@@ -823,6 +795,11 @@ const Command* FindCommand(std::string_view option) {
 
 }  // namespace
 
+Services& services() {
+  static Services s;
+  return s;
+}
+
 std::string BatchUsage() {
   std::string s =
       "usage: r40 [FILE | EXT]\n"
@@ -911,8 +888,6 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
   std::vector<Arg> operands;
   for (std::size_t i = 1; i < platform::state().args.size(); ++i) operands.push_back(MakeArg(platform::state().args[i]));
 
-  BatchHost host;
-  platform::SetHost(&host);
   StartModules();
   int code = kDone;
   if (c->option == "--plan")
@@ -937,7 +912,6 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
     code = RunNewFile(*newType, *newSpacing, *size, operands[3]);
   else
     code = RunImportBinary(operands[0], operands[1], size);
-  platform::SetHost(nullptr);
   if (!output().failed && std::fflush(stdout) != 0) OutputFailed();
   // A reader that has gone (head, a pager left early) wanted no more: what was found so far counts.
   if (output().closed) return code;
@@ -948,4 +922,4 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
   return code;
 }
 
-}  // namespace program
+}  // namespace batch

@@ -1,11 +1,26 @@
 // Batch runs: list, check, compare and convert PROM files from the command line, without the
-// terminal. Each option runs the program's own loader, saver, coding and printout behind a host
-// that shows nothing and answers every question with Esc.
+// terminal or any screen: each option works on the image, the codec and the file layer.
 #pragma once
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace program {
+#include "platform/files.h"
+
+namespace batch {
+
+// What a batch run takes from the program above it; the program fills it in before a run.
+struct Services {
+  // Start-up as the program's, with the user's settings read (signature, PROM information,
+  // margins, compression). Unset: the image, the radio layout and the current file as they start.
+  std::function<void()> startUp;
+  // The channel plan of the current image as a text printout (no printer control, one copy),
+  // handed to write piece by piece; write returns the code of the write, kIoOk when it went
+  // through. Unset: --plan is refused.
+  std::function<void(const std::function<platform::IoCode(std::string_view)>& write)> printPlan;
+};
+Services& services();
 
 // True when the arguments (program name excluded) ask for a batch run, the usage or the
 // version: the first one begins with "--" or is "-h".
@@ -19,4 +34,4 @@ int RunBatch(const std::vector<std::string>& args, char** envp);
 // The usage text of --help (code page 437).
 std::string BatchUsage();
 
-}  // namespace program
+}  // namespace batch

@@ -6,11 +6,11 @@
 #include "base/settings.h"
 #include "codec/hexrecord.h"
 #include "codec/intelhex.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "prom/prom.h"
 #include "radio/radio.h"
 
-namespace program::batchplan {
+namespace batch::batchplan {
 
 namespace {
 
@@ -101,4 +101,4 @@ void StampChange(std::string_view note) {
   f.CommentTable[f.CommentCount] = {base::DateText(3), setup::settings().Signature.str(), std::string(note)};
 }
 
-}  // namespace program::batchplan
+}  // namespace batch::batchplan

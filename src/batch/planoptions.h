@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace program::batchplan {
+namespace batch::batchplan {
 
 // A radio type by its model name, in any case ("VR412-15B"): the row 1..10.
 std::optional<uint8_t> RadioTypeByName(std::string_view name);
@@ -38,4 +38,4 @@ void StampNewFile();
 // today's date, the signature and note.
 void StampChange(std::string_view note);
 
-}  // namespace program::batchplan
+}  // namespace batch::batchplan

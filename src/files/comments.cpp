@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/errors.h"
 #include "platform/files.h"
 #include "base/format.h"

@@ -234,11 +234,6 @@ std::string_view BaseOf(std::string_view path) {
 }
 }  // namespace
 
-std::string NamePart(std::string_view path) {
-  const std::string_view base = BaseOf(path);
-  return std::string(base.substr(0, base.rfind('.')));
-}
-
 std::string ExtensionPart(std::string_view path) {
   const std::string_view base = BaseOf(path);
   const std::size_t dot = base.rfind('.');

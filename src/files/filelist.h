@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/promio.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -119,8 +120,7 @@ std::string CellText(const FileEntry& e, const Layout& layout);
 std::string ParentFolder(std::string_view folder);
 // A volume label as lists show it: the dot after the eighth character removed.
 std::string LabelText(std::string_view label);
-// Name and extension parts of a file name or path ("C:\P\BASE12.R40" -> "BASE12", "R40").
-std::string NamePart(std::string_view path);
+// Extension part of a file name or path ("C:\P\BASE12.R40" -> "R40"); NamePart gives "BASE12".
 std::string ExtensionPart(std::string_view path);
 // The drive letter a folder lies on; the current drive when it names none.
 char FolderDrive(std::string_view folder);

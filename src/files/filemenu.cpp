@@ -4,7 +4,7 @@
 
 #include "base/settings.h"
 #include "files/comments.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/errors.h"
 #include "files/importexport.h"
 #include "files/nameentry.h"

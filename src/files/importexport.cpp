@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/errors.h"
 #include "files/filelist.h"
 #include "files/nameentry.h"
@@ -41,63 +41,7 @@ constexpr std::string_view kPlanHelp[] = {
     "  a plan with a bad row changes nothing and lists every bad row",
 };
 
-// A byte count as upper-case hex, at least 4 digits (a full 64 K image needs 5).
-std::string HexCount(uint64_t n) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%04llX", static_cast<unsigned long long>(n));
-  return buf;
-}
-
-// The cells first .. first + count - 1 of an 8-bit image, a byte each.
-std::string CellBytes(uint32_t first, uint32_t count) {
-  std::string bytes;
-  bytes.reserve(count);
-  for (uint32_t at = first; at < first + count; at += kCellsPerRead) {
-    const uint32_t n = std::min(kCellsPerRead, first + count - at);
-    const std::string digits = prom::READ_DEC(static_cast<uint16_t>(at), static_cast<int>(2 * n));
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-      bytes += static_cast<char>(prom::HTOD(std::string_view(digits).substr(i, 2)));
-  }
-  return bytes;
-}
-
-// Bytes of a binary file into the cells from first on, through the cell writer (traced, Saved
-// cleared). Stops at the end of the image; returns how many were stored.
-uint32_t StoreBinary(uint32_t first, std::string_view bytes) {
-  const prom::State& p = prom::state();
-  const uint32_t cells = static_cast<uint32_t>(p.PromEnd) + 1;
-  const bool nibbles = p.CellWidth == 1;
-  uint32_t n = first;
-  for (std::size_t i = 0; i < bytes.size() && n < cells; ++i, ++n) {
-    const auto b = static_cast<uint8_t>(bytes[i]);
-    // A 4-bit cell takes the byte's low digit, as programmers store such PROMs a cell a byte.
-    if (nibbles)
-      prom::WRITE_DEC(static_cast<uint16_t>(n), base::Hex2(b).substr(1), 1);
-    else
-      prom::WRITE_DEC(static_cast<uint16_t>(n), base::Hex2(b), 2);
-  }
-  return n - first;
-}
-
-// A completed import names the image after the file; FileExtension and SavedName stay.
-void NameAfterImport(std::string_view path) {
-  state().CurrentName = platform::DosUpper(NamePart(path));
-  UpdateFileId();
-}
-
-// Bytes of a file beyond the n cells that were stored, from its size.
-uint64_t BytesLeftOut(std::string_view path, uint32_t n) {
-  platform::DirEntry info;
-  const bool sized = platform::GetFileInfo(path, info) == kIoOk;
-  return sized && static_cast<uint64_t>(info.size) > n ? static_cast<uint64_t>(info.size) - n : 0;
-}
-
 }  // namespace
-
-ExportState& exportState() {
-  static ExportState s;
-  return s;
-}
 
 bool ImportExportMenu() {
   auto& u = ui::state();
@@ -331,48 +275,6 @@ bool ImportPlan() {
     ListWindow("Filen " + path + " importerad", lines);
   }
   return a.coded + a.erased > 0;
-}
-
-// ---- without windows ----
-
-BinaryWrite WriteBinaryFile(std::string_view path) {
-  const prom::State& p = prom::state();
-  if (p.CellWidth != 2) return {.noExport = true};
-  const std::string bytes = CellBytes(0, static_cast<uint32_t>(p.PromEnd) + 1);
-  platform::File out;
-  IoCode code = platform::OpenFile(out, path, platform::Mode::Replace);
-  if (code == kIoOk) {
-    code = platform::WriteBytes(out, bytes);
-    if (code == kIoOk)
-      code = platform::CloseFile(out);
-    else
-      platform::AbortFile(out);
-  }
-  return {.io = code};
-}
-
-IoCode ReadBinaryFile(std::string_view path, uint32_t& stored, uint64_t& leftOut) {
-  stored = 0;
-  leftOut = 0;
-  platform::File in;
-  if (const IoCode code = platform::OpenFile(in, path, platform::Mode::Read); code != kIoOk) return code;
-  exportState().BinaryImportPath = path;
-  ClearFileInfo();
-  const uint32_t cells = static_cast<uint32_t>(prom::state().PromEnd) + 1;
-  std::string buf(kImportBlock, '\0');
-  for (;;) {
-    std::size_t got = 0;
-    if (const IoCode code = platform::ReadBytes(in, buf.data(), buf.size(), got); code != kIoOk) {
-      platform::AbortFile(in);  // the cells written so far stay
-      return code;
-    }
-    stored += StoreBinary(stored, std::string_view(buf.data(), got));
-    if (got < buf.size() || stored >= cells) break;
-  }
-  leftOut = BytesLeftOut(path, stored);
-  const IoCode code = platform::CloseFile(in);
-  if (code == kIoOk) NameAfterImport(path);
-  return code;
 }
 
 }  // namespace files

@@ -6,19 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/promio.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace files {
-
-struct ExportState {
-  platform::Text<3> SRecordExtension = "MOT";
-  platform::Text<3> BinaryExtension = "BIN";
-  platform::Text<3> PlanExtension = "CSV";
-  platform::Text<79> BinaryExportPath;
-  platform::Text<79> BinaryImportPath;
-};
-ExportState& exportState();
 
 // The "Import/Export" menu: one action per call. True when an import replaced cells of the
 // image (the caller then reads the radio type back from it).
@@ -41,20 +33,5 @@ void ExportPlan();
 bool ImportPlan();
 // A window of lines that scrolls when they do not fit; Enter or Esc closes it.
 void ListWindow(std::string_view title, const std::vector<std::string>& lines);
-
-// ---- without windows, for a batch run: nothing is asked or shown, Esc is not read ----
-
-// What WriteBinaryFile did: nothing for a 4-bit image, which has no binary export; else the
-// file's code.
-struct [[nodiscard]] BinaryWrite {
-  bool noExport = false;
-  platform::IoCode io = platform::kIoOk;
-};
-// The bytes ExportBinary writes, written beside an existing file and swapped in when complete.
-BinaryWrite WriteBinaryFile(std::string_view path);
-// ImportBinary's reading: the per-file information cleared, the file's bytes in the cells from 0
-// on (stored of them; leftOut beyond the image), the image named after the file. Returns kIoOk
-// or the code of the file error table; after a read error the cells written so far stay.
-platform::IoCode ReadBinaryFile(std::string_view path, uint32_t& stored, uint64_t& leftOut);
 
 }  // namespace files

@@ -1,7 +1,7 @@
 #include "files/nameentry.h"
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "platform/files.h"
 #include "base/format.h"
 #include "ui/input.h"

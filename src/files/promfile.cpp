@@ -8,7 +8,7 @@
 #include "base/settings.h"
 #include "codec/codec.h"
 #include "files/comments.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/errors.h"
 #include "codec/srec.h"
 #include "platform/files.h"
@@ -25,9 +25,6 @@ namespace files {
 
 namespace {
 
-// WRITE_DEC takes at most 72 digits, so a traced record is written in pieces.
-constexpr int kBytesPerWrite = 36;
-
 constexpr std::string_view kSaveTitle = "Sparar fil - var god vänta..."_cp;
 constexpr std::string_view kLoadTitle = "Läser fil - var god vänta..."_cp;
 constexpr std::string_view kLoading = "Hämtar filen "_cp;
@@ -41,10 +38,6 @@ constexpr int kBarColumn = 8, kBarRow = 13, kBarWidth = 64, kAddressRow = 15;
 // The progress bar goes to the terminal, and the keyboard is asked for Esc, this often: a
 // refresh per record would cost more than the record.
 constexpr int64_t kRefreshMs = 50;
-// A load reads the file in pieces of this size; the decoder keeps what a line needs across pieces.
-constexpr std::size_t kReadPiece = 16 * 1024;
-// A save hands its lines to the file layer in pieces of about this size.
-constexpr std::size_t kWritePiece = 8 * 1024;
 
 class Pacer {
  public:
@@ -101,99 +94,6 @@ void MoveBar(uint16_t address, uint16_t promEnd) {
   const uint8_t attr = ui::state().Colours[18];
   platform::WriteText(kBarColumn, kBarRow, std::string(count, '\xDB'), attr);
   platform::WriteText(38, kAddressRow, base::Hex4(address), attr);
-}
-
-// Name part of a path: no folder, no extension.
-std::string NamePart(std::string_view path) {
-  const std::size_t slash = path.find_last_of("\\/:");
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name = name.substr(0, dot);
-  return std::string(name);
-}
-
-// The cells a load read become the image's: taken over whole where the layout is the same
-// (always, but for an image that could not be made), else copied as far as both reach.
-void TakeCells(codec::Image& im) {
-  prom::State& p = prom::state();
-  if (p.cells.size() == im.cells.size()) {
-    p.cells.swap(im.cells);
-    return;
-  }
-  const std::size_t n = std::min(p.cells.size(), im.cells.size());
-  if (n) std::memcpy(p.cells.data(), im.cells.data(), n);
-}
-
-// The image a load reads its records over. A file that opens with its "#1" line sets the layout
-// itself or is refused by it, so that image is never seen and the current one is not copied.
-codec::Image StartImage(const std::vector<char>& piece, std::size_t got) {
-  if (got >= 2 && piece[0] == '#' && piece[1] == '1') return {};
-  return prom::state();  // the image part of it, copied
-}
-
-codec::FileInfo InfoFromState() {
-  const State& s = state();
-  codec::FileInfo info;
-  info.PromRevision = s.PromRevision;
-  info.FileRevision = s.FileRevision;
-  info.PrintLanguage = setup::settings().PrintLanguage == 1 ? 1 : 0;
-  info.CommentTable = s.CommentTable;
-  info.CommentCount = s.CommentCount;
-  info.FileComment = s.FileComment;
-  info.ExtraText4 = s.ExtraText4;
-  info.ExtraText5 = s.ExtraText5;
-  return info;
-}
-
-// A record written as the cell writer writes it, so that the trace shows it.
-void StoreTraced(const codec::Write& w) {
-  const auto total = static_cast<int>(w.bytes.size());
-  std::string digits;
-  for (int done = 0; done < total; done += kBytesPerWrite) {
-    const int n = std::min(kBytesPerWrite, total - done);
-    digits.clear();
-    for (int i = 0; i < n; ++i) hexrecord::Put2(digits, w.bytes[static_cast<std::size_t>(done + i)]);
-    prom::WriteSRecord(static_cast<uint16_t>(w.address + done), digits, n);
-  }
-}
-
-// Makes what the load read the image and the per-file information.
-void Commit(codec::Loaded& r, std::string_view path, bool makeCurrent, bool traced) {
-  State& s = state();
-  ClearFileInfo();
-  const codec::FileInfo& in = r.info;
-  s.PromRevision = in.PromRevision;
-  s.FileRevision = in.FileRevision;
-  s.CommentTable = in.CommentTable;
-  s.CommentCount = in.CommentCount;
-  s.FileComment = in.FileComment;
-  s.ExtraText4 = in.ExtraText4;
-  s.ExtraText5 = in.ExtraText5;
-  s.HasChangeNotes = in.HasChangeNotes;
-  setup::settings().PrintLanguage = in.PrintLanguage;
-  if (makeCurrent) {
-    s.CurrentName = NamePart(path);
-    s.SavedName = s.CurrentName;
-  }
-  codec::Image& im = r.image;
-  if (r.header) prom::MAKE_PROM(im.PromEndText, im.CellWidth, im.ErasedText, traced);
-  if (traced) {
-    for (const codec::Write& w : r.writes) StoreTraced(w);
-    return;
-  }
-  prom::State& p = prom::state();
-  if (r.header || r.written) TakeCells(im);
-  if (r.written) prom::ForgetChecksum();
-  if (r.wrote8Bit) p.Saved = false;  // as a write of 8-bit cells does
-}
-
-// A load that makes the file current: the image as read counts as saved to path.
-void CommitCurrent(codec::Loaded& r, std::string_view path, bool traced) {
-  Commit(r, path, true, traced);
-  prom::state().Saved = true;
-  State& s = state();
-  s.CurrentPath = path;
-  if (s.CommentCount == 0) s.CommentCount = 1;
-  UpdateFileId();
 }
 
 }  // namespace
@@ -360,69 +260,4 @@ bool OpenStartFile(std::string_view startFile) {
   ui::MessageBox("Can't find " + std::string(startFile), "", 10, 17);
   return false;
 }
-
-// ---- without windows ----
-
-FileRead ReadPromFile(std::string_view path) {
-  FileRead out;
-  platform::File f;
-  if (const IoCode code = platform::OpenFile(f, path, platform::Mode::Read); code != kIoOk) {
-    out.io = code;
-    return out;
-  }
-  const bool traced = setup::settings().TraceOn;
-  std::vector<char> piece(kReadPiece);
-  std::size_t got = 0;
-  IoCode code = platform::ReadBytes(f, piece.data(), piece.size(), got);
-  codec::Decoder decoder(StartImage(piece, got), traced);
-  for (bool first = true;; first = false) {
-    if (!first) code = platform::ReadBytes(f, piece.data(), piece.size(), got);
-    if (code != kIoOk) {
-      platform::AbortFile(f);
-      out.io = code;
-      return out;
-    }
-    decoder.Feed(std::string_view(piece.data(), got));
-    if (decoder.refused() || got < piece.size()) break;
-  }
-  decoder.Finish();
-  const IoCode closed = platform::CloseFile(f);
-  out.loaded = std::move(decoder.result());
-  if (closed != kIoOk) {
-    out.io = closed;
-    return out;
-  }
-  if (out.loaded.refusal == codec::Refusal::None) CommitCurrent(out.loaded, path, traced);
-  return out;
-}
-
-IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress) {
-  const prom::State& p = prom::state();
-  platform::File f;
-  IoCode code = platform::OpenFile(f, path, platform::Mode::Replace);
-  if (code == kIoOk) {
-    // What codec::Encode gives, handed to the file in pieces: the file is never held whole.
-    const codec::Image& image = p;
-    std::string out;
-    out.reserve(kWritePiece + srec::Writer::kMaxText + 2);
-    if (withHeader)
-      for (const std::string& line : codec::HeadLines(image, InfoFromState())) out.append(line).append("\r\n");
-    // Cells beyond the image would stop the program at the address limit: the run ends at PromEnd.
-    srec::Writer records(image.view(), first, std::min(last, p.PromEnd), compress);
-    for (bool more = true; more && code == kIoOk;) {
-      more = records.Append(out, "\r\n");
-      if (!more) out.append(codec::kTrailer).append("\r\n");
-      if (!more || out.size() >= kWritePiece) {
-        code = platform::WriteBytes(f, out);
-        out.clear();
-      }
-    }
-    if (code == kIoOk)
-      code = platform::CloseFile(f);
-    else
-      platform::AbortFile(f);
-  }
-  return code;
-}
-
 }  // namespace files

@@ -1,10 +1,12 @@
 // PROM files on screen: save and load of the image with the current file's information, the
-// progress window and the start file. The format itself is files/codec.h.
+// progress window and the start file. The format itself is codec/codec.h, the reading and
+// writing without windows codec/promio.h.
 #pragma once
 #include <cstdint>
 #include <string_view>
 
 #include "codec/codec.h"
+#include "codec/promio.h"
 #include "platform/files.h"
 
 namespace files {
@@ -39,25 +41,5 @@ void StepProgress(uint16_t address);
 // file"); otherwise the file is loaded as the current file. True when it was loaded
 // (the caller then reads the radio type and spacing back from the image).
 bool OpenStartFile(std::string_view startFile);
-
-// ---- without windows, for a batch run: nothing is asked or shown, Esc is not read ----
-
-// What ReadPromFile found.
-struct FileRead {
-  platform::IoCode io = platform::kIoOk;  // the file error table's code when it could not be read
-  // Else the file as decoded: refusal, skipped records, layout, information. The cells of a file
-  // that was taken are the image's now.
-  codec::Loaded loaded;
-};
-// Reads a PROM file over the current image as LoadPromFile does. A file that was read and not
-// refused becomes the image and the current file as LoadPromFile(path, true) makes them; anything
-// else changes nothing.
-FileRead ReadPromFile(std::string_view path);
-
-// Writes what SavePromFile writes for these arguments, from the image and the current file as
-// they are: no confirmation, no revision, comment, identification block or checksum update.
-// Written beside the old file, which is replaced only by a complete new one. Changes nothing in
-// the program's state. Returns kIoOk or the code of the file error table.
-platform::IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress);
 
 }  // namespace files

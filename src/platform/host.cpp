@@ -1,5 +1,7 @@
 #include "platform/host.h"
 
+#include <signal.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +47,22 @@ bool NamesFolder(std::string_view name) {
 
 int StopSignal() { return g_stop; }
 void RequestStop(int sig) { g_stop = sig; }
+
+namespace {
+void OnSignal(int sig) { RequestStop(sig); }
+}  // namespace
+
+void InstallSignalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a pending read or write returns so the flag is seen
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM})
+    sigaction(sig, &sa, nullptr);
+  // A printer command that stops reading, or a file size limit, must fail the write instead.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
 
 void SetStopHook(void (*hook)(int sig)) { state().stopHook = hook; }
 

@@ -82,6 +82,10 @@ StartProblems TakeProcessContext(const std::vector<std::string>& args, char** en
 int StopSignal();
 // Async-signal-safe: the signal handlers call it; 0 clears the request (tests).
 void RequestStop(int sig);
+// Installs handlers that only note the stop request (StopSignal) for SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM; the key loop acts on it. SIGPIPE and SIGXFSZ are
+// ignored, so a closed printer pipe or a file size limit fails the write instead.
+void InstallSignalHandlers();
 // What the program does before a stop by a signal (or a lost terminal) ends it: the terminal
 // host calls the hook once with the signal, after the open files were dropped and before the
 // terminal is restored. It may write files, but shows nothing and reads no key.

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/errors.h"
 #include "files/nameentry.h"
 #include "platform/files.h"
@@ -424,6 +424,8 @@ void CheckPrintError() {
     if (k && k->ch == 27) s.PrintAbort = true;
   }
   if (!s.PrintAbort) return;
+  // A job into a sink (a batch run's standard output) has no one to ask: it ends.
+  if (s.JobDest == kFile && s.FileSink) return;
   if (!AskContinue()) return;
   s.PrintAbort = false;
   // Continuing means trying the device or file again: a stalled write resumes (on a full disk

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "print/print.h"
 #include "print/texts.h"
 #include "prom/prom.h"

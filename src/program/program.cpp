@@ -2,11 +2,12 @@
 #include "program/program.h"
 
 #include "base/settings.h"
+#include "batch/batch.h"
 #include "core/imagewindows.h"
 #include "core/kodning.h"
 #include "radio/radio.h"
 #include "core/welcome.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/filemenu.h"
 #include "files/picker.h"
 #include "files/promfile.h"
@@ -179,6 +180,29 @@ void Shutdown() {
     setup::WriteConfig(false);
   }
   ui::FatalError("", "", 0);
+}
+
+void InstallBatchServices() {
+  batch::Services& s = batch::services();
+  s.startUp = [] {
+    InitModules();
+    setup::NormalSettings();
+    core::InitRadioTypes();
+    // A batch run shows nothing: a configuration file that cannot be read is passed over.
+    setup::ReadSettings(false, false);
+  };
+  s.printPlan = [](const std::function<platform::IoCode(std::string_view)>& write) {
+    auto& set = setup::settings();
+    // A text file without printer control: no set-up or reset codes, no font changes.
+    set.PrinterType = print::kNone;
+    set.SetupString = "";
+    set.ResetString = "";
+    set.Copies = 1;
+    set.PrintDest = print::kFile;
+    print::state().FileSink = write;
+    print::PrintChannelPlan();
+    print::state().FileSink = nullptr;
+  };
 }
 
 void RunProgram(const std::vector<std::string>& args) {

@@ -23,5 +23,7 @@ void MainMenu();
 void Shutdown();
 // Start-up, main menu, shutdown. Ends through the orderly stop.
 void RunProgram(const std::vector<std::string>& args);
+// Gives the batch options the program's start-up and the channel plan printout.
+void InstallBatchServices();
 
 }  // namespace program

@@ -15,7 +15,7 @@ std::string ConfigPath(bool common) {
   return platform::SetupFolder() + (common ? std::string("VELK") : state().ProgramName.str()) + ".CFG";
 }
 
-bool ReadSettings(bool readHistory) {
+bool ReadSettings(bool readHistory, bool tell) {
   std::string path = ConfigPath(false);
   platform::File f;
   if (platform::OpenFile(f, path, platform::Mode::Read) != platform::kIoOk) {
@@ -28,7 +28,7 @@ bool ReadSettings(bool readHistory) {
     // A read error is told, not fatal: what was read before it stays, as after a bad entry.
     if (const platform::IoCode code = platform::ReadLine(f, line, kMaxLine); code != platform::kIoOk) {
       (void)platform::CloseFile(f);  // only read: its close tells nothing more
-      files::ReportFileError(code, path);
+      if (tell) files::ReportFileError(code, path);
       return false;
     }
     if (ApplyConfigLine(line, readHistory, s, ui::state().Colours) == LineResult::Stop) {

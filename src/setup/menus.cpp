@@ -5,7 +5,7 @@
 
 #include "base/modules.h"
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "platform/files.h"
 #include "terminal/screen.h"
 #include "print/print.h"

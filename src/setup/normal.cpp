@@ -1,7 +1,7 @@
 #include "setup/normal.h"
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "prom/prom.h"

@@ -60,8 +60,8 @@ std::string ConfigPath(bool common);
 // readHistory false keeps the file history in memory.
 void ReadConfig(bool readHistory);
 // ReadConfig without starting the trace it names and without redrawing: the settings only (a
-// batch run). True when a file was read to its end.
-bool ReadSettings(bool readHistory);
+// batch run). True when a file was read to its end. Without tell, a read error is not shown.
+bool ReadSettings(bool readHistory, bool tell = true);
 // Writes the common file (true) or the own file. The old file is replaced only by a complete new
 // one; false after a failure, which the file error window has shown.
 bool WriteConfig(bool common);

@@ -17,7 +17,10 @@ Screen& screen() {
   return s;
 }
 
-void Flush() { host().flush(screen()); }
+// Without a host (a batch run) nothing is shown.
+void Flush() {
+  if (state().host) host().flush(screen());
+}
 
 std::optional<Key> ReadKey(int timeoutMs) {
   Flush();
@@ -26,7 +29,7 @@ std::optional<Key> ReadKey(int timeoutMs) {
 
 void Delay(int ms) {
   Flush();
-  host().delay(ms);
+  if (state().host) host().delay(ms);
 }
 
 void WriteText(int x, int y, std::string_view text, uint8_t attr) {

@@ -21,8 +21,6 @@ namespace platform {
 
 namespace {
 
-void OnSignal(int sig) { RequestStop(sig); }
-
 // True when the terminal behind fd has gone: its other end closed (a hang-up without SIGHUP,
 // when the terminal was not the controlling one) or the descriptor is no longer valid.
 bool InputGone(int fd) {
@@ -117,18 +115,6 @@ std::optional<Key> DecodeKey(RawInput first, const std::function<RawInput()>& ne
 std::string TerminalLibraryText() { return "ncursesw " NCURSES_VERSION; }
 
 bool StdioIsTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
-
-void InstallSignalHandlers() {
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a pending read or write returns so the flag is seen
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM})
-    sigaction(sig, &sa, nullptr);
-  // A printer command that stops reading, or a file size limit, must fail the write instead.
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
-}
 
 TerminalHost::TerminalHost(FILE* out, FILE* in, const char* term) {
   setlocale(LC_ALL, "");

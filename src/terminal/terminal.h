@@ -29,11 +29,6 @@ std::string TerminalLibraryText();
 // True when both standard input and output are terminals.
 bool StdioIsTerminal();
 
-// Installs handlers that only note the stop request (StopSignal) for SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM; the key loop acts on it. SIGPIPE and SIGXFSZ are
-// ignored, so a closed printer pipe or a file size limit fails the write instead.
-void InstallSignalHandlers();
-
 class TerminalHost : public Host {
  public:
   // out/in default to stdout/stdin; term to $TERM. ok() is false when the terminal can't start

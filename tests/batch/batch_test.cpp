@@ -18,7 +18,6 @@
 
 #include "platform/files_detail.h"
 #include "platform/host.h"
-#include "terminal/terminal.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ class BatchSignalTest : public ::testing::Test {
       platform::RequestStop(0);
       prepare();
       char* envp[] = {env.data(), nullptr};
-      _exit(program::RunBatch({"--export-srec", (root / "BASE7.R40").string(), (root / "OUT.MOT").string()}, envp));
+      _exit(batch::RunBatch({"--export-srec", (root / "BASE7.R40").string(), (root / "OUT.MOT").string()}, envp));
     }
     int status = 0;
     waitpid(pid, &status, 0);

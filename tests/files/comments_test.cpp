@@ -2,7 +2,7 @@
 
 #include "base/settings.h"
 #include "codec/codec.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/errors.h"
 #include "files/temp_drive.h"
 #include "ui/state.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/temp_drive.h"
 #include "terminal/screen.h"
 #include "prom/prom.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/filemenu.h"
 #include "files/temp_drive.h"
 #include "prom/prom.h"

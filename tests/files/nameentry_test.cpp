@@ -1,7 +1,7 @@
 #include "files/nameentry.h"
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "support/harness.h"
 #include "ui/state.h"
 

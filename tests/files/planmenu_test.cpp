@@ -4,7 +4,7 @@
 
 #include "base/format.h"
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/importexport.h"
 #include "files/temp_drive.h"
 #include "plan/plan.h"

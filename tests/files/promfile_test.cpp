@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/filemenu.h"
 #include "hexedit/blockfile.h"
 #include "platform/files.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/importexport.h"
 #include "files/promfile.h"
 #include "files/temp_drive.h"

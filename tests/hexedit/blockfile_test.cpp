@@ -8,7 +8,7 @@
 #include "base/currentfile.h"
 #include "base/settings.h"
 #include "codec/codec.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "codec/intelhex.h"
 #include "files/temp_drive.h"
 #include "hexedit/hexedit.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/temp_drive.h"
 #include "hexedit/hexedit.h"
 #include "hexedit/hexedit_fixture.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/filelist.h"
 #include "files/picker.h"
 #include "files/promfile.h"

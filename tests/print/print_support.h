@@ -11,7 +11,7 @@
 
 #include "base/settings.h"
 #include "radio/radio.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/temp_drive.h"
 #include "platform/host.h"
 #include "terminal/headless.h"

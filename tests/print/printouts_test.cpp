@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/promfile.h"
 #include "print/print.h"
 #include "print/print_support.h"

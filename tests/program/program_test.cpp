@@ -3,7 +3,7 @@
 
 #include "base/settings.h"
 #include "radio/radio.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "prom/prom.h"
 #include "files/temp_drive.h"
 #include "support/harness.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "files/current.h"
+#include "base/current.h"
 #include "files/promfile.h"
 #include "files/temp_drive.h"
 #include "platform/files.h"

@@ -2,7 +2,7 @@
 
 #include "base/settings.h"
 #include "radio/radio.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "prom_fixture.h"
 
 namespace {

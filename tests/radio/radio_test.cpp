@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "prom/prom.h"
 #include "support/harness.h"
 #include "ui/state.h"

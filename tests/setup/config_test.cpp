@@ -9,7 +9,7 @@
 #include "base/settings.h"
 #include "radio/radio.h"
 #include "files/comments.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "program/program.h"
 #include "setup/normal.h"
 #include "setup/setup.h"

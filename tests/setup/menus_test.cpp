@@ -2,7 +2,7 @@
 #include <string>
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "prom/prom.h"
 #include "setup/setup.h"
 #include "setup/setup_fixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/settings.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/promfile.h"
 #include "prom/prom.h"
 #include "program/program.h"

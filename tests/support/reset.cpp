@@ -6,7 +6,7 @@
 #include "core/imagewindows.h"
 #include "radio/radio.h"
 #include "files/comments.h"
-#include "files/current.h"
+#include "base/current.h"
 #include "files/errors.h"
 #include "files/filelist.h"
 #include "files/importexport.h"

@@ -1,4 +1,4 @@
-#include "files/current.h"
+#include "base/current.h"
 
 #include <string>
 

@@ -1,0 +1,281 @@
+#include "codec/promio.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/current.h"
+#include "base/format.h"
+#include "base/settings.h"
+#include "codec/srec.h"
+#include "platform/files.h"
+#include "prom/prom.h"
+
+namespace files {
+
+using platform::IoCode;
+using platform::kIoOk;
+
+namespace {
+
+// WRITE_DEC takes at most 72 digits, so a traced record is written in pieces.
+constexpr int kBytesPerWrite = 36;
+
+constexpr uint32_t kCellsPerRead = 32;  // READ_DEC takes at most 72 digits
+constexpr std::size_t kImportBlock = 4096;
+
+// The cells a load read become the image's: taken over whole where the layout is the same
+// (always, but for an image that could not be made), else copied as far as both reach.
+void TakeCells(codec::Image& im) {
+  prom::State& p = prom::state();
+  if (p.cells.size() == im.cells.size()) {
+    p.cells.swap(im.cells);
+    return;
+  }
+  const std::size_t n = std::min(p.cells.size(), im.cells.size());
+  if (n) std::memcpy(p.cells.data(), im.cells.data(), n);
+}
+
+// A record written as the cell writer writes it, so that the trace shows it.
+void StoreTraced(const codec::Write& w) {
+  const auto total = static_cast<int>(w.bytes.size());
+  std::string digits;
+  for (int done = 0; done < total; done += kBytesPerWrite) {
+    const int n = std::min(kBytesPerWrite, total - done);
+    digits.clear();
+    for (int i = 0; i < n; ++i) hexrecord::Put2(digits, w.bytes[static_cast<std::size_t>(done + i)]);
+    prom::WriteSRecord(static_cast<uint16_t>(w.address + done), digits, n);
+  }
+}
+
+}  // namespace
+
+std::string NamePart(std::string_view path) {
+  const std::size_t slash = path.find_last_of("\\/:");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name = name.substr(0, dot);
+  return std::string(name);
+}
+
+// The image a load reads its records over. A file that opens with its "#1" line sets the layout
+// itself or is refused by it, so that image is never seen and the current one is not copied.
+codec::Image StartImage(const std::vector<char>& piece, std::size_t got) {
+  if (got >= 2 && piece[0] == '#' && piece[1] == '1') return {};
+  return prom::state();  // the image part of it, copied
+}
+
+codec::FileInfo InfoFromState() {
+  const State& s = state();
+  codec::FileInfo info;
+  info.PromRevision = s.PromRevision;
+  info.FileRevision = s.FileRevision;
+  info.PrintLanguage = setup::settings().PrintLanguage == 1 ? 1 : 0;
+  info.CommentTable = s.CommentTable;
+  info.CommentCount = s.CommentCount;
+  info.FileComment = s.FileComment;
+  info.ExtraText4 = s.ExtraText4;
+  info.ExtraText5 = s.ExtraText5;
+  return info;
+}
+
+// Makes what the load read the image and the per-file information.
+void Commit(codec::Loaded& r, std::string_view path, bool makeCurrent, bool traced) {
+  State& s = state();
+  ClearFileInfo();
+  const codec::FileInfo& in = r.info;
+  s.PromRevision = in.PromRevision;
+  s.FileRevision = in.FileRevision;
+  s.CommentTable = in.CommentTable;
+  s.CommentCount = in.CommentCount;
+  s.FileComment = in.FileComment;
+  s.ExtraText4 = in.ExtraText4;
+  s.ExtraText5 = in.ExtraText5;
+  s.HasChangeNotes = in.HasChangeNotes;
+  setup::settings().PrintLanguage = in.PrintLanguage;
+  if (makeCurrent) {
+    s.CurrentName = NamePart(path);
+    s.SavedName = s.CurrentName;
+  }
+  codec::Image& im = r.image;
+  if (r.header) prom::MAKE_PROM(im.PromEndText, im.CellWidth, im.ErasedText, traced);
+  if (traced) {
+    for (const codec::Write& w : r.writes) StoreTraced(w);
+    return;
+  }
+  prom::State& p = prom::state();
+  if (r.header || r.written) TakeCells(im);
+  if (r.written) prom::ForgetChecksum();
+  if (r.wrote8Bit) p.Saved = false;  // as a write of 8-bit cells does
+}
+
+// A load that makes the file current: the image as read counts as saved to path.
+void CommitCurrent(codec::Loaded& r, std::string_view path, bool traced) {
+  Commit(r, path, true, traced);
+  prom::state().Saved = true;
+  State& s = state();
+  s.CurrentPath = path;
+  if (s.CommentCount == 0) s.CommentCount = 1;
+  UpdateFileId();
+}
+
+FileRead ReadPromFile(std::string_view path) {
+  FileRead out;
+  platform::File f;
+  if (const IoCode code = platform::OpenFile(f, path, platform::Mode::Read); code != kIoOk) {
+    out.io = code;
+    return out;
+  }
+  const bool traced = setup::settings().TraceOn;
+  std::vector<char> piece(kReadPiece);
+  std::size_t got = 0;
+  IoCode code = platform::ReadBytes(f, piece.data(), piece.size(), got);
+  codec::Decoder decoder(StartImage(piece, got), traced);
+  for (bool first = true;; first = false) {
+    if (!first) code = platform::ReadBytes(f, piece.data(), piece.size(), got);
+    if (code != kIoOk) {
+      platform::AbortFile(f);
+      out.io = code;
+      return out;
+    }
+    decoder.Feed(std::string_view(piece.data(), got));
+    if (decoder.refused() || got < piece.size()) break;
+  }
+  decoder.Finish();
+  const IoCode closed = platform::CloseFile(f);
+  out.loaded = std::move(decoder.result());
+  if (closed != kIoOk) {
+    out.io = closed;
+    return out;
+  }
+  if (out.loaded.refusal == codec::Refusal::None) CommitCurrent(out.loaded, path, traced);
+  return out;
+}
+
+IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress) {
+  const prom::State& p = prom::state();
+  platform::File f;
+  IoCode code = platform::OpenFile(f, path, platform::Mode::Replace);
+  if (code == kIoOk) {
+    // What codec::Encode gives, handed to the file in pieces: the file is never held whole.
+    const codec::Image& image = p;
+    std::string out;
+    out.reserve(kWritePiece + srec::Writer::kMaxText + 2);
+    if (withHeader)
+      for (const std::string& line : codec::HeadLines(image, InfoFromState())) out.append(line).append("\r\n");
+    // Cells beyond the image would stop the program at the address limit: the run ends at PromEnd.
+    srec::Writer records(image.view(), first, std::min(last, p.PromEnd), compress);
+    for (bool more = true; more && code == kIoOk;) {
+      more = records.Append(out, "\r\n");
+      if (!more) out.append(codec::kTrailer).append("\r\n");
+      if (!more || out.size() >= kWritePiece) {
+        code = platform::WriteBytes(f, out);
+        out.clear();
+      }
+    }
+    if (code == kIoOk)
+      code = platform::CloseFile(f);
+    else
+      platform::AbortFile(f);
+  }
+  return code;
+}
+
+ExportState& exportState() {
+  static ExportState s;
+  return s;
+}
+
+// A byte count as upper-case hex, at least 4 digits (a full 64 K image needs 5).
+std::string HexCount(uint64_t n) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%04llX", static_cast<unsigned long long>(n));
+  return buf;
+}
+
+// The cells first .. first + count - 1 of an 8-bit image, a byte each.
+std::string CellBytes(uint32_t first, uint32_t count) {
+  std::string bytes;
+  bytes.reserve(count);
+  for (uint32_t at = first; at < first + count; at += kCellsPerRead) {
+    const uint32_t n = std::min(kCellsPerRead, first + count - at);
+    const std::string digits = prom::READ_DEC(static_cast<uint16_t>(at), static_cast<int>(2 * n));
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+      bytes += static_cast<char>(prom::HTOD(std::string_view(digits).substr(i, 2)));
+  }
+  return bytes;
+}
+
+// Bytes of a binary file into the cells from first on, through the cell writer (traced, Saved
+// cleared). Stops at the end of the image; returns how many were stored.
+uint32_t StoreBinary(uint32_t first, std::string_view bytes) {
+  const prom::State& p = prom::state();
+  const uint32_t cells = static_cast<uint32_t>(p.PromEnd) + 1;
+  const bool nibbles = p.CellWidth == 1;
+  uint32_t n = first;
+  for (std::size_t i = 0; i < bytes.size() && n < cells; ++i, ++n) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    // A 4-bit cell takes the byte's low digit, as programmers store such PROMs a cell a byte.
+    if (nibbles)
+      prom::WRITE_DEC(static_cast<uint16_t>(n), base::Hex2(b).substr(1), 1);
+    else
+      prom::WRITE_DEC(static_cast<uint16_t>(n), base::Hex2(b), 2);
+  }
+  return n - first;
+}
+
+// A completed import names the image after the file; FileExtension and SavedName stay.
+void NameAfterImport(std::string_view path) {
+  state().CurrentName = platform::DosUpper(NamePart(path));
+  UpdateFileId();
+}
+
+// Bytes of a file beyond the n cells that were stored, from its size.
+uint64_t BytesLeftOut(std::string_view path, uint32_t n) {
+  platform::DirEntry info;
+  const bool sized = platform::GetFileInfo(path, info) == kIoOk;
+  return sized && static_cast<uint64_t>(info.size) > n ? static_cast<uint64_t>(info.size) - n : 0;
+}
+
+BinaryWrite WriteBinaryFile(std::string_view path) {
+  const prom::State& p = prom::state();
+  if (p.CellWidth != 2) return {.noExport = true};
+  const std::string bytes = CellBytes(0, static_cast<uint32_t>(p.PromEnd) + 1);
+  platform::File out;
+  IoCode code = platform::OpenFile(out, path, platform::Mode::Replace);
+  if (code == kIoOk) {
+    code = platform::WriteBytes(out, bytes);
+    if (code == kIoOk)
+      code = platform::CloseFile(out);
+    else
+      platform::AbortFile(out);
+  }
+  return {.io = code};
+}
+
+IoCode ReadBinaryFile(std::string_view path, uint32_t& stored, uint64_t& leftOut) {
+  stored = 0;
+  leftOut = 0;
+  platform::File in;
+  if (const IoCode code = platform::OpenFile(in, path, platform::Mode::Read); code != kIoOk) return code;
+  exportState().BinaryImportPath = path;
+  ClearFileInfo();
+  const uint32_t cells = static_cast<uint32_t>(prom::state().PromEnd) + 1;
+  std::string buf(kImportBlock, '\0');
+  for (;;) {
+    std::size_t got = 0;
+    if (const IoCode code = platform::ReadBytes(in, buf.data(), buf.size(), got); code != kIoOk) {
+      platform::AbortFile(in);  // the cells written so far stay
+      return code;
+    }
+    stored += StoreBinary(stored, std::string_view(buf.data(), got));
+    if (got < buf.size() || stored >= cells) break;
+  }
+  leftOut = BytesLeftOut(path, stored);
+  const IoCode code = platform::CloseFile(in);
+  if (code == kIoOk) NameAfterImport(path);
+  return code;
+}
+
+}  // namespace files
