@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -277,10 +278,28 @@ struct Channel {
   bool inImage = false;  // both records lie inside the image
   bool used = false;     // either record holds more than erased cells
   bool rxSet = false, txSet = false;  // that record does
-  std::string digits;    // RX record, then TX record
+  std::array<char, 32> digits{};  // RX record, then TX record, as READ_DEC shows them
   double rx = 0, tx = 0;
   uint8_t rxCode = core::kNoSpacing, txCode = core::kNoSpacing;
 };
+
+// The 16 digits of the record at address, as READ_DEC gives them, taken from the cells without
+// a text per record; the caller has checked that the record lies inside the image.
+void RecordDigits(uint16_t address, char* out) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const prom::State& p = prom::state();
+  const uint32_t cells = 16u / p.CellWidth;
+  if (uint32_t{address} + cells > p.cells.size()) {
+    const std::string text = prom::READ_DEC(address, 16);  // reports the address limit
+    std::copy_n(text.begin(), std::min<std::size_t>(text.size(), 16), out);
+    return;
+  }
+  for (uint32_t i = 0; i < cells; ++i) {
+    const uint8_t v = p.cells[address + i];
+    if (p.CellWidth == 2) *out++ = kHex[v >> 4];
+    *out++ = kHex[v & 15];
+  }
+}
 
 std::vector<Channel> Channels() {
   const prom::State& p = prom::state();
@@ -289,8 +308,12 @@ std::vector<Channel> Channels() {
   const std::string cell = p.CellWidth == 2 ? base::Hex2(p.ErasedByte) : base::Hex2(p.ErasedByte).substr(1);
   std::string erased;
   while (erased.size() < 16) erased += cell;
-  auto blank = [&](const std::string& record) { return record == std::string(16, 'F') || record == erased; };
+  auto blank = [&](const char* record) {
+    const std::string_view text(record, 16);
+    return text == std::string_view("FFFFFFFFFFFFFFFF") || text == erased;
+  };
   std::vector<Channel> out;
+  out.reserve(2 * core::kChannelsPerBank);
   for (uint8_t b = 0; b < 2; ++b) {
     r.CurrentBank = b;
     for (int ch = 1; ch <= core::kChannelsPerBank; ++ch) {
@@ -298,11 +321,10 @@ std::vector<Channel> Channels() {
       c.number = b * 100 + ch;
       c.inImage = uint32_t{core::ChannelAddress(ch, core::TX)} + 16u / p.CellWidth - 1 <= p.PromEnd;
       if (c.inImage) {
-        const std::string rx = prom::READ_DEC(core::ChannelAddress(ch, core::RX), 16);
-        const std::string tx = prom::READ_DEC(core::ChannelAddress(ch, core::TX), 16);
-        c.digits = rx + tx;
-        c.rxSet = !blank(rx);
-        c.txSet = !blank(tx);
+        RecordDigits(core::ChannelAddress(ch, core::RX), c.digits.data());
+        RecordDigits(core::ChannelAddress(ch, core::TX), c.digits.data() + 16);
+        c.rxSet = !blank(c.digits.data());
+        c.txSet = !blank(c.digits.data() + 16);
         c.used = c.rxSet || c.txSet;
         if (c.used) {
           c.rx = core::Decode(ch, core::RX);

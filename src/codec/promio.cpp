@@ -196,6 +196,9 @@ std::string HexCount(uint64_t n) {
 
 // The cells first .. first + count - 1 of an 8-bit image, a byte each.
 std::string CellBytes(uint32_t first, uint32_t count) {
+  const prom::State& p = prom::state();
+  if (p.CellWidth == 2 && count > 0 && first + count - 1 <= p.PromEnd && first + count <= p.cells.size())
+    return std::string(reinterpret_cast<const char*>(p.cells.data()) + first, count);
   std::string bytes;
   bytes.reserve(count);
   for (uint32_t at = first; at < first + count; at += kCellsPerRead) {

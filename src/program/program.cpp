@@ -184,8 +184,10 @@ void Shutdown() {
 
 void InstallBatchServices() {
   batch::Services& s = batch::services();
+  // What InitModules does for the image and the files, without the toolkit and its hooks.
   s.startUp = [] {
-    InitModules();
+    files::ResetToNoname();
+    setup::InitSetUp();
     setup::NormalSettings();
     core::InitRadioTypes();
     // A batch run shows nothing: a configuration file that cannot be read is passed over.
