@@ -12,7 +12,7 @@ namespace hexedit {
 // complete. False after a refusal or a reported failure.
 bool WriteBlockFile(std::string_view path, uint16_t first, uint16_t last);
 
-// Reads the file's data records into the image, as a load reads them (files/codec.h). A "#1"
+// Reads the file's data records into the image, as a load reads them (codec/codec.h). A "#1"
 // header gives the image the layout it names first, as a load does. The whole file is read
 // before the image changes: a refused file, a read error and Esc leave it as it was. True when
 // any data was read.

@@ -93,10 +93,4 @@ void SetStopHook(void (*hook)(int sig));
 // Calls the hook, if any, once: it is cleared first, so a stop within it ends the run.
 void RunStopHook(int sig);
 
-// Thrown only by the headless host: the scripted run has ended (orderly stop or no more keys).
-struct HarnessStop {
-  int code;
-  bool scriptExhausted;
-};
-
 }  // namespace platform

@@ -11,6 +11,12 @@
 
 namespace platform {
 
+// Thrown only by the headless host: the scripted run has ended (orderly stop or no more keys).
+struct HarnessStop {
+  int code;
+  bool scriptExhausted;
+};
+
 class HeadlessHost : public Host {
  public:
   struct Pause {
