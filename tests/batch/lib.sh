@@ -5,7 +5,9 @@ set -u
 R40=${1:?usage: $0 path/to/r40}
 HERE=$(cd "$(dirname "$0")" && pwd)
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+# Only this shell removes it: a background child that a signal meets before its exec runs
+# this trap too, and would take the scratch folder away under the test.
+trap '[ "$BASHPID" = "$$" ] && rm -rf "$WORK"' EXIT
 
 # A signed setup folder, a fixed date and nothing of the caller's drives or devices.
 mkdir "$WORK/.setup"

@@ -73,6 +73,8 @@ for sig in TERM HUP INT; do
     cp keep.dat SIG.MOT
     "$R40" --export-srec BASE7.R40 SIG.MOT < /dev/null > /dev/null 2>&1 &
     pid=$!
+    # The delay counts from the exec, so the signal meets r40 and not the shell that starts it.
+    until [ /proc/"$pid"/exe -ef "$R40" ] || [ ! -e /proc/"$pid"/exe ]; do :; done
     sleep "$delay"
     kill -"$sig" "$pid" 2> /dev/null
     wait "$pid" 2> /dev/null
