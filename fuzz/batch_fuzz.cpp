@@ -5,6 +5,7 @@
 // but what the option wrote.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -85,9 +86,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   program::InstallBatchServices();
   int code = 0;
   {
-    Quiet quiet(folder);
-    // No host is installed: a batch run that waited for a key would stop here.
-    code = batch::RunBatch(args, envp);
+    // The batch installs the program's signal handlers, process-wide; libFuzzer's own come
+    // back afterwards. (Its SIGALRM time-out check would reach the program's handler while a
+    // run is under way, from any thread, and end the run as a signal from outside does:
+    // tools/fuzz.sh runs this target without it and bounds the whole run instead.)
+    constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXFSZ};
+    struct sigaction saved[sizeof kSignals / sizeof *kSignals];
+    for (std::size_t i = 0; i < sizeof kSignals / sizeof *kSignals; ++i) sigaction(kSignals[i], nullptr, &saved[i]);
+    {
+      Quiet quiet(folder);
+      // No host is installed: a batch run that waited for a key would stop here.
+      code = batch::RunBatch(args, envp);
+    }
+    for (std::size_t i = 0; i < sizeof kSignals / sizeof *kSignals; ++i) sigaction(kSignals[i], &saved[i], nullptr);
   }
   if (code < 0 || code > 2) std::abort();
   if (platform::OpenFileCount() != 0) std::abort();

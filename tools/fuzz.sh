@@ -50,8 +50,13 @@ for target in "${targets[@]}"; do
   seed "$target" "$corpus"
   log="$build/$target.log"
   echo "== $target: $share s"
-  if ! "$build/$target" -max_total_time="$share" -max_len=4096 -timeout=10 -rss_limit_mb=512 \
-      -artifact_prefix="$build/crashes/$target-" -print_final_stats=1 "$corpus" >"$log" 2>&1; then
+  # A batch run takes the program's signal handlers, SIGALRM among them, which libFuzzer's
+  # per-input time-out needs: that target runs without it, and every run is bounded as a whole.
+  per_input=10
+  [ "$target" = batch_fuzz ] && per_input=0
+  if ! timeout -s KILL $((share + 60)) "$build/$target" -max_total_time="$share" -max_len=4096 \
+      -timeout="$per_input" -rss_limit_mb=512 -artifact_prefix="$build/crashes/$target-" \
+      -print_final_stats=1 "$corpus" >"$log" 2>&1; then
     status=1
     tail -n 40 "$log"
   fi
