@@ -33,7 +33,7 @@ _r40() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local first=${COMP_WORDS[1]}
   local options="--plan --info --check --diff --export-srec --export-bin --export-hex --import-bin --export-csv
-    --apply-csv --replace-csv --new --help --version"
+    --apply-csv --replace-csv --new --program --verify --read-chip --help --version"
   if [ "$COMP_CWORD" -eq 1 ]; then
     case "$cur" in
       -*) COMPREPLY=($(compgen -W "$options" -- "$cur")) ;;
@@ -57,6 +57,8 @@ _r40() {
         2) _r40_files "$cur" "r40" ;;
         3) COMPREPLY=($(compgen -W "$_r40_sizes" -- "${cur^^}")) ;;
       esac ;;
+    --program | --verify) [ "$pos" -eq 1 ] && _r40_files "$cur" "$_r40_prom_exts" ;;
+    --read-chip) [ "$pos" -eq 1 ] && _r40_files "$cur" "r40" ;;
     --export-csv) [ "$pos" -eq 1 ] && _r40_files "$cur" "$_r40_prom_exts" ;;
     --apply-csv | --replace-csv)
       case $pos in

@@ -54,6 +54,8 @@ struct Settings {
   Text<4> ZPosition;
   Text<16> PromType;
   Text<18> PartNo;
+  // The device programmer's name for the chip; empty: the PROM type.
+  Text<80> ProgDevice;
   // Not stored in the configuration file.
   uint8_t Copies = 1;
   Text<35> DocNo1, DocNo2;

@@ -17,6 +17,7 @@
 #include "base/current.h"
 #include "base/format.h"
 #include "base/settings.h"
+#include "batch/progoptions.h"
 #include "base/version.h"
 #include "batch/planoptions.h"
 #include "codec/codec.h"
@@ -695,6 +696,15 @@ int RunImportBinary(const Arg& bin, const Arg& out, std::optional<batchplan::Pro
   return SaveAsProgram(bin, out);
 }
 
+// A chip read over the start-up image, saved as an imported image is.
+int RunReadChip(const Arg& out) {
+  Renew();
+  if (!batchprog::ReadIntoImage(Complain)) return kFailed;
+  StopIfAsked();
+  batchplan::StampNewFile();
+  return SaveAsProgram(out, out);
+}
+
 // ---- channel plans and new files ----
 
 int RunExportPlan(const Arg& in) {
@@ -804,6 +814,9 @@ constexpr Command kCommands[] = {
     {"--apply-csv", "FILE CSV OUT", "FILE with the CSV plan coded into it, saved as OUT", 3, false},
     {"--replace-csv", "FILE CSV OUT", "the same, the channels CSV does not name erased", 3, false},
     {"--new", "TYPE KHZ SIZE OUT", "a new PROM file: radio type, default spacing, size", 4, false},
+    {"--program", "FILE", "FILE written to the chip, read back and compared", 1, false},
+    {"--verify", "FILE", "the chip read and compared with FILE", 1, false},
+    {"--read-chip", "OUT", "the chip read into the new PROM file OUT", 1, false},
 };
 
 // The largest number of operands of an option that takes a few more than it needs.
@@ -843,6 +856,10 @@ std::string BatchUsage() {
        "SIZE a last address of the PROM size table: 0FFF, 1FFF, 3FFF, 7FFF, FFFF (8-bit\n"
        "cells), 00FF:4 ... 07FF:4 (4-bit); --import-bin takes 8 KB when BIN fits, else the\n"
        "smallest size that holds it. Files written are never an input.\n"
+       "--program, --verify and --read-chip run the device programmer's commands from the\n"
+       "environment: VELK_PROG_WRITE, VELK_PROG_READ, VELK_PROG_BLANK (each with {file} and\n"
+       "{device}), VELK_PROG_TIMEOUT (seconds, 120) and VELK_PROG_DEVICE; exit code 0 when\n"
+       "done and verified, 1 on a failure or a difference (the addresses on standard error).\n"
        "Exit codes: 0 done; 1 a file could not be used or written, --check found a fault,\n"
        "--diff found a difference; 2 a wrong command line, or --diff could not read a file.\n";
   return s;
@@ -907,6 +924,12 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
       return kUsage;
     }
   }
+  if (c->option == "--program" || c->option == "--verify" || c->option == "--read-chip") {
+    if (const std::string why = batchprog::UsageProblem(c->option); !why.empty()) {
+      ComplainHost(why);
+      return kUsage;
+    }
+  }
   std::vector<Arg> operands;
   for (std::size_t i = 1; i < platform::state().args.size(); ++i) operands.push_back(MakeArg(platform::state().args[i]));
 
@@ -932,6 +955,10 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
     code = RunApplyPlan(operands[0], operands[1], operands[2], c->option == "--replace-csv");
   else if (c->option == "--new")
     code = RunNewFile(*newType, *newSpacing, *size, operands[3]);
+  else if (c->option == "--program" || c->option == "--verify")
+    code = LoadOrComplain(operands[0]) ? batchprog::RunOnImage(c->option == "--program", Say, Complain) : kFailed;
+  else if (c->option == "--read-chip")
+    code = RunReadChip(operands[0]);
   else
     code = RunImportBinary(operands[0], operands[1], size);
   if (!output().failed && std::fflush(stdout) != 0) OutputFailed();

@@ -165,13 +165,15 @@ std::string HistoryLogPath() {
   return platform::SetupFolder() + name;
 }
 
-void AppendHistoryLog() {
+void AppendHistoryLog() { AppendHistoryLine(state().FileComment.str()); }
+
+void AppendHistoryLine(std::string_view text) {
   const std::string log = HistoryLogPath();
   if (log.empty()) return;
   auto& f = state();
   platform::File file;
   if (OpenTextFile(kOpenAppend, file, log) != kIoOk) return;
-  const IoCode written = platform::WriteLine(file, Today() + "  " + base::PadRight(f.FileId, 19) + f.FileComment.str());
+  const IoCode written = platform::WriteLine(file, Today() + "  " + base::PadRight(f.FileId, 19) + std::string(text));
   // The saved file is in place: an Esc typed meanwhile came too late to cancel anything, and
   // the line that records the save is written whatever keys wait.
   if (CheckResult(written, log) != kIoOk) {

@@ -22,5 +22,7 @@ void ShowComments(int seconds);
 std::string HistoryLogPath();
 // Appends "date  FileId(19)FileComment" to HistoryLogPath(); an empty setting writes nothing.
 void AppendHistoryLog();
+// The same line with another text in place of FileComment.
+void AppendHistoryLine(std::string_view text);
 
 }  // namespace files

@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/files_detail.h"
+#include "platform/process.h"
 #include "platform/host.h"
 
 // Open files: buffered line and byte I/O, and the written-beside replace of a file.
@@ -404,6 +405,8 @@ void AbortFile(File& f) {
 }
 
 void AbortOpenFiles() {
+  // A programmer command and its files go too: this is the way out after a signal.
+  AbortProcesses();
   while (!table().files.empty()) {
     File f{table().files.begin()->first};
     AbortFile(f);

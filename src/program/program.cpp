@@ -156,7 +156,8 @@ void MainMenu() {
         core::ReadTypeAndSpacing();
         break;
       case 5:
-        setup::SettingsMenu();
+        // A chip read into the image replaced it.
+        if (setup::SettingsMenu()) core::ReadTypeAndSpacing();
         break;
       case 6:
         if (files::SaveWarning() == files::kWarnGoBack) {

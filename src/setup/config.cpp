@@ -121,6 +121,8 @@ const Entry kEntries[] = {
     {'I', 2, "Z-position", Scope::OwnOnly, false, GET(s.ZPosition.str()), SET(s.ZPosition = v)},
     {'I', 3, "PROM type", Scope::OwnOnly, false, GET(s.PromType.str()), SET(s.PromType = v)},
     {'I', 4, "Part no", Scope::OwnOnly, false, GET(s.PartNo.str()), SET(s.PartNo = v)},
+    // Only written when set, and read whole: older readers skip it.
+    {'I', 5, "Programmer device", Scope::OwnOnly, false, GET(s.ProgDevice.str()), SET(s.ProgDevice = v), true},
 };
 
 #undef GET
@@ -156,6 +158,7 @@ std::vector<std::string> ConfigLines(const Settings& s, bool common, std::string
     // A trace file is never named again at the next start: tracing then starts off.
     if (e.group == 'T' && e.number == 1 && s.TraceDest == 7) continue;
     if (e.group == 'I' && e.number == 1) lines.emplace_back();
+    if (e.group == 'I' && e.number == 5 && s.ProgDevice.empty()) continue;
     const std::string value = e.group == 'Q' ? History(s, e.number) : e.get(s, e.number);
     lines.push_back(EntryLine(e.group, e.number, e.label, value, e.hostPath ? kMaxHostPath : kMaxValue));
     if (e.blankAfter) lines.emplace_back();

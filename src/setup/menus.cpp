@@ -6,6 +6,8 @@
 #include "base/modules.h"
 #include "base/settings.h"
 #include "base/current.h"
+#include "chip/chip.h"
+#include "setup/programmer.h"
 #include "platform/files.h"
 #include "terminal/screen.h"
 #include "print/print.h"
@@ -78,15 +80,17 @@ void InitSetUp() {
   base::RegisterModule("SetUp", "2000-04-24");
 }
 
-void SettingsMenu() {
+bool SettingsMenu() {
   Settings& s = settings();
   uint8_t choice = 15;
-  bool leave = false;
+  bool leave = false, replaced = false;
   while (!leave) {
     ui::MenuRows rows;
     rows.push_back({.text = std::string(kFoldersItem), .marked = true, .action = FoldersMenu});
     rows.push_back({.text = "Utskriftsinställningar"_cp, .marked = true, .action = print::PrintSettingsMenu});
-    rows.push_back({.text = "Programmeringsutrustning", .marked = true, .action = DeviceWindow});
+    rows.push_back({.text = "Programmeringsutrustning", .marked = true, .action = [&replaced] {
+                      replaced = ProgrammerMenu() || replaced;
+                    }});
     rows.push_back({.text = "Färg- och ljudinställningar"_cp, .marked = true, .action = ui::ScreenMenu});
     rows.push_back({.text = "PROM-information", .marked = true, .action = PromInfoMenu});
     // Its menu is titled with the line's own text.
@@ -115,9 +119,10 @@ void SettingsMenu() {
     rows.push_back({.text = "Lämna UTAN att spara inställningarna"_cp, .action = [&leave] { leave = true; }});
     const int count = ui::FillMenu("Inställningar"_cp, rows);
     const ui::KeyCode key = ui::MenuSelect(1, 2, 0, 0, 0, count, choice);
-    if (key == ui::KeyEsc) return;
+    if (key == ui::KeyEsc) break;
     if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
   }
+  return replaced;
 }
 
 void FoldersMenu() {
@@ -234,6 +239,81 @@ void DeviceWindow() {
   u.ScreenLines[10] = "före start: en sökväg till en enhet eller fil, eller"_cp;
   u.ScreenLines[11] = "|kommando som tar emot utskriften (t.ex. |lp -d verk).";
   ui::TextWindow(0, 0, 0, 11, 17);
+  ui::WaitKey(0);
+  ui::ScreenRestore();
+}
+
+bool ProgrammerMenu() {
+  Settings& s = settings();
+  auto& u = ui::state();
+  const int helpMode = u.HelpMode;
+  ui::ScreenSave();
+  uint8_t choice = 1;
+  bool leave = false, replaced = false;
+  while (!leave) {
+    ui::MenuRows rows;
+    rows.push_back({.text = "Programmera PROM",
+                    .help = "Programmera: bilden skrivs till kretsen och läses tillbaka (VELK_PROG_WRITE, _READ)"_cp,
+                    .action = [] { RunChipAction(chip::Action::Program); }});
+    rows.push_back({.text = "Verifiera PROM",
+                    .help = "Verifiera: kretsen läses och jämförs cell för cell med bilden (VELK_PROG_READ)"_cp,
+                    .action = [] { RunChipAction(chip::Action::Verify); }});
+    rows.push_back({.text = "Läs PROM"_cp,
+                    .help = "Läs: kretsen läses in i bilden, som vid import av en binärfil"_cp,
+                    .action = [&replaced] { replaced = RunChipAction(chip::Action::Read) || replaced; }});
+    rows.push_back({.text = std::string(kSeparator),
+                    .help = "Kommandona sätts i miljön före start: VELK_PROG_WRITE, _READ, _BLANK, _TIMEOUT"_cp});
+    ui::AddLine(rows, "Enhetsnamn", chip::DeviceName().substr(0, 40), [&s](int line, const std::string& label) {
+      s.ProgDevice = EditAtItem(Place(), line, 80, ui::KindAny, chip::DeviceName(), label);
+      // The PROM type again: the name follows it from now on.
+      if (s.ProgDevice == s.PromType) s.ProgDevice = "";
+    });
+    rows.back().help = "Enhetsnamn: kretsens namn för programmeraren ({device}); VELK_PROG_DEVICE går före"_cp;
+    rows.push_back({.text = "Kommandon",
+                    .help = "Kommandon: så som miljön ger dem, och hur de sätts"_cp,
+                    .marked = true,
+                    .action = CommandsWindow});
+    rows.push_back({.text = "Utgångar LPT1 ... COM2"_cp,
+                    .help = "Utgångar: vart skrivar- och serieportarna leder på den här datorn"_cp,
+                    .marked = true,
+                    .action = DeviceWindow});
+    rows.push_back({.help = "Lämna: tillbaka till inställningarna"_cp, .action = [&leave] { leave = true; }});
+    const int count = ui::FillMenu("Programmeringsutrustning", rows);
+    u.HelpMode = 3;
+    const ui::KeyCode key = ui::MenuSelect(1, 3, 0, 0, 0, count, choice);
+    u.HelpMode = helpMode;
+    if (key == ui::KeyEsc) break;
+    if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
+  }
+  ui::ScreenRestore();
+  return replaced;
+}
+
+void CommandsWindow() {
+  auto& u = ui::state();
+  const chip::Commands c = chip::FromEnvironment();
+  auto shown = [](const std::string& cmd) {
+    return cmd.empty() ? std::string("  (inte satt)") : "  " + platform::Utf8ToCp437(platform::VisibleHostText(cmd)).substr(0, 66);
+  };
+  static constexpr const char* kSource[] = {"VELK_PROG_DEVICE", "inställningen", "PROM-typen"};
+  ui::ScreenSave();
+  ui::ClearLines(3);
+  u.ScreenLines[0] = "Programmeringskommandon";
+  u.ScreenLines[1] = "Skriva (VELK_PROG_WRITE):";
+  u.ScreenLines[2] = shown(c.write);
+  u.ScreenLines[3] = "Läsa (VELK_PROG_READ):"_cp;
+  u.ScreenLines[4] = shown(c.read);
+  u.ScreenLines[5] = "Före skrivning (VELK_PROG_BLANK):"_cp;
+  u.ScreenLines[6] = shown(c.blank);
+  u.ScreenLines[7] = std::string("Tidsgräns (VELK_PROG_TIMEOUT): "_cp) + std::to_string(c.timeoutS) + " s";
+  u.ScreenLines[8] = ("Enhetsnamn: " + chip::DeviceName()).substr(0, 50) + std::string(" (från "_cp) +
+                     std::string(platform::Utf8ToCp437(kSource[chip::DeviceSource()])) + ")";
+  u.ScreenLines[10] = "Sätts i miljön före start, till exempel:"_cp;
+  u.ScreenLines[11] = "  VELK_PROG_WRITE='prog -p {device} -w {file}'";
+  u.ScreenLines[12] = "  VELK_PROG_READ='prog -p {device} -r {file}'";
+  u.ScreenLines[13] = "{file} blir en tillfällig binärfil, {device} enhetsnamnet. Kommandot"_cp;
+  u.ScreenLines[14] = "körs utan skal; varje ersättning är ett helt argument."_cp;
+  ui::TextWindow(0, 0, 0, 14, 17);
   ui::WaitKey(0);
   ui::ScreenRestore();
 }

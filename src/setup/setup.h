@@ -26,12 +26,18 @@ Runtime& runtime();
 void InitSetUp();
 
 // ---- menus ----
-void SettingsMenu();
+// True when the image was replaced (a chip read into it).
+bool SettingsMenu();
 void FoldersMenu();
 void PromInfoMenu();
 void RefDocMenu(std::string_view title);
 // Where LPT1..COM2 lead on this machine and how to change it.
 void DeviceWindow();
+// The device programmer: program, verify or read a chip, the device name, the commands, the
+// device window. True when a chip was read into the image.
+bool ProgrammerMenu();
+// The programmer commands as the environment gives them, and how to set them.
+void CommandsWindow();
 // Asks until a signature of at least 3 characters is given, then writes the own file.
 void SignaturePrompt();
 

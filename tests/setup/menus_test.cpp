@@ -135,7 +135,8 @@ TEST_F(SettingsMenuTest, PrinterSettingsOpenThePrinterMenu) {
 TEST_F(SettingsMenuTest, DevicesWindowShowsWhereEachDeviceLeads) {
   platform::state().env["VELK_LPT1"] = "|lp -d verkstad";
   platform::state().env["VELK_COM2"] = "";
-  upTo("p", [] { setup::SettingsMenu(); });
+  // The device window is reached through the programmer menu.
+  upTo("p u", [] { setup::SettingsMenu(); });
   expectGolden("setup_devices");
 }
 

@@ -1,0 +1,66 @@
+// Programs run without a shell: an argument vector, a group of their own, standard input from
+// /dev/null, output collected without blocking, a time limit, and a private folder for the files
+// handed to them.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class RunEnd {
+  Exited,      // status: the exit code
+  Signalled,   // status: the signal that ended it
+  NotStarted,  // status: errno of the start (ENOENT: no such program)
+  TimedOut,
+  Cancelled,   // the caller's poll said stop, or a stop signal came
+  OutputFlood, // more output than the limit: ended, as it would never stop
+};
+
+struct RunResult {
+  RunEnd end = RunEnd::NotStarted;
+  int status = 0;
+  std::string output;  // the last bytes of standard output and standard error together
+  int64_t elapsedMs = 0;
+};
+
+struct RunLimits {
+  int64_t timeoutMs = 120000;
+  std::size_t maxOutput = 1 << 20;  // bytes of output before the program counts as flooding
+  std::size_t keepOutput = 4096;    // bytes of the output's end that are kept
+};
+
+// Called about every 100 ms with the time since the start; true ends the run as Cancelled.
+using RunPoll = std::function<bool(int64_t elapsedMs)>;
+
+// Runs argv[0] (found on PATH when it has no slash) with the arguments as given. Whatever the
+// end, the program's whole process group is gone when this returns.
+RunResult RunProgram(const std::vector<std::string>& argv, const RunLimits& limits, const RunPoll& poll);
+
+// A folder of mode 0700 under TMPDIR (or /tmp), removed with what it holds when the object goes,
+// and also by AbortProcesses, which the stop by a signal runs.
+class PrivateFolder {
+ public:
+  PrivateFolder();
+  ~PrivateFolder();
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  bool ok() const { return !path_.empty(); }
+  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+  // Writes a file whole; false on any failure.
+  bool write(std::string_view name, std::string_view bytes) const;
+  // A file's bytes, at most max + 1 of them (so a longer file shows as longer); nothing when it
+  // cannot be read.
+  std::optional<std::string> read(std::string_view name, std::size_t max) const;
+
+ private:
+  std::string path_;
+};
+
+// Ends a running program's group and removes the private folders: the way out after a signal.
+void AbortProcesses();
+
+}  // namespace platform
