@@ -696,6 +696,14 @@ int RunImportBinary(const Arg& bin, const Arg& out, std::optional<batchplan::Pro
   return SaveAsProgram(bin, out);
 }
 
+// A stop by a signal ends the command's group at once; the run then ends as stopped.
+int RunChip(const Arg& in, bool write) {
+  if (!LoadOrComplain(in)) return kFailed;
+  const int code = batchprog::RunOnImage(write, Say, Complain);
+  StopIfAsked();
+  return code;
+}
+
 // A chip read over the start-up image, saved as an imported image is.
 int RunReadChip(const Arg& out) {
   Renew();
@@ -956,7 +964,7 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
   else if (c->option == "--new")
     code = RunNewFile(*newType, *newSpacing, *size, operands[3]);
   else if (c->option == "--program" || c->option == "--verify")
-    code = LoadOrComplain(operands[0]) ? batchprog::RunOnImage(c->option == "--program", Say, Complain) : kFailed;
+    code = RunChip(operands[0], c->option == "--program");
   else if (c->option == "--read-chip")
     code = RunReadChip(operands[0]);
   else

@@ -253,22 +253,22 @@ bool ProgrammerMenu() {
   while (!leave) {
     ui::MenuRows rows;
     rows.push_back({.text = "Programmera PROM",
-                    .help = "Programmera: bilden skrivs till kretsen och läses tillbaka (VELK_PROG_WRITE, _READ)"_cp,
+                    .help = "Programmera: bilden skrivs till kretsen, läses tillbaka och jämförs"_cp,
                     .action = [] { RunChipAction(chip::Action::Program); }});
     rows.push_back({.text = "Verifiera PROM",
-                    .help = "Verifiera: kretsen läses och jämförs cell för cell med bilden (VELK_PROG_READ)"_cp,
+                    .help = "Verifiera: kretsen läses och jämförs cell för cell med bilden"_cp,
                     .action = [] { RunChipAction(chip::Action::Verify); }});
     rows.push_back({.text = "Läs PROM"_cp,
                     .help = "Läs: kretsen läses in i bilden, som vid import av en binärfil"_cp,
                     .action = [&replaced] { replaced = RunChipAction(chip::Action::Read) || replaced; }});
     rows.push_back({.text = std::string(kSeparator),
-                    .help = "Kommandona sätts i miljön före start: VELK_PROG_WRITE, _READ, _BLANK, _TIMEOUT"_cp});
+                    .help = "Miljön före start: VELK_PROG_WRITE, _READ, _BLANK, _TIMEOUT, _DEVICE"_cp});
     ui::AddLine(rows, "Enhetsnamn", chip::DeviceName().substr(0, 40), [&s](int line, const std::string& label) {
       s.ProgDevice = EditAtItem(Place(), line, 80, ui::KindAny, chip::DeviceName(), label);
       // The PROM type again: the name follows it from now on.
       if (s.ProgDevice == s.PromType) s.ProgDevice = "";
     });
-    rows.back().help = "Enhetsnamn: kretsens namn för programmeraren ({device}); VELK_PROG_DEVICE går före"_cp;
+    rows.back().help = "Enhetsnamn: kretsens namn för programmeraren, {device} i kommandot"_cp;
     rows.push_back({.text = "Kommandon",
                     .help = "Kommandon: så som miljön ger dem, och hur de sätts"_cp,
                     .marked = true,

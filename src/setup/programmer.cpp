@@ -69,10 +69,12 @@ chip::Progress ProgressWindow() {
       platform::Flush();
     }
     bool cancel = false;
-    // Only Esc cancels; other keys typed meanwhile are dropped, as while printing.
+    // Esc first in line cancels; other keys stay typed ahead for the result window.
     while (!platform::StopSignal() && platform::KeyAvailable()) {
-      const auto k = platform::ReadKey(0);
-      if (k && k->ch == 27) cancel = true;
+      const auto k = platform::PeekKey();
+      if (!k || k->ch != 27) break;
+      platform::ReadKey(0);
+      cancel = true;
     }
     return cancel;
   };

@@ -321,3 +321,23 @@ TEST_F(SetupTest, IoErrorsAreToldAndTheProgramGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The programmer's device name: a later entry that older readers skip, so it is written only
+// when set, as the own file's last line, and read back whole.
+TEST_F(SetupTest, TheProgrammerDeviceIsTheLastEntryOnlyWhenSetAndReadWhole) {
+  setup::Settings s;
+  for (const auto& line : Written(s, false)) EXPECT_NE(line.substr(0, 4), "I:05");
+  s.ProgDevice = "AT27C512R@DIP28 " + std::string(54, 'x');  // 70 characters
+  const auto lines = Written(s, false);
+  EXPECT_EQ(lines.back(), "I:05  Programmer device:     " + s.ProgDevice.str());
+  for (const auto& line : Written(s, true)) EXPECT_NE(line.substr(0, 4), "I:05");
+  setup::settings() = s;
+  ASSERT_TRUE(setup::WriteConfig(false));
+  setup::settings() = {};
+  setup::ReadConfig(true);
+  EXPECT_EQ(setup::settings().ProgDevice.str(), s.ProgDevice.str());
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# --program, --verify and --read-chip with the simulated device programmer: exit codes, the
+# differences on standard error, the faults, and nothing left behind (temporary files, the
+# programmer's processes, a history log line).
+source "$(dirname "$0")/lib.sh"
+export PATH="$HERE/../chip/fixtures:$PATH" TMPDIR="$WORK/tmp" FAKEPROG_CHIP="$WORK/chip.bin" FAKEPROG_LOG="$WORK/log"
+mkdir "$TMPDIR"
+write='fakeprog.sh -p {device} -w {file}'
+read='fakeprog.sh -p {device} -r {file}'
+nothing_left() {
+  [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left: $(ls -A "$TMPDIR")"
+  [ ! -e "$VELK/HISTORY.LOG" ] || fail "a batch run wrote the history log"
+  if [ -f "$WORK/log.pids" ]; then
+    for pid in $(cat "$WORK/log.pids"); do
+      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+      ! kill -0 "$pid" 2>/dev/null || [ "$(awk '{print $3}' /proc/$pid/stat 2>/dev/null)" = Z ] ||
+        fail "process $pid of the programmer still runs"
+    done
+    rm -f "$WORK/log.pids"
+  fi
+}
+
+# Without the commands: usage errors, before anything is read.
+run --verify BASE7.R40; expect_rc 2; expect_err "r40: --verify needs VELK_PROG_READ"
+run --program BASE7.R40; expect_rc 2; expect_err "r40: --program needs VELK_PROG_WRITE"
+run --read-chip OUT.R40; expect_rc 2
+
+# Written without a read command: done, but said to be unverified.
+export VELK_PROG_WRITE=$write
+run --program BASE7.R40; expect_rc 0
+grep -q "not verified" "$ERR" || fail "no 'not verified'"
+[ "$(wc -c < chip.bin)" = 8192 ] || fail "the chip does not hold 8 KB"
+nothing_left
+
+export VELK_PROG_READ=$read
+run --program BASE7.R40; expect_rc 0; expect_err ""
+run --verify BASE7.R40; expect_rc 0; expect_err ""
+# One cell changed in the chip: one difference, its address with both values.
+printf '\x42' | dd of=chip.bin bs=1 seek=$((0x0100)) conv=notrunc 2>/dev/null
+run --verify BASE7.R40; expect_rc 1
+grep -q "^r40: 1 cell differ$" "$ERR" || fail "no count of differences"
+grep -q "^r40: 0100: expected [0-9A-F][0-9A-F], read 42$" "$ERR" || fail "no address of the difference"
+nothing_left
+
+# The chip read into a new PROM file.
+run --read-chip OUT.R40; expect_rc 0
+run --info OUT.R40; expect_rc 0
+grep -q "1FFF" "$OUT" || fail "OUT.R40 is not an 8 KB PROM"
+nothing_left
+
+# The faults: each a failure with its reason, nothing left.
+check_fault() {  # FAULT OPTION EXPECTED-TEXT [VAR=VALUE]
+  local fault=$1 option=$2 text=$3
+  shift 3
+  env FAKEPROG_FAULT="$fault" "$@" "$R40" $option BASE7.R40 < /dev/null 2> "$ERR" > "$OUT"
+  RC=$?
+  expect_rc 1
+  grep -q -- "$text" "$ERR" || fail "$fault: no '$text'"
+  nothing_left
+}
+check_fault "" --program "ended with status 1" VELK_PROG_DEVICE="27C999"
+grep -q "Unknown device" "$ERR" || fail "the programmer's output is not shown"
+check_fault write-fail --program "write failed: fakeprog.sh ended with status 3"
+check_fault stuck --program "^r40: 2 cells differ$"
+check_fault hang --program "no end after 1 s" VELK_PROG_TIMEOUT=1
+check_fault flood --verify "output without end"
+check_fault short --verify "read 1F9Ch bytes, the image has 2000h cells"
+check_fault "" --program "could not be started (no such program)" VELK_PROG_WRITE="no-such-programmer {file}"
+check_fault "" --program "VELK_PROG_BLANK: unclosed ' quote" VELK_PROG_BLANK="fakeprog.sh 'x"
+
+# A stop by a signal while the programmer hangs ends its whole group and removes the file.
+FAKEPROG_FAULT=hang "$R40" --program BASE7.R40 < /dev/null 2> "$ERR" > "$OUT" &
+pid=$!
+for _ in $(seq 100); do [ -s "$WORK/log.pids" ] && break; sleep 0.05; done
+[ -s "$WORK/log.pids" ] || fail "the programmer did not start"
+kill -TERM $pid
+wait $pid
+RC=$?
+expect_rc 143
+nothing_left
+exit 0
