@@ -308,6 +308,7 @@ void CommandsWindow() {
   u.ScreenLines[7] = std::string("Tidsgräns (VELK_PROG_TIMEOUT): "_cp) + std::to_string(c.timeoutS) + " s";
   u.ScreenLines[8] = ("Enhetsnamn: " + chip::DeviceName()).substr(0, 50) + std::string(" (från "_cp) +
                      std::string(platform::Utf8ToCp437(kSource[chip::DeviceSource()])) + ")";
+  if (!c.timeoutProblem.empty()) u.ScreenLines[9] = "VELK_PROG_TIMEOUT är inget antal sekunder: 120 s gäller."_cp;
   u.ScreenLines[10] = "Sätts i miljön före start, till exempel:"_cp;
   u.ScreenLines[11] = "  VELK_PROG_WRITE='prog -p {device} -w {file}'";
   u.ScreenLines[12] = "  VELK_PROG_READ='prog -p {device} -r {file}'";

@@ -54,10 +54,12 @@ TEST_F(ProgrammerMenu, HelpListsEveryLineAndTheVariables) {
 
 TEST_F(ProgrammerMenu, CommandsAsTheyStand) {
   platform::state().env["VELK_PROG_BLANK"] = "";
+  platform::state().env["VELK_PROG_TIMEOUT"] = "2 min";
   upTo("p k");
   EXPECT_TRUE(seen("  fakeprog.sh -p {device} -w {file}"));
   EXPECT_TRUE(seen("  (inte satt)"));
   EXPECT_TRUE(seen("Tidsgräns (VELK_PROG_TIMEOUT): 120 s"));
+  EXPECT_TRUE(seen("VELK_PROG_TIMEOUT är inget antal sekunder: 120 s gäller."));
   EXPECT_TRUE(seen("Enhetsnamn: 27C64 (från PROM-typen)"));
 }
 
