@@ -864,10 +864,11 @@ std::string BatchUsage() {
        "SIZE a last address of the PROM size table: 0FFF, 1FFF, 3FFF, 7FFF, FFFF (8-bit\n"
        "cells), 00FF:4 ... 07FF:4 (4-bit); --import-bin takes 8 KB when BIN fits, else the\n"
        "smallest size that holds it. Files written are never an input.\n"
-       "--program, --verify and --read-chip run the device programmer's commands from the\n"
-       "environment: VELK_PROG_WRITE, VELK_PROG_READ, VELK_PROG_BLANK (each with {file} and\n"
-       "{device}), VELK_PROG_TIMEOUT (seconds, 120) and VELK_PROG_DEVICE; exit code 0 when\n"
-       "done and verified, 1 on a failure or a difference (the addresses on standard error).\n"
+       "--program, --verify and --read-chip run the device programmer's commands\n"
+       "from the environment: VELK_PROG_WRITE, VELK_PROG_READ, VELK_PROG_BLANK (with\n"
+       "{file} and {device}), VELK_PROG_TIMEOUT (seconds, 120), VELK_PROG_DEVICE; exit\n"
+       "code 0 when done and verified, 1 on a failure or a difference (the addresses\n"
+       "on standard error).\n"
        "Exit codes: 0 done; 1 a file could not be used or written, --check found a fault,\n"
        "--diff found a difference; 2 a wrong command line, or --diff could not read a file.\n";
   return s;
