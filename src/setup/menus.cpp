@@ -263,8 +263,11 @@ bool ProgrammerMenu() {
                     .action = [&replaced] { replaced = RunChipAction(chip::Action::Read) || replaced; }});
     rows.push_back({.text = std::string(kSeparator),
                     .help = "Miljön före start: VELK_PROG_WRITE, _READ, _BLANK, _TIMEOUT, _DEVICE"_cp});
-    ui::AddLine(rows, "Enhetsnamn", chip::DeviceName().substr(0, 40), [&s](int line, const std::string& label) {
-      s.ProgDevice = EditAtItem(Place(), line, 80, ui::KindAny, chip::DeviceName(), label);
+    // The environment's name is shown, but the entry edits the stored one.
+    const std::string shownName = chip::DeviceName() + (chip::DeviceSource() == 0 ? " (VELK_PROG_DEVICE)" : "");
+    ui::AddLine(rows, "Enhetsnamn", shownName.substr(0, 40), [&s](int line, const std::string& label) {
+      const std::string stored = s.ProgDevice.empty() ? s.PromType.str() : s.ProgDevice.str();
+      s.ProgDevice = EditAtItem(Place(), line, 80, ui::KindAny, stored, label);
       // The PROM type again: the name follows it from now on.
       if (s.ProgDevice == s.PromType) s.ProgDevice = "";
     });

@@ -123,8 +123,14 @@ TEST_F(ProgrammerMenu, TheDeviceNameIsSetApartAndTheEnvironmentGoesFirst) {
   menu("Enter Esc Esc");
   EXPECT_EQ(setup::settings().ProgDevice.str(), "27C256");
   EXPECT_EQ(chip::DeviceName(), "27C256");
+  // The environment's name goes first and is shown, but is not copied into the setting.
   platform::state().env["VELK_PROG_DEVICE"] = "AT27C512R@DIP28";
   EXPECT_EQ(chip::DeviceName(), "AT27C512R@DIP28");
+  keys("p e End");
+  text("A");
+  menu("Enter Esc Esc");
+  EXPECT_TRUE(seen("Enhetsnamn: AT27C512R@DIP28 (VELK_PROG_DEVICE)"));
+  EXPECT_EQ(setup::settings().ProgDevice.str(), "27C256A");
 }
 
 }  // namespace
