@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/format.h"
 #include "chip/chip.h"
 #include "platform/host.h"
 #include "prom/prom.h"
@@ -10,10 +11,12 @@ namespace batch::batchprog {
 
 namespace {
 
+// A cell as its digits, an address or a count as four (more when it needs them).
 std::string Hex(uint32_t v, int digits) {
-  char buf[12];
-  std::snprintf(buf, sizeof buf, "%0*X", digits, v);
-  return buf;
+  if (digits == 1) return base::Hex2(static_cast<uint8_t>(v)).substr(1);
+  if (digits == 2) return base::Hex2(static_cast<uint8_t>(v));
+  return v > 0xFFFF ? base::Hex4(static_cast<uint16_t>(v >> 16)).substr(3) + base::Hex4(static_cast<uint16_t>(v))
+                    : base::Hex4(static_cast<uint16_t>(v));
 }
 
 std::string StepName(chip::Step s) {

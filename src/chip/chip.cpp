@@ -1,7 +1,6 @@
 #include "chip/chip.h"
 
 #include <cerrno>
-#include <cstdio>
 
 #include "base/format.h"
 #include "base/settings.h"
@@ -126,11 +125,10 @@ void TakeIntoImage(std::string_view bytes, const Size& size) {
   prom::MAKE_PROM(size.end, size.width, "FF", true);
   files::ClearFileInfo();
   files::state().CurrentName = "NONAME";
-  char hex[3];
   for (std::size_t a = 0; a < bytes.size(); ++a) {
-    const uint8_t b = static_cast<uint8_t>(bytes[a]);
-    std::snprintf(hex, sizeof hex, size.width == 1 ? "%X" : "%02X", size.width == 1 ? b & 0x0F : b);
-    prom::WRITE_DEC(static_cast<uint16_t>(a), hex, size.width);
+    const std::string hex = base::Hex2(static_cast<uint8_t>(bytes[a]));
+    // A 4-bit cell takes the byte's low digit.
+    prom::WRITE_DEC(static_cast<uint16_t>(a), size.width == 1 ? hex.substr(1) : hex, size.width);
   }
   prom::state().Saved = false;
   files::UpdateFileId();

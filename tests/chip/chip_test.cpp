@@ -142,6 +142,22 @@ TEST_F(ChipRun, ALargerChipIsComparedOverTheImageAndItsRestMustBeErased) {
   EXPECT_EQ(prom::state().PromEndText.str(), "7FFF");
 }
 
+TEST_F(ChipRun, AFourBitImageGoesAsItsLowDigitsAndStaysFourBit) {
+  setup::settings().PromType = "27C16";
+  prom::MAKE_PROM("07FF", 1, "FF", true);
+  prom::WRITE_DEC(0x0001, "A", 1);
+  ASSERT_EQ(chip::Run(chip::Action::Program, {}).outcome, chip::Outcome::Done);
+  const std::string chipBytes = read("chip.bin");
+  ASSERT_EQ(chipBytes.size(), 2048u);
+  EXPECT_EQ(chipBytes.substr(0, 3), "\x0F\x0A\x0F");
+  // A chip that gives the high digits set still reads as the same cells.
+  write("chip.bin", std::string(2048, '\xF5'));
+  ASSERT_EQ(chip::Run(chip::Action::Read, {}).outcome, chip::Outcome::Done);
+  EXPECT_EQ(prom::state().CellWidth, 1);
+  EXPECT_EQ(prom::state().PromEndText.str(), "07FF");
+  EXPECT_EQ(prom::READ_DEC(0x07FF, 1), "5");
+}
+
 TEST_F(ChipRun, FaultsEndWithTheImageUnchangedAndNothingLeft) {
   auto& env = platform::state().env;
   const struct {
