@@ -130,6 +130,13 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunLimits& limi
     else if (r.elapsedMs >= limits.timeoutMs) stop = RunEnd::TimedOut, stopped = true;
     if (stopped) break;
   }
+  // What the program wrote just before it ended is still in the pipe.
+  while (open && !stopped) {
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    r.output.append(buf, static_cast<std::size_t>(n));
+    if (r.output.size() > limits.keepOutput) r.output.erase(0, r.output.size() - limits.keepOutput);
+  }
   if (stopped) {
     // The whole group at once; what does not end on SIGTERM gets SIGKILL.
     kill(-pid, SIGTERM);
