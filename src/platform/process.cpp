@@ -137,12 +137,8 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunLimits& limi
     r.output.append(buf, static_cast<std::size_t>(n));
     if (r.output.size() > limits.keepOutput) r.output.erase(0, r.output.size() - limits.keepOutput);
   }
-  if (stopped) {
-    // The whole group at once; what does not end on SIGTERM gets SIGKILL.
-    kill(-pid, SIGTERM);
-    const int64_t until = NowMs() + 500;
-    while (!LeaderExited(pid) && NowMs() < until) usleep(10000);
-  }
+  // The whole group at once, as a printer command's is: SIGTERM, then SIGKILL for what stays.
+  if (stopped) detail::EndCommand(pid, 0);
   // Helpers the program left behind in its group go with it.
   kill(-pid, SIGKILL);
   int status = 0;
