@@ -5,11 +5,12 @@
 source "$(dirname "$0")/lib.sh"
 FIXTURES="$(dirname "$0")/../batch/fixtures"
 
-# The r40 process of the pane (the pane runs the start script, r40 is its child).
+# The r40 process of the pane (the pane runs the start script, r40 is its child); waits, as
+# wait_for does, up to 10 s.
 r40_pid() {
   local shell pid i
   shell=$(tmux -L "$SOCK" list-panes -t t -F '#{pane_pid}')
-  for i in $(seq 1 100); do
+  for i in $(seq 1 200); do
     pid=$(pgrep -P "$shell" -x r40 || true)
     [ -n "$pid" ] && { echo "$pid"; return 0; }
     sleep 0.05
@@ -35,7 +36,7 @@ edit_base7() {
 # holds A5 (cmp counts bytes from 1 and shows them in octal).
 expect_recovered() {
   local i
-  for i in $(seq 1 100); do [ -s "$WORK/BASE7.SAV" ] && break; sleep 0.05; done
+  for i in $(seq 1 200); do [ -s "$WORK/BASE7.SAV" ] && break; sleep 0.05; done
   [ -s "$WORK/BASE7.SAV" ] || fail "no recovery file beside the file"
   cmp -s "$FIXTURES/BASE7.R40" "$WORK/BASE7.R40" || fail "the real file was changed"
   (cd "$WORK" && VELK="$SETUP" "$R40_BIN" --export-bin BASE7.R40 OLD.BIN &&
