@@ -150,7 +150,8 @@ TEST_F(Devices, ACommandThatStopsReadingNeverHangsTheProgram) {
   ASSERT_FALSE(run(ManyLines));
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(seen("FEL VID UTSKRIFT!"));
-  EXPECT_LT(took, std::chrono::seconds(5));
+  // About 1.5 s; the command alone would hold it for 30 s, and a loaded machine needs room.
+  EXPECT_LT(took, std::chrono::seconds(10));
   EXPECT_EQ(platform::OpenFileCount(), 0);
 }
 
