@@ -912,6 +912,8 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
     ComplainHost(problems.error);
     return kUsage;
   }
+  // A batch run makes no folders and lasts moments: each folder of its paths is looked up once.
+  platform::fileState().keepFolders = true;
   // Names of radio types, spacings and sizes are checked before anything is read.
   const auto& hostArgs = args;
   std::optional<uint8_t> newType, newSpacing;

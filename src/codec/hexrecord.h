@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace files::hexrecord {
 
@@ -76,13 +79,40 @@ inline bool Number(std::string_view s, std::size_t at, std::size_t n, uint32_t& 
   return true;
 }
 
+#if defined(__SSE2__)
+// The 16 hex digits at p as 8 bytes at out; false when one of them is no hex digit.
+inline bool Hex16(const char* p, uint8_t* out) {
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Setting bit 5 makes the letters lower case and leaves digits as they are; a byte of 0x80 or
+  // more is negative here and falls outside both ranges.
+  const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
+  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
+  const __m128i letter =
+      _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+  if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return false;
+  const __m128i v = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(c, _mm_set1_epi8('0'))),
+                                 _mm_andnot_si128(digit, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+  // Each 16-bit lane holds a pair, its first digit low: first << 4 | second.
+  const __m128i pairs =
+      _mm_or_si128(_mm_and_si128(_mm_slli_epi16(v, 4), _mm_set1_epi16(0xF0)), _mm_srli_epi16(v, 8));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(pairs, pairs));
+  return true;
+}
+#endif
+
 // The data field: count bytes from the 2 * count digits at s[at], checked and converted in one
 // pass; false when the field is cut short or holds a character that is no digit.
 inline bool DataBytes(std::string_view s, std::size_t at, Record& r) {
   const auto n = static_cast<std::size_t>(r.count);
   if (n > kMaxBytes || at > s.size() || s.size() - at < 2 * n) return false;
   const char* p = s.data() + at;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Eight bytes at a time: the loader spends most of a load here.
+  for (; i + 8 <= n; i += 8)
+    if (!Hex16(p + 2 * i, r.bytes.data() + i)) return false;
+#endif
+  for (; i < n; ++i) {
     const int hi = Value(p[2 * i]), lo = Value(p[2 * i + 1]);
     if ((hi | lo) < 0) return false;
     r.bytes[i] = static_cast<uint8_t>(hi << 4 | lo);

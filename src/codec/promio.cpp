@@ -244,7 +244,14 @@ uint64_t BytesLeftOut(std::string_view path, uint32_t n) {
 BinaryWrite WriteBinaryFile(std::string_view path) {
   const prom::State& p = prom::state();
   if (p.CellWidth != 2) return {.noExport = true};
-  const std::string bytes = CellBytes(0, static_cast<uint32_t>(p.PromEnd) + 1);
+  const uint32_t count = static_cast<uint32_t>(p.PromEnd) + 1;
+  // The cells are the bytes when the image holds them all; else they are read one by one.
+  std::string copied;
+  std::string_view bytes;
+  if (count <= p.cells.size())
+    bytes = std::string_view(reinterpret_cast<const char*>(p.cells.data()), count);
+  else
+    bytes = copied = CellBytes(0, count);
   platform::File out;
   IoCode code = platform::OpenFile(out, path, platform::Mode::Replace);
   if (code == kIoOk) {

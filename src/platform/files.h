@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,14 @@ struct FileState {
   char drive = 'C';
   // Current folder per drive, DOS names joined by '\' without leading or trailing '\'.
   std::array<std::string, kDriveCount> folders{};
+  // A run of moments that creates no folders (a batch run) finds each folder of a path once:
+  // the host name and kind of every folder found, by the host path of its parent and its name.
+  bool keepFolders = false;
+  struct Folder {
+    std::string name;
+    bool isDir = false;
+  };
+  std::map<std::string, Folder, std::less<>> folderNames;
 };
 FileState& fileState();
 

@@ -14,6 +14,8 @@
 namespace platform::detail {
 
 inline constexpr std::size_t kBufferSize = 64 * 1024;
+// Reads and writes of at least these sizes bypass the buffer when it is empty.
+inline constexpr std::size_t kDirectRead = 4 * 1024, kDirectWrite = 4 * 1024;
 
 struct OpenRecord {
   // kDevice: a printer or serial port, or a file made write-through (WriteThrough).
@@ -32,6 +34,7 @@ struct OpenRecord {
   bool unnamed = false;  // the new contents have no name yet (O_TMPFILE)
   std::string temp;      // else their temporary name beside the target
   std::string target;
+  bool targetExisted = false;  // target was a file when the Replace was opened
   pid_t pid = -1;
 };
 

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,6 +111,16 @@ int OpenUnnamed(const std::string& dir) {
 
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// A file system that lives in memory only (tmpfs, ramfs): nothing on it survives a power loss,
+// so a sync there buys no safety and is left out.
+bool InMemory(int fd) {
+  constexpr long kTmpfs = 0x01021994, kRamfs = 0x858458f6;
+  struct statfs fs {};
+  if (fstatfs(fd, &fs) != 0) return false;
+  const auto type = static_cast<long>(fs.f_type);
+  return type == kTmpfs || type == kRamfs;
+}
+
 // A fresh name beside the target for a temporary, ".NAME.XXXXXX".
 std::string TempName(const std::string& target, unsigned salt) {
   static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -128,8 +139,11 @@ std::string TempName(const std::string& target, unsigned salt) {
 // to a fresh temporary name that is then renamed over the target.
 IoCode NameUnnamed(OpenRecord& r) {
   const std::string proc = ProcPath(r.fd);
-  if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, r.target.c_str(), AT_SYMLINK_FOLLOW) == 0) return kIoOk;
-  if (errno != EEXIST) return ErrnoToIoCode(errno, IoOp::Write);
+  // A target that was there at the open is not tried: that link would only fail.
+  if (!r.targetExisted) {
+    if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, r.target.c_str(), AT_SYMLINK_FOLLOW) == 0) return kIoOk;
+    if (errno != EEXIST) return ErrnoToIoCode(errno, IoOp::Write);
+  }
   for (unsigned k = 0; k < 100; ++k) {
     std::string temp = TempName(r.target, k);
     if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
@@ -222,6 +236,7 @@ IoCode OpenFile(File& f, std::string_view path, Mode mode) {
     rec.fd = fd;
     rec.replace = true;
     rec.output = true;
+    rec.targetExisted = have && rec.target == r.host;
     return Register(f, std::move(rec));
   }
 
@@ -308,6 +323,19 @@ IoCode ReadBytes(File f, void* buf, std::size_t n, std::size_t& got) {
     if (r->rpos >= r->rbuf.size()) {
       if (r->readError != kIoOk) return TakeReadError(*r);
       if (r->atEnd) break;
+      if (n - got >= kDirectRead) {
+        // A large read goes straight to the caller's buffer: no copy, no buffer to fill.
+        ssize_t k;
+        do k = read(r->fd, out + got, n - got);
+        while (k < 0 && errno == EINTR && !StopSignal());
+        if (k < 0) {
+          r->readError = r->kind == OpenRecord::kFile ? ErrnoToIoCode(errno, IoOp::Read) : kDeviceReadFault;
+          continue;
+        }
+        if (k == 0) r->atEnd = true;
+        got += static_cast<std::size_t>(k);
+        continue;
+      }
       Fill(*r);
       continue;
     }
@@ -328,6 +356,11 @@ IoCode WriteBytes(File f, std::string_view bytes) {
     case OpenRecord::kNul:
       return kIoOk;
     case OpenRecord::kFile:
+      if (r->wbuf.empty() && bytes.size() >= kDirectWrite) {
+        // A large piece goes to the file as it is, without a copy into the buffer.
+        r->writeError = WriteAll(*r, bytes.data(), bytes.size());
+        return r->writeError;
+      }
       r->wbuf.append(bytes);
       if (r->wbuf.size() >= kBufferSize) return Flush(*r);
       return kIoOk;
@@ -360,7 +393,8 @@ IoCode CloseFile(File& f) {
   OpenRecord r = std::move(it->second);
   table().files.erase(it);
   IoCode code = r.output ? Flush(r) : kIoOk;
-  if (code == kIoOk && r.replace && fsync(r.fd) != 0) code = ErrnoToIoCode(errno, IoOp::Write);
+  const bool sync = r.replace && !InMemory(r.fd);
+  if (code == kIoOk && sync && fsync(r.fd) != 0) code = ErrnoToIoCode(errno, IoOp::Write);
   // The unnamed file is named while its descriptor is still open.
   if (code == kIoOk && r.unnamed) code = NameUnnamed(r);
   if (r.fd >= 0 && close(r.fd) != 0 && code == kIoOk && r.output)
@@ -377,7 +411,7 @@ IoCode CloseFile(File& f) {
       unlink(r.temp.c_str());
     }
   }
-  if (code == kIoOk && r.replace) {
+  if (code == kIoOk && sync) {
     int dfd = open(Parent(r.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
       fsync(dfd);

@@ -51,11 +51,16 @@ std::optional<std::string> HostNameToCp437(std::string_view utf8) { return HostT
 namespace {
 
 // The host name of dir's entry for a code page 437 name: the exact spelling when it exists,
-// else the first (by host name) entry equal ignoring case; empty when there is none.
-std::string FindEntry(const std::string& dir, const std::string& cpName) {
+// else the first (by host name) entry equal ignoring case; empty when there is none. isDir tells
+// whether the entry is a folder (or a link to one).
+std::string FindEntry(const std::string& dir, const std::string& cpName, bool& isDir) {
   std::string exact = Cp437ToUtf8(cpName);
   struct stat st {};
-  if (lstat(Join(dir, exact).c_str(), &st) == 0) return exact;
+  if (lstat(Join(dir, exact).c_str(), &st) == 0) {
+    isDir = S_ISLNK(st.st_mode) ? IsDir(Join(dir, exact)) : S_ISDIR(st.st_mode);
+    return exact;
+  }
+  isDir = false;
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return {};
   std::string want = DosUpper(cpName), best;
@@ -66,7 +71,22 @@ std::string FindEntry(const std::string& dir, const std::string& cpName) {
     if (cp && DosUpper(*cp) == want && (best.empty() || n < best)) best = n;
   }
   closedir(d);
+  if (!best.empty()) isDir = IsDir(Join(dir, best));
   return best;
+}
+
+// FindEntry for a folder on the way to the last name, kept when the run keeps folders.
+std::string FindFolder(const std::string& dir, const std::string& cpName, bool& isDir) {
+  FileState& s = fileState();
+  if (!s.keepFolders) return FindEntry(dir, cpName, isDir);
+  const std::string key = dir + '\0' + cpName;
+  if (auto it = s.folderNames.find(key); it != s.folderNames.end()) {
+    isDir = it->second.isDir;
+    return it->second.name;
+  }
+  std::string name = FindEntry(dir, cpName, isDir);
+  if (!name.empty() && isDir) s.folderNames[key] = {name, isDir};
+  return name;
 }
 
 std::vector<std::string> SplitDos(std::string_view s) {
@@ -123,8 +143,8 @@ Resolved Resolve(std::string_view path) {
   std::string cur = root;
   r.exists = true;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    bool last = i + 1 == parts.size();
-    std::string name = FindEntry(cur, parts[i]);
+    bool last = i + 1 == parts.size(), isDir = false;
+    std::string name = last ? FindEntry(cur, parts[i], isDir) : FindFolder(cur, parts[i], isDir);
     if (name.empty()) {
       if (!last) {
         r.code = kPathNotFound;
@@ -134,7 +154,7 @@ Resolved Resolve(std::string_view path) {
       r.exists = false;
     } else {
       cur = Join(cur, name);
-      if (!last && !IsDir(cur)) {
+      if (!last && !isDir) {
         r.code = kPathNotFound;
         return r;
       }

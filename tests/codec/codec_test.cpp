@@ -75,6 +75,33 @@ TEST(RecordFormats, WriteTheirChecksumsAndReadBack) {
   }
 }
 
+// Every byte value in every digit of a data field: a hex digit of either case is read as its
+// value, anything else makes the record unreadable, wherever in the field it stands.
+TEST(RecordFormats, EveryDataDigitIsChecked) {
+  std::vector<uint8_t> bytes(20);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0x11 * i + 3);
+  const std::string good = files::srec::Write(0x1234, bytes.data(), static_cast<int>(bytes.size()));
+  for (std::size_t at = 8; at < 8 + 2 * bytes.size(); ++at) {
+    const std::size_t byte = (at - 8) / 2;
+    const int shift = (at - 8) % 2 ? 0 : 4;
+    for (int c = 0; c < 256; ++c) {
+      std::string line = good;
+      line[at] = static_cast<char>(c);
+      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      Record r;
+      files::srec::Read(line, r);
+      if (digit < 0) {
+        EXPECT_EQ(r.kind, Record::Bad) << "digit " << at << " byte " << c;
+        continue;
+      }
+      ASSERT_EQ(r.kind, Record::Data) << "digit " << at << " byte " << c;
+      std::vector<uint8_t> want = bytes;
+      want[byte] = static_cast<uint8_t>((want[byte] & ~(0xF << shift)) | digit << shift);
+      EXPECT_TRUE(std::equal(want.begin(), want.end(), r.bytes.begin())) << "digit " << at << " byte " << c;
+    }
+  }
+}
+
 // The record writer of the file codec and the S1 record builder of the image give the same lines.
 TEST(S1Writer, AgreesWithTheRecordBuilder) {
   testing_support::ResetAll();

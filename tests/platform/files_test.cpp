@@ -470,6 +470,53 @@ TEST_F(FilesTest, BytesAndAppend) {
   EXPECT_EQ(get("d/HISTORY.LOG"), "1996-03-22 first\r\n1996-03-23 second\r\n");
 }
 
+// Pieces of every size around the buffer's: large ones go past the buffer, small ones through
+// it, and a mix of the two keeps the bytes in their order both ways.
+TEST_F(FilesTest, PiecesOfAnySizeKeepTheirOrder) {
+  std::string all(200000, '\0');
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>(i * 131 + (i >> 9));
+  const std::vector<std::size_t> sizes[] = {{1}, {4095}, {4096}, {65536}, {200000}, {7, 70000, 3, 4096, 1}, {300, 65537}};
+  for (const auto& pieces : sizes) {
+    SCOPED_TRACE(testing::PrintToString(pieces));
+    File f;
+    ASSERT_EQ(OpenFile(f, "D:\\PIECES.BIN", Mode::Replace), kIoOk);
+    for (std::size_t at = 0, k = 0; at < all.size(); ++k) {
+      const std::size_t n = std::min(pieces[k % pieces.size()], all.size() - at);
+      ASSERT_EQ(WriteBytes(f, std::string_view(all).substr(at, n)), kIoOk);
+      at += n;
+    }
+    ASSERT_EQ(CloseFile(f), kIoOk);
+    ASSERT_EQ(get("d/PIECES.BIN"), all);
+
+    ASSERT_EQ(OpenFile(f, "D:\\PIECES.BIN", Mode::Read), kIoOk);
+    std::string back, buf(200000, '\0');
+    for (std::size_t k = 0; !Eof(f); ++k) {
+      std::size_t got = 0;
+      ASSERT_EQ(ReadBytes(f, buf.data(), pieces[k % pieces.size()], got), kIoOk);
+      back.append(buf, 0, got);
+    }
+    EXPECT_EQ(CloseFile(f), kIoOk);
+    EXPECT_EQ(back, all);
+  }
+}
+
+// A run that keeps its folders finds each once, but never keeps what it did not find: a folder
+// made later is found, and a file is no folder.
+TEST_F(FilesTest, KeptFoldersAreOnlyFoldersFound) {
+  fileState().keepFolders = true;
+  std::string host;
+  EXPECT_EQ(MapPath("C:\\NEW\\A.R40", host), kPathNotFound);
+  fs::create_directories(root / "c" / "new");
+  EXPECT_EQ(MapPath("C:\\NEW\\A.R40", host), kIoOk);
+  EXPECT_EQ(host, (root / "c" / "new" / "A.R40").string());
+  EXPECT_EQ(MapPath("C:\\prom\\SUB\\B.R40", host), kIoOk);
+  EXPECT_EQ(host, (root / "c" / "prom" / "sub" / "B.R40").string());
+  put("c/FILE", "x");
+  EXPECT_EQ(MapPath("C:\\FILE\\C.R40", host), kPathNotFound);
+  EXPECT_EQ(MapPath("C:\\file", host), kIoOk);
+  EXPECT_EQ(host, (root / "c" / "FILE").string());
+}
+
 TEST_F(FilesTest, ReplaceKeepsTheOldFileUntilTheNewOneIsComplete) {
   // The new contents lie beside the old file: unnamed where the file system allows, else under
   // a temporary name.
