@@ -1,5 +1,6 @@
 #include "batch/batch.h"
 
+#include <malloc.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -77,7 +78,8 @@ std::string ToTerminal(std::string_view text) {
   s.reserve(text.size() + text.size() / 2);
   for (const char& c : text) {
     if (c == '\r') continue;
-    if (c == '\n' || c == '\t' || c == '\f')
+    // Printable ASCII is the same in both.
+    if ((c >= ' ' && c < '\x7F') || c == '\n' || c == '\t' || c == '\f')
       s += c;
     else
       s += platform::Cp437ToUtf8(std::string_view(&c, 1));
@@ -302,7 +304,9 @@ void RecordDigits(uint16_t address, char* out) {
   }
 }
 
-std::vector<Channel> Channels() {
+// decode false leaves the frequencies and spacings out, for a caller that wants only which
+// channels are in use.
+std::vector<Channel> Channels(bool decode = true) {
   const prom::State& p = prom::state();
   core::RadioState& r = core::radio();
   const uint8_t bank = r.CurrentBank;
@@ -327,7 +331,7 @@ std::vector<Channel> Channels() {
         c.rxSet = !blank(c.digits.data());
         c.txSet = !blank(c.digits.data() + 16);
         c.used = c.rxSet || c.txSet;
-        if (c.used) {
+        if (c.used && decode) {
           c.rx = core::Decode(ch, core::RX);
           c.tx = core::Decode(ch, core::TX);
           c.rxCode = core::ChannelSpacingCode(ch, core::RX);
@@ -408,7 +412,7 @@ void Info(const Arg& a, const Load& l) {
                           : TypeName(r.CurrentRadioType) + ", " + BandText(r.CurrentRadioType));
   Field("Spacing", SpacingText(r.DefaultSpacing));
   std::vector<int> used;
-  for (const Channel& c : Channels())
+  for (const Channel& c : Channels(false))
     if (c.used) used.push_back(c.number);
   Field("Channels", used.empty() ? std::string("none in use")
                                  : std::to_string(used.size()) + " in use: " + NumberRanges(used));
@@ -884,6 +888,9 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
   // The same handling as the program's: a stop is noted and acted on between steps, a closed
   // standard output or a file size limit fails the write.
   platform::InstallSignalHandlers();
+  // The heap stays as it grows: a run of moments gains nothing from handing pages back, only
+  // the faults of taking them again.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   const std::string option = args.empty() ? std::string() : args[0];
   const std::size_t n = args.empty() ? 0 : args.size() - 1;
   // Before the arguments are taken over they are host text, shown with their control bytes

@@ -1,6 +1,9 @@
 #include "codec/srec.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace files::srec {
 
@@ -77,7 +80,25 @@ void Writer::Put(uint32_t first, uint32_t n) {
   const uint8_t* cell = cells_.data + first;
   // A 4-bit cell is written as "0" and its low digit.
   const uint32_t mask = cells_.width == 2 ? 0xFF : 0x0F;
-  for (uint32_t i = 0; i < n; ++i) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen cells at a time: an export spends most of its time here.
+  const __m128i low = _mm_set1_epi8(0x0F), nine = _mm_set1_epi8(9), zero = _mm_set1_epi8('0'),
+                letters = _mm_set1_epi8('A' - '0' - 10), cellMask = _mm_set1_epi8(static_cast<char>(mask));
+  const auto digits = [&](__m128i v) {
+    return _mm_add_epi8(_mm_add_epi8(v, zero), _mm_and_si128(_mm_cmpgt_epi8(v, nine), letters));
+  };
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + i)), cellMask);
+    const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), low), lo = _mm_and_si128(v, low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), digits(_mm_unpacklo_epi8(hi, lo)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), digits(_mm_unpackhi_epi8(hi, lo)));
+    o += 32;
+    const __m128i sums = _mm_sad_epu8(v, _mm_setzero_si128());
+    sum += static_cast<uint32_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#endif
+  for (; i < n; ++i) {
     const uint32_t v = cell[i] & mask;
     o = PutPair(o, v);
     sum += v;

@@ -16,6 +16,7 @@ namespace platform::detail {
 inline constexpr std::size_t kBufferSize = 64 * 1024;
 // Reads and writes of at least these sizes bypass the buffer when it is empty.
 inline constexpr std::size_t kDirectRead = 4 * 1024, kDirectWrite = 4 * 1024;
+inline constexpr std::size_t kFirstFill = 4 * 1024;
 
 struct OpenRecord {
   // kDevice: a printer or serial port, or a file made write-through (WriteThrough).
@@ -43,6 +44,7 @@ struct Table {
   std::map<int, OpenRecord> files;
   int nextId = 1;
   bool unnamedTemps = true;  // false makes Replace use a named temporary (tests of that path)
+  int procFds = -1;  // /proc/self/fd can be used: 1 yes, 0 no, -1 not asked yet
   int deviceTimeoutMs = 10000;  // SetDeviceTimeout
 };
 Table& table();

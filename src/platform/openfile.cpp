@@ -82,7 +82,9 @@ IoCode Flush(OpenRecord& r) {
 }
 
 void Fill(OpenRecord& r) {
-  r.rbuf.resize(kBufferSize);
+  // A small first fill: most files read by lines (settings, plans) are small, and a buffer is
+  // only worth its pages once a file is found to be larger.
+  r.rbuf.resize(r.rbuf.capacity() < kFirstFill ? kFirstFill : kBufferSize);
   r.rpos = 0;
   ssize_t n;
   do n = read(r.fd, r.rbuf.data(), r.rbuf.size());
@@ -105,11 +107,24 @@ IoCode TakeReadError(OpenRecord& r) {
 // Where the file system allows, the new contents of a Replace have no name until they are
 // complete, so no end of the program (not even kill -9) leaves a partial file behind.
 int OpenUnnamed(const std::string& dir) {
-  if (!table().unnamedTemps || access("/proc/self/fd", X_OK) != 0) return -1;
+  if (!table().unnamedTemps) return -1;
+  // Asked once: a lookup in /proc is slow, and the answer does not change while the program runs.
+  if (table().procFds < 0) table().procFds = access("/proc/self/fd", X_OK) == 0 ? 1 : 0;
+  if (table().procFds == 0) return -1;
   return open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 }
 
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Links the open file fd at name: by its descriptor where the process is allowed to (it saves a
+// walk through /proc), else through /proc. -1 with errno when neither works.
+int LinkOpen(int fd, const std::string& proc, const std::string& name) {
+  if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  // Without the privilege the link by descriptor gives ENOENT (or EPERM): the way through /proc
+  // tells the true cause.
+  if (errno != ENOENT && errno != EPERM) return -1;
+  return linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+}
 
 // A file system that lives in memory only (tmpfs, ramfs): nothing on it survives a power loss,
 // so a sync there buys no safety and is left out.
@@ -141,12 +156,12 @@ IoCode NameUnnamed(OpenRecord& r) {
   const std::string proc = ProcPath(r.fd);
   // A target that was there at the open is not tried: that link would only fail.
   if (!r.targetExisted) {
-    if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, r.target.c_str(), AT_SYMLINK_FOLLOW) == 0) return kIoOk;
+    if (LinkOpen(r.fd, proc, r.target) == 0) return kIoOk;
     if (errno != EEXIST) return ErrnoToIoCode(errno, IoOp::Write);
   }
   for (unsigned k = 0; k < 100; ++k) {
     std::string temp = TempName(r.target, k);
-    if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (LinkOpen(r.fd, proc, temp) != 0) {
       if (errno == EEXIST) continue;
       return ErrnoToIoCode(errno, IoOp::Write);
     }

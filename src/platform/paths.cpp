@@ -385,8 +385,13 @@ bool SameFile(std::string_view a, std::string_view b) {
   const Resolved ra = Resolve(Trim(a)), rb = Resolve(Trim(b));
   if (ra.code != kIoOk || rb.code != kIoOk) return false;
   struct stat sa {}, sb {};
-  if (stat(ra.host.c_str(), &sa) == 0 && stat(rb.host.c_str(), &sb) == 0)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  const bool hasA = stat(ra.host.c_str(), &sa) == 0;
+  const int errA = errno;
+  const bool hasB = stat(rb.host.c_str(), &sb) == 0;
+  const int errB = errno;
+  if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  // A file that exists is never one that does not (a new file named for a run's output).
+  if ((hasA && errB == ENOENT) || (hasB && errA == ENOENT)) return false;
   return Canonical(ra.host) == Canonical(rb.host);
 }
 

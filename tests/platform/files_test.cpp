@@ -275,6 +275,8 @@ TEST_F(FilesTest, SameFileSeesThroughNamesLinksAndDrives) {
       {"C:\\PROM\\BASE12.R40", "C:\\PROM\\OTHER.R40", false},
       {"C:\\PROM\\BASE12.R40", "D:\\BASE12.R40", false},
       {"C:\\NEW.R40", "D:\\NEW.R40", false},
+      {"C:\\PROM\\BASE12.R40", "C:\\PROM\\NEW.R40", false},  // one exists, one is new
+      {"E:\\NEW.R40", "C:\\LINK.R40", false},
       {"C:\\PROM\\BASE12.R40", "Q:\\BASE12.R40", false},  // a drive without a folder
   };
   for (const auto& c : cases) EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " " << c.b;
