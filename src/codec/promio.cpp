@@ -99,13 +99,15 @@ void Commit(codec::Loaded& r, std::string_view path, bool makeCurrent, bool trac
     s.SavedName = s.CurrentName;
   }
   codec::Image& im = r.image;
-  if (r.header) prom::MAKE_PROM(im.PromEndText, im.CellWidth, im.ErasedText, traced);
+  // Untraced, the cells read become the new image's as they are, not copied over a filled one.
+  const bool taken = r.header && prom::MAKE_PROM(im.PromEndText, im.CellWidth, im.ErasedText, traced,
+                                                 traced ? nullptr : &im.cells);
   if (traced) {
     for (const codec::Write& w : r.writes) StoreTraced(w);
     return;
   }
   prom::State& p = prom::state();
-  if (r.header || r.written) TakeCells(im);
+  if (!taken && (r.header || r.written)) TakeCells(im);
   if (r.written) prom::ForgetChecksum();
   if (r.wrote8Bit) p.Saved = false;  // as a write of 8-bit cells does
 }

@@ -49,13 +49,18 @@ uint16_t LayoutNumber(std::string_view digits) {
 
 }  // namespace
 
-int Image::Allocate(std::string_view end, uint8_t width, std::string_view erased, std::size_t count, uint8_t fill) {
+int Image::Allocate(std::string_view end, uint8_t width, std::string_view erased, std::size_t count, uint8_t fill,
+                    std::vector<uint8_t>* take) {
   PromEndText = end;
   PromEnd = LayoutNumber(end);
   // Any width but 1 is taken as 8-bit cells: a width of 0 would never advance a read.
   CellWidth = width == 1 ? 1 : 2;
   ErasedText = erased;
   ErasedByte = static_cast<uint8_t>(LayoutNumber(ErasedText));
+  if (take && take->size() == count) {
+    cells.swap(*take);
+    return 0;
+  }
   cells = {};
   try {
     cells.assign(count, fill);
@@ -93,13 +98,14 @@ void Observer::CannotCompensate(uint16_t, std::string_view) {}
 void SetObserver(Observer* o) { g_observer = o ? o : &g_silent; }
 Observer& observer() { return *g_observer; }
 
-void MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, bool fill) {
+bool MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, bool fill, std::vector<uint8_t>* take) {
   State& s = state();
   // Every access goes through Cell(), which checks the address against the cells.
   const uint16_t last = HTOD(end);
   const uint8_t erasedByte = static_cast<uint8_t>(HTOD(Text<2>(erased)));
   s.ImageExists = false;
-  const int error = s.Allocate(end, width, erased, std::size_t{last} + 1, fill ? erasedByte : 0);
+  const bool taken = take && take->size() == std::size_t{last} + 1;
+  const int error = s.Allocate(end, width, erased, std::size_t{last} + 1, fill ? erasedByte : 0, taken ? take : nullptr);
   s.PromEnd = last;
   s.ErasedByte = erasedByte;
   setup::settings().HexPrintEnd = s.PromEndText.str();
@@ -107,9 +113,10 @@ void MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, boo
   s.LastPage = static_cast<uint8_t>(HTOD(s.PromEndText.str().substr(0, 2)));
   if (error != 0) {
     observer().Fatal("MAKE_PROM", "Minnet räcker ej till! Size = "_cp + s.PromEndText, static_cast<uint16_t>(error));
-    return;
+    return false;
   }
   s.ImageExists = true;
+  return taken;
 }
 
 bool detail::ReadCells(uint16_t address, int count, std::string& text) {

@@ -44,7 +44,9 @@ struct Image {
   // digits. Without the memory for the cells, it has none.
   static Image Make(std::string_view end, uint8_t width, std::string_view erased);
   // The layout of end, width and erased with count cells of fill; 0, or kNoMemory (no cells).
-  int Allocate(std::string_view end, uint8_t width, std::string_view erased, std::size_t count, uint8_t fill);
+  // take, when it holds count cells, is taken over as they are instead (it gets the old ones).
+  int Allocate(std::string_view end, uint8_t width, std::string_view erased, std::size_t count, uint8_t fill,
+               std::vector<uint8_t>* take = nullptr);
   CellView view() const {
     return {cells.data(), static_cast<uint32_t>(cells.size()), CellWidth, ErasedText};
   }
@@ -106,8 +108,10 @@ Observer& observer();
 
 // --- Image store and cell access ---
 
-// A new image of cells 0..HTOD(end); fill sets every cell to the erased value.
-void MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, bool fill);
+// A new image of cells 0..HTOD(end); fill sets every cell to the erased value. take: cells read
+// for it, taken over when there are as many as the image has (true then), else left alone.
+bool MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, bool fill,
+               std::vector<uint8_t>* take = nullptr);
 // count hex digits from address on (count / CellWidth cells); at most 72 digits.
 std::string READ_DEC(uint16_t address, int count);
 // Writes count hex digits (the text, cut to 72) from address on; traces it when tracing is on.

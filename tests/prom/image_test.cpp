@@ -11,6 +11,27 @@ using prom::READ_DEC;
 using prom::WRITE_DEC;
 using prom_test::PromTest;
 
+// Cells read for a new image are taken over only when there are as many as it has; else the
+// image is made as ever and they are left as they were.
+TEST_F(PromTest, MakePromTakesCellsOfTheRightCountOnly) {
+  const std::vector<uint8_t> read(0x1000, 0x5A);
+  struct {
+    const char* end;
+    bool taken;
+  } cases[] = {{"0FFF", true}, {"1FFF", false}, {"07FF", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.end);
+    prom::MAKE_PROM("00FF", 2, "FF", true);
+    std::vector<uint8_t> take = read;
+    EXPECT_EQ(prom::MAKE_PROM(c.end, 2, "FF", true, &take), c.taken);
+    const prom::State& p = prom::state();
+    ASSERT_EQ(p.cells.size(), std::size_t{prom::HTOD(c.end)} + 1);
+    EXPECT_EQ(READ_DEC(0x0100, 2), c.taken ? "5A" : "FF");
+    EXPECT_EQ(take.size(), c.taken ? 0x100u : 0x1000u);  // the old cells, or its own
+    EXPECT_TRUE(p.ImageExists);
+  }
+}
+
 TEST_F(PromTest, MakePromLayouts) {
   const struct {
     const char* end;
