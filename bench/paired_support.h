@@ -1,9 +1,16 @@
-// Two runs timed in turn on every iteration, so both meet the same machine, and their medians.
+// Two runs timed in turn on every iteration, so both meet the same machine, and their medians;
+// the scratch folders the runs work in, and the r40 program beside the benchmarks.
 #pragma once
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace bench_support {
@@ -30,6 +37,40 @@ inline bool Paired(benchmark::State& st, const std::function<double()>& first,
     st.SetIterationTime(b);
   }
   return true;
+}
+
+// A fresh folder under base, removed with the object: its setup folder holds a signed
+// configuration that leads straight to the welcome screen, its work folder (when asked for) is
+// empty.
+struct ScratchFolder {
+  std::string root, work, setup;
+  ScratchFolder(const std::string& base, const char* name, bool withWork = true) {
+    std::string tmpl = base + "/" + name + ".XXXXXX";
+    if (!mkdtemp(tmpl.data())) std::abort();
+    root = tmpl;
+    setup = root + "/setup";
+    if (withWork) work = root + "/work";
+    if (mkdir(setup.c_str(), 0755) != 0 || (withWork && mkdir(work.c_str(), 0755) != 0)) std::abort();
+    std::ofstream(setup + "/R40.CFG", std::ios::binary) << "O:01  Egen signatur:         TEKNIKER\r\n";
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+};
+
+// /dev/shm where it can be written, a folder in memory; else /tmp.
+inline std::string MemoryBase() { return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp"; }
+
+// The r40 program built beside the benchmark executable.
+inline std::string ProgramPath() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "r40";
+  std::string self(buf, static_cast<std::size_t>(n));
+  return self.substr(0, self.rfind('/') + 1) + "r40";
 }
 
 }  // namespace bench_support

@@ -36,23 +36,16 @@
 
 namespace {
 
+using bench_support::ProgramPath;
+
 constexpr int kFiles = 1000;
 constexpr int kManyFiles = 10000;
 
 // A work folder of 10,000 PROM files and one folder, and a setup folder whose signed
 // configuration leads straight to the welcome screen.
-struct ManyFiles {
-  std::string root, work, setup;
-  ManyFiles() {
-    char tmpl[] = "/tmp/r40pickpty.XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    root = tmpl;
-    work = root + "/work";
-    setup = root + "/setup";
-    if (mkdir(work.c_str(), 0755) != 0 || mkdir(setup.c_str(), 0755) != 0 ||
-        mkdir((work + "/ARKIV").c_str(), 0755) != 0)
-      std::abort();
-    std::ofstream(setup + "/R40.CFG", std::ios::binary) << "O:01  Egen signatur:         TEKNIKER\r\n";
+struct ManyFiles : bench_support::ScratchFolder {
+  ManyFiles() : ScratchFolder("/tmp", "r40pickpty") {
+    if (mkdir((work + "/ARKIV").c_str(), 0755) != 0) std::abort();
     for (int i = 0; i < kManyFiles; ++i) {
       const int n = (i * 3889) % kManyFiles;
       char name[16];
@@ -60,10 +53,6 @@ struct ManyFiles {
       std::ofstream(work + "/" + name, std::ios::binary)
           << "#1,RT1,1FFF,FF,2,A,001,1.63,,,,,S\r\n#2,2026-01-02,Kalle,Kund " << n << "\r\nS9030000FC\r\n";
     }
-  }
-  ~ManyFiles() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
 };
 
@@ -185,14 +174,6 @@ struct SharedPty {
     }
   }
 };
-
-std::string ProgramPath() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "r40";
-  std::string self(buf, static_cast<std::size_t>(n));
-  return self.substr(0, self.rfind('/') + 1) + "r40";
-}
 
 // Seconds from the spawn of `ls flag` in folder, its output on the pty, to its exit; -1 when it
 // failed.

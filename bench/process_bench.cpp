@@ -40,28 +40,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using bench_support::Median;
 using bench_support::Paired;
+using bench_support::ProgramPath;
 
-struct Folder {
-  std::string root, prom, srec, setup;
-  explicit Folder(const char* base) {
-    std::string tmpl = std::string(base) + "/r40proc.XXXXXX";
-    if (!mkdtemp(tmpl.data())) std::abort();
-    root = tmpl;
+struct Folder : bench_support::ScratchFolder {
+  std::string prom, srec;
+  explicit Folder(const std::string& base) : ScratchFolder(base, "r40proc", false) {
     prom = root + "/BENCH.R40";
     srec = root + "/BENCH.MOT";
-    setup = root + "/setup";
-    if (mkdir(setup.c_str(), 0755) != 0) std::abort();
-    std::ofstream(setup + "/R40.CFG", std::ios::binary) << "O:01  Egen signatur:         TEKNIKER\r\n";
     files::codec::Image image = files::codec::Image::Make("FFFF", 2, "FF");
     for (uint32_t a = 0; a <= 0xFFFF; ++a) image.cells[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
     files::codec::FileInfo info;
     info.CommentCount = 1;
     std::ofstream(prom, std::ios::binary) << files::codec::Encode(image, info, 0, 0xFFFF, true, false);
     std::ofstream(srec, std::ios::binary) << files::codec::Encode(image, info, 0, 0xFFFF, false, false);
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
 };
 
@@ -70,16 +61,8 @@ Folder& OnDisk() {
   return f;
 }
 Folder& InMemory() {
-  static Folder f(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+  static Folder f(bench_support::MemoryBase());
   return f;
-}
-
-std::string ProgramPath() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "r40";
-  std::string self(buf, static_cast<std::size_t>(n));
-  return self.substr(0, self.rfind('/') + 1) + "r40";
 }
 
 // Runs argv (found on PATH) in folder with its standard files on /dev/null: the wall time in
@@ -170,16 +153,9 @@ void BM_ExportBinVsObjcopyInMemory(benchmark::State& st) {
 BENCHMARK(BM_ExportBinVsObjcopyInMemory)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // 1,000 PROM files of 8 K (a header, a comment, records of varied cells) in /dev/shm.
-struct InfoFolder {
-  std::string root, setup;
+struct InfoFolder : bench_support::ScratchFolder {
   std::vector<std::string> names;
-  InfoFolder() {
-    std::string tmpl = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/r40info.XXXXXX";
-    if (!mkdtemp(tmpl.data())) std::abort();
-    root = tmpl;
-    setup = root + "/setup";
-    if (mkdir(setup.c_str(), 0755) != 0) std::abort();
-    std::ofstream(setup + "/R40.CFG", std::ios::binary) << "O:01  Egen signatur:         TEKNIKER\r\n";
+  InfoFolder() : ScratchFolder(bench_support::MemoryBase(), "r40info", false) {
     files::codec::FileInfo info;
     info.CommentCount = 1;
     for (int k = 0; k < 1000; ++k) {
@@ -188,10 +164,6 @@ struct InfoFolder {
       names.push_back("F" + std::to_string(k) + ".R40");
       std::ofstream(root + "/" + names.back(), std::ios::binary) << files::codec::Encode(image, info, 0, 0x1FFF, true, false);
     }
-  }
-  ~InfoFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
 };
 

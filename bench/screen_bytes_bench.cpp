@@ -31,6 +31,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using bench_support::Median;
+using bench_support::ProgramPath;
 
 constexpr const char* kDown = "\033OB";  // what xterm sends for Down in keypad mode
 constexpr const char* kPgDn = "\033[6~";
@@ -40,17 +41,8 @@ constexpr double kMenuMoveLimit = 130;
 
 // A work folder with the same random 64 K as a PROM file (BENCH.R40) and as plain bytes
 // (BENCH.BIN), and a setup folder whose signed configuration leads straight to the welcome.
-struct Folder {
-  std::string root, work, setup;
-  Folder() {
-    char tmpl[] = "/tmp/r40bytes.XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    root = tmpl;
-    work = root + "/work";
-    setup = root + "/setup";
-    if (mkdir(work.c_str(), 0755) != 0 || mkdir(setup.c_str(), 0755) != 0) std::abort();
-    std::ofstream(setup + "/R40.CFG", std::ios::binary)
-        << "O:01  Egen signatur:         TEKNIKER\r\n";
+struct Folder : bench_support::ScratchFolder {
+  Folder() : ScratchFolder("/tmp", "r40bytes") {
     files::codec::Image image = files::codec::Image::Make("FFFF", 2, "FF");
     std::mt19937 rng(40);
     std::string raw(0x10000, '\0');
@@ -64,23 +56,11 @@ struct Folder {
         << files::codec::Encode(image, info, 0, 0xFFFF, true, false);
     std::ofstream(work + "/BENCH.BIN", std::ios::binary) << raw;
   }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
 };
 
 Folder& TheFolder() {
   static Folder f;
   return f;
-}
-
-std::string ProgramPath() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "r40";
-  std::string self(buf, static_cast<std::size_t>(n));
-  return self.substr(0, self.rfind('/') + 1) + "r40";
 }
 
 std::string HexeditPath() {

@@ -33,29 +33,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using bench_support::Median;
 using bench_support::Paired;
+using bench_support::ProgramPath;
 
 // A folder with the 64 K file and a setup folder whose signed configuration leads straight to
 // the welcome screen.
-struct StartFolder {
-  std::string root, work, setup;
-  StartFolder() {
-    char tmpl[] = "/tmp/r40start.XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    root = tmpl;
-    work = root + "/work";
-    setup = root + "/setup";
-    if (mkdir(work.c_str(), 0755) != 0 || mkdir(setup.c_str(), 0755) != 0) std::abort();
-    std::ofstream(setup + "/R40.CFG", std::ios::binary) << "O:01  Egen signatur:         TEKNIKER\r\n";
+struct StartFolder : bench_support::ScratchFolder {
+  StartFolder() : ScratchFolder("/tmp", "r40start") {
     files::codec::Image image = files::codec::Image::Make("FFFF", 2, "FF");
     for (uint32_t a = 0; a <= 0xFFFF; ++a) image.cells[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
     files::codec::FileInfo info;
     info.CommentCount = 1;
     std::ofstream(work + "/BENCH.R40", std::ios::binary)
         << files::codec::Encode(image, info, 0, 0xFFFF, true, false);
-  }
-  ~StartFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
 };
 
@@ -127,14 +116,6 @@ void BM_StartupInProcess(benchmark::State& st) {
     Report(st, none, file);
 }
 BENCHMARK(BM_StartupInProcess)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
-
-std::string ProgramPath() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "r40";
-  std::string self(buf, static_cast<std::size_t>(n));
-  return self.substr(0, self.rfind('/') + 1) + "r40";
-}
 
 // Seconds from the spawn of r40 on an 80x25 pty to the welcome text on it; -1 when it did not
 // show within 5 seconds.
