@@ -23,11 +23,7 @@ namespace platform {
 
 namespace {
 
-int64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+using detail::NowMs;
 
 void SetNonblock(int fd) {
   int fl = fcntl(fd, F_GETFL);

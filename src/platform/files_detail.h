@@ -1,8 +1,10 @@
 // Internals shared by the file layer's sources: open records, path resolution, error codes.
 #pragma once
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -87,6 +89,12 @@ IoCode WaitChild(pid_t pid);
 void EndCommand(pid_t pid, int graceMs);
 // The wait a closed file gives its command before ending it (three device timeouts).
 int CommandGraceMs();
+// Milliseconds of the monotonic clock: how long a device or a command has been waited for.
+inline int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 // The drive letter of an argument, 0 meaning the current drive.
 char DriveArg(char drive);
 

@@ -67,16 +67,25 @@ DirEntry EntryOf(const struct stat& st, std::string name) {
   return e;
 }
 
+// The folder a pattern names, opened for reading, and the mask of its last part.
+IoCode OpenPatternFolder(std::string_view pattern, Resolved& r, std::string& mask, DIR*& d) {
+  const auto split = SplitPattern(pattern);
+  mask = std::string(split.second);
+  r = Resolve(split.first);
+  if (r.code != kIoOk) return r.code;
+  if (!r.exists || !IsDir(r.host)) return kPathNotFound;
+  d = opendir(r.host.c_str());
+  return d ? kIoOk : ErrnoToIoCode(errno, IoOp::Open);
+}
+
 }  // namespace
 
 IoCode FindFiles(std::string_view pattern, std::vector<DirEntry>& out) {
   out.clear();
-  const auto [folder, mask] = SplitPattern(pattern);
-  Resolved r = Resolve(folder);
-  if (r.code != kIoOk) return r.code;
-  if (!r.exists || !IsDir(r.host)) return kPathNotFound;
-  DIR* d = opendir(r.host.c_str());
-  if (!d) return ErrnoToIoCode(errno, IoOp::Open);
+  Resolved r;
+  std::string mask;
+  DIR* d = nullptr;
+  if (const IoCode code = OpenPatternFolder(pattern, r, mask, d); code != kIoOk) return code;
   while (dirent* e = readdir(d)) {
     std::string_view hn = e->d_name;
     if (hn == "." || hn == "..") continue;
@@ -94,12 +103,10 @@ IoCode FindFiles(std::string_view pattern, std::vector<DirEntry>& out) {
 
 IoCode ListFolder(std::string_view pattern, std::size_t room, FolderList& out) {
   out = {};
-  const auto [folder, mask] = SplitPattern(pattern);
-  Resolved r = Resolve(folder);
-  if (r.code != kIoOk) return r.code;
-  if (!r.exists || !IsDir(r.host)) return kPathNotFound;
-  DIR* d = opendir(r.host.c_str());
-  if (!d) return ErrnoToIoCode(errno, IoOp::Open);
+  Resolved r;
+  std::string mask;
+  DIR* d = nullptr;
+  if (const IoCode code = OpenPatternFolder(pattern, r, mask, d); code != kIoOk) return code;
   const int fd = dirfd(d);
   // The directory's own type of an entry spares a stat where it is plain; links and file
   // systems that give no type are looked at (a link counts as what it leads to).

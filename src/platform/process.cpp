@@ -21,11 +21,7 @@ namespace platform {
 
 namespace {
 
-int64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+using detail::NowMs;
 
 // What a stop by a signal must clean up: the group running now and the folders alive now.
 struct Running {
