@@ -269,7 +269,7 @@ bool ProgrammerMenu() {
       const std::string stored = s.ProgDevice.empty() ? s.PromType.str() : s.ProgDevice.str();
       s.ProgDevice = EditAtItem(Place(), line, 80, ui::KindAny, stored, label);
       // The PROM type again: the name follows it from now on.
-      if (s.ProgDevice == s.PromType) s.ProgDevice = "";
+      if (s.ProgDevice.str() == s.PromType.str()) s.ProgDevice = "";
     });
     rows.back().help = "Enhetsnamn: kretsens namn för programmeraren, {device} i kommandot"_cp;
     rows.push_back({.text = "Kommandon",
