@@ -28,6 +28,22 @@ IoCode WaitChild(pid_t pid) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kIoOk : kDeviceWriteFault;
 }
 
+int SpawnInGroup(const char* path, char* const argv[], const posix_spawn_file_actions_t* fa,
+                 std::initializer_list<int> defaults, bool search, pid_t& pid) {
+  posix_spawnattr_t at;
+  posix_spawnattr_init(&at);
+  sigset_t def;
+  sigemptyset(&def);
+  for (int sig : defaults) sigaddset(&def, sig);
+  posix_spawnattr_setsigdefault(&at, &def);
+  posix_spawnattr_setpgroup(&at, 0);
+  posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  const int err = search ? posix_spawnp(&pid, path, fa, &at, argv, environ)
+                         : posix_spawn(&pid, path, fa, &at, argv, environ);
+  posix_spawnattr_destroy(&at);
+  return err;
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -43,22 +59,12 @@ IoCode SpawnPipe(const std::string& command, OpenRecord& rec) {
   // The command's own output would land on the program's screen.
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  posix_spawnattr_t at;
-  posix_spawnattr_init(&at);
-  sigset_t def;
-  sigemptyset(&def);
-  sigaddset(&def, SIGPIPE);
-  sigaddset(&def, SIGXFSZ);
-  posix_spawnattr_setsigdefault(&at, &def);
-  // A group of its own, so that ending the command also ends every process of its pipeline.
-  posix_spawnattr_setpgroup(&at, 0);
-  posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   std::string sh = "sh", dashC = "-c", cmd = command;
   char* argv[] = {sh.data(), dashC.data(), cmd.data(), nullptr};
   pid_t pid = -1;
-  int err = posix_spawn(&pid, "/bin/sh", &fa, &at, argv, environ);
+  // Its own group: ending the command also ends every process of its pipeline.
+  const int err = SpawnInGroup("/bin/sh", argv, &fa, {SIGPIPE, SIGXFSZ}, false, pid);
   posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&at);
   close(fds[0]);
   if (err != 0) {
     close(fds[1]);

@@ -1,10 +1,12 @@
 // Internals shared by the file layer's sources: open records, path resolution, error codes.
 #pragma once
+#include <spawn.h>
 #include <sys/types.h>
 #include <time.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -89,6 +91,11 @@ IoCode WaitChild(pid_t pid);
 void EndCommand(pid_t pid, int graceMs);
 // The wait a closed file gives its command before ending it (three device timeouts).
 int CommandGraceMs();
+// Starts argv (argv[0] looked up on PATH when search) in a process group of its own, so that
+// ending the group ends all it starts, with the signals given their default actions again.
+// The spawn's error number; 0 and pid set when it started.
+int SpawnInGroup(const char* path, char* const argv[], const posix_spawn_file_actions_t* fa,
+                 std::initializer_list<int> defaults, bool search, pid_t& pid);
 // Milliseconds of the monotonic clock: how long a device or a command has been waited for.
 inline int64_t NowMs() {
   timespec ts{};

@@ -22,6 +22,7 @@ namespace platform {
 namespace {
 
 using detail::NowMs;
+using detail::SpawnInGroup;
 
 // What a stop by a signal must clean up: the group running now and the folders alive now.
 struct Running {
@@ -70,22 +71,14 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunLimits& limi
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
   posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
-  posix_spawnattr_t at;
-  posix_spawnattr_init(&at);
-  sigset_t def;
-  sigemptyset(&def);
-  for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) sigaddset(&def, sig);
-  posix_spawnattr_setsigdefault(&at, &def);
-  posix_spawnattr_setpgroup(&at, 0);
-  posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   std::vector<std::string> args = argv;
   std::vector<char*> cargs;
   for (auto& a : args) cargs.push_back(a.data());
   cargs.push_back(nullptr);
   pid_t pid = -1;
-  const int err = posix_spawnp(&pid, args[0].c_str(), &fa, &at, cargs.data(), environ);
+  const int err = SpawnInGroup(args[0].c_str(), cargs.data(), &fa, {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ},
+                               true, pid);
   posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&at);
   close(fds[1]);
   if (err != 0) {
     close(fds[0]);
