@@ -5,6 +5,7 @@
 #include "base/format.h"
 #include "base/settings.h"
 #include "chip/command.h"
+#include "codec/promio.h"
 #include "base/current.h"
 #include "platform/host.h"
 #include "platform/process.h"
@@ -125,11 +126,7 @@ void TakeIntoImage(std::string_view bytes, const Size& size) {
   prom::MAKE_PROM(size.end, size.width, "FF", true);
   files::ClearFileInfo();
   files::state().CurrentName = "NONAME";
-  for (std::size_t a = 0; a < bytes.size(); ++a) {
-    const std::string hex = base::Hex2(static_cast<uint8_t>(bytes[a]));
-    // A 4-bit cell takes the byte's low digit.
-    prom::WRITE_DEC(static_cast<uint16_t>(a), size.width == 1 ? hex.substr(1) : hex, size.width);
-  }
+  files::StoreBinary(0, bytes);  // as a binary import stores them: a 4-bit cell takes the low digit
   prom::state().Saved = false;
   files::UpdateFileId();
 }
