@@ -90,12 +90,7 @@ std::string DeviceArgument() {
 }  // namespace
 
 std::string ImageBytes() {
-  const prom::State& p = prom::state();
-  std::string out;
-  out.reserve(static_cast<std::size_t>(p.PromEnd) + 1);
-  for (uint32_t a = 0; a <= p.PromEnd; ++a)
-    out += static_cast<char>(prom::HTOD(prom::READ_DEC(static_cast<uint16_t>(a), p.CellWidth)));
-  return out;
+  return prom::CellValues(0, static_cast<uint32_t>(prom::state().PromEnd) + 1);
 }
 
 Comparison Compare(std::string_view expected, std::string_view read, bool fourBit, uint8_t erased) {

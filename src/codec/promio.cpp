@@ -23,7 +23,6 @@ namespace {
 // WRITE_DEC takes at most 72 digits, so a traced record is written in pieces.
 constexpr int kBytesPerWrite = 36;
 
-constexpr uint32_t kCellsPerRead = 32;  // READ_DEC takes at most 72 digits
 constexpr std::size_t kImportBlock = 4096;
 
 // The cells a load read become the image's: taken over whole where the layout is the same
@@ -197,20 +196,7 @@ std::string HexCount(uint64_t n) {
 }
 
 // The cells first .. first + count - 1 of an 8-bit image, a byte each.
-std::string CellBytes(uint32_t first, uint32_t count) {
-  const prom::State& p = prom::state();
-  if (p.CellWidth == 2 && count > 0 && first + count - 1 <= p.PromEnd && first + count <= p.cells.size())
-    return std::string(reinterpret_cast<const char*>(p.cells.data()) + first, count);
-  std::string bytes;
-  bytes.reserve(count);
-  for (uint32_t at = first; at < first + count; at += kCellsPerRead) {
-    const uint32_t n = std::min(kCellsPerRead, first + count - at);
-    const std::string digits = prom::READ_DEC(static_cast<uint16_t>(at), static_cast<int>(2 * n));
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-      bytes += static_cast<char>(prom::HTOD(std::string_view(digits).substr(i, 2)));
-  }
-  return bytes;
-}
+std::string CellBytes(uint32_t first, uint32_t count) { return prom::CellValues(first, count); }
 
 // Bytes of a binary file into the cells from first on, through the cell writer (traced, Saved
 // cleared). Stops at the end of the image; returns how many were stored.

@@ -593,23 +593,9 @@ bool Redo() {
 
 std::vector<uint8_t> ImageCells(uint32_t first, uint32_t last) {
   const auto& p = prom::state();
-  std::vector<uint8_t> cells;
-  if (!p.ImageExists || first > last || last > p.PromEnd) return cells;
-  const int width = p.CellWidth;
-  const uint32_t perRead = 72 / static_cast<uint32_t>(width);  // READ_DEC gives at most 72 digits
-  cells.reserve(last - first + 1);
-  for (uint32_t a = first; a <= last; a += perRead) {
-    const uint32_t n = std::min(perRead, last - a + 1);
-    const std::string digits = prom::READ_DEC(static_cast<uint16_t>(a), static_cast<int>(n) * width);
-    // READ_DEC gives upper-case hex digits only.
-    auto value = [](char c) { return static_cast<uint8_t>(c <= '9' ? c - '0' : c - 'A' + 10); };
-    if (width == 2)
-      for (std::size_t at = 0; at + 1 < digits.size(); at += 2)
-        cells.push_back(static_cast<uint8_t>(value(digits[at]) << 4 | value(digits[at + 1])));
-    else
-      for (char c : digits) cells.push_back(value(c));
-  }
-  return cells;
+  if (!p.ImageExists || first > last || last > p.PromEnd) return {};
+  const std::string values = prom::CellValues(first, last - first + 1);
+  return {values.begin(), values.end()};
 }
 
 void HexEditor() {

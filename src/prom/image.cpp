@@ -151,6 +151,27 @@ std::string READ_DEC(uint16_t address, int count) {
   return text;
 }
 
+std::string CellValues(uint32_t first, uint32_t count) {
+  const State& s = state();
+  const bool nibbles = s.CellWidth == 1;
+  // 8-bit cells held in memory are the values themselves.
+  if (!nibbles && count > 0 && first + count - 1 <= s.PromEnd && first + count <= s.cells.size())
+    return std::string(reinterpret_cast<const char*>(s.cells.data()) + first, count);
+  const uint32_t width = nibbles ? 1 : 2, perRead = kMaxDigits / width;
+  std::string values;
+  values.reserve(count);
+  for (uint32_t at = first; at < first + count; at += perRead) {
+    const uint32_t n = std::min(perRead, first + count - at);
+    const std::string digits = READ_DEC(static_cast<uint16_t>(at), static_cast<int>(n * width));
+    if (nibbles)
+      for (char c : digits) values += static_cast<char>(DigitValue(c));
+    else
+      for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+        values += static_cast<char>(DigitValue(digits[i]) << 4 | DigitValue(digits[i + 1]));
+  }
+  return values;
+}
+
 bool detail::WriteCells(uint16_t address, std::string_view text, int count) {
   State& s = state();
   const uint8_t width = s.CellWidth;

@@ -114,6 +114,9 @@ bool MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, boo
                std::vector<uint8_t>* take = nullptr);
 // count hex digits from address on (count / CellWidth cells); at most 72 digits.
 std::string READ_DEC(uint16_t address, int count);
+// The values of count cells from first on, a char each (a 4-bit cell as its digit's value), as
+// READ_DEC shows them; the caller keeps the run inside the image.
+std::string CellValues(uint32_t first, uint32_t count);
 // Writes count hex digits (the text, cut to 72) from address on; traces it when tracing is on.
 void WRITE_DEC(uint16_t address, std::string_view text, int count);
 std::string ReadAt(std::string_view base, uint16_t offset, int count);
