@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -41,16 +42,35 @@ bool CanAddressCursor(const char* term, int fd, bool& known) {
   return ok;
 }
 
+volatile sig_atomic_t gContinued = 0;
+
+std::string* gCapture = nullptr;
+int CaptureChar(int c) {
+  gCapture->push_back(static_cast<char>(c));
+  return c;
+}
+
+// A control string as the terminal must get it, padding included; empty when it lacks it.
+std::string Padded(const char* s) {
+  std::string out;
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return out;
+  gCapture = &out;
+  tputs(s, 1, CaptureChar);
+  gCapture = nullptr;
+  return out;
+}
+
+const char* Cap(const char* name) {
+  const char* s = tigetstr(name);
+  return s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
 // Scan codes of the letter keys, for Ctrl-letter and Alt-letter.
 constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
                                      0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
                                      0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 // Alt-1 .. Alt-9, Alt-0.
 constexpr uint8_t kAltDigitScan[10] = {0x81, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F, 0x80};
-
-// DOS colour numbers to curses colour numbers.
-constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 std::optional<Key> FromCursesKey(unsigned code) {
   if (code >= static_cast<unsigned>(KEY_F(1)) && code <= static_cast<unsigned>(KEY_F(10)))
@@ -162,25 +182,18 @@ TerminalHost::TerminalHost(FILE* out, FILE* in, const char* term) {
   };
   for (const auto& e : extra)
     if (key_defined(e.seq) == 0) define_key(e.seq, e.code);
-  if (has_colors()) {
-    start_color();
-    manyColours_ = COLORS >= 16 && COLOR_PAIRS >= 129;
-    // With a pair of its own for every attribute, pair 0 is free to take the resting colours;
-    // it starts as the white on black curses assumes.
-    resting_ = manyColours_ && assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK ? 0x07 : -1;
-    for (int bg = 0; bg < 8; ++bg) {
-      if (manyColours_) {
-        for (int fg = 0; fg < 16; ++fg)
-          init_pair(static_cast<short>(1 + bg * 16 + fg),
-                    static_cast<short>(kDosToCurses[fg & 7] + (fg & 8)), kDosToCurses[bg]);
-      } else {
-        for (int fg = 0; fg < 8; ++fg) {
-          int pair = bg * 8 + (7 - fg);
-          if (pair != 0) init_pair(static_cast<short>(pair), kDosToCurses[fg], kDosToCurses[bg]);
-        }
-      }
-    }
-  }
+  outFd_ = fileno(o);
+  frame::Caps caps = readCaps();
+  writer_ = std::make_unique<frame::Writer>(std::move(caps));
+  // Curses clears the terminal once and is then left with nothing to draw: the frame writer
+  // draws every screen, so curses never repaints over it.
+  refresh();
+  if (!noMargins_.empty()) send(noMargins_);
+  struct sigaction sa {};
+  sa.sa_handler = [](int) { gContinued = 1; };
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &sa, nullptr);
 }
 
 TerminalHost::~TerminalHost() {
@@ -191,134 +204,98 @@ TerminalHost::~TerminalHost() {
 void TerminalHost::restore() {
   if (!active_) return;
   active_ = false;
+  auto& writer = *writer_;
+  send(writer.leave() + margins_);
   curs_set(1);
   endwin();
 }
 
-int TerminalHost::pairFor(uint8_t attr, unsigned& extra, bool resting) const {
-  int fg = attr & 15, bg = (attr >> 4) & 7;
-  extra = (attr & 0x80) ? A_BLINK : 0;
-  if (!has_colors()) {
-    if (bg >= 4) extra |= A_REVERSE;
-    if (fg & 8) extra |= A_BOLD;
-    return 0;
+// The terminal's control strings, read once; the writer then needs no terminal library.
+frame::Caps TerminalHost::readCaps() {
+  frame::Caps c;
+  c.height = LINES;
+  c.width = COLS;
+  const char* setaf = Cap("setaf");
+  const char* setab = Cap("setab");
+  const int colours = tigetnum("colors");
+  if (setaf && setab && colours >= 8) {
+    c.colours = colours >= 16 ? frame::Colours::Sixteen : frame::Colours::Eight;
+    for (int i = 0; i < 16 && i < colours; ++i) c.setaf[i] = Padded(tiparm(setaf, i));
+    for (int i = 0; i < 8; ++i) c.setab[i] = Padded(tiparm(setab, i));
   }
-  if (resting && attr == resting_) return 0;
-  if (manyColours_) return 1 + bg * 16 + fg;
-  if (fg & 8) extra |= A_BOLD;
-  return bg * 8 + (7 - (fg & 7));
+  c.bce = tigetflag("bce") == 1;
+  const bool am = tigetflag("am") == 1, xenl = tigetflag("xenl") == 1;
+  c.lastColumnSafe = !am || xenl;
+  if (!c.lastColumnSafe && Cap("rmam") && Cap("smam")) {
+    noMargins_ = Padded(Cap("rmam"));
+    margins_ = Padded(Cap("smam"));
+    c.lastColumnSafe = true;
+  }
+  c.sgr0 = Padded(Cap("sgr0"));
+  c.bold = Padded(Cap("bold"));
+  c.blink = Padded(Cap("blink"));
+  c.rev = Padded(Cap("rev"));
+  c.el = Padded(Cap("el"));
+  c.ed = Padded(Cap("ed"));
+  c.clear = Padded(Cap("clear"));
+  c.civis = Padded(Cap("civis"));
+  c.cnorm = Padded(Cap("cnorm"));
+  c.cvvis = Padded(Cap("cvvis"));
+  c.cuf1 = Padded(Cap("cuf1"));
+  c.cub1 = Padded(Cap("cub1"));
+  c.cr = Padded(Cap("cr"));
+  const char* cup = Cap("cup");
+  c.cup = [cup](int y, int x) { return Padded(tiparm(cup, y, x)); };
+  auto oneNumber = [](const char* name) -> std::function<std::string(int)> {
+    const char* cap = Cap(name);
+    if (!cap) return nullptr;
+    return [cap](int n) { return Padded(tiparm(cap, n)); };
+  };
+  c.hpa = oneNumber("hpa");
+  c.cuf = oneNumber("cuf");
+  c.cub = oneNumber("cub");
+  c.ech = oneNumber("ech");
+  return c;
 }
 
 bool TerminalHost::tooSmall() const { return LINES < kRows || COLS < kColumns; }
 
-void TerminalHost::putRow(const Screen& s, int y, bool resting) {
-  cchar_t line[kColumns];
-  for (int x = 0; x < kColumns; ++x) {
-    const Cell& c = s.cells[y][x];
-    wchar_t wch[2] = {static_cast<wchar_t>(kCp437Table[c.ch]), 0};
-    unsigned extra = 0;
-    int pair = pairFor(c.attr, extra, resting);
-    setcchar(&line[x], wch, extra, static_cast<short>(pair), nullptr);
-  }
-  mvadd_wchnstr(y, 0, line, kColumns);
-}
-
-void TerminalHost::placeCursor(const Screen& s) {
-  if (s.cursor == CursorShape::Hidden) {
-    curs_set(0);
-    leaveok(stdscr, TRUE);
-  } else {
-    leaveok(stdscr, FALSE);
-    curs_set(s.cursor == CursorShape::Block ? 2 : 1);
-    move(s.cursorY - 1, s.cursorX - 1);
-  }
-}
-
-// A terminal larger than the screen keeps blanks beside and below it. They get white on black
-// of their own, as a cleared terminal shows them, so that pair 0 can change under them.
-void TerminalHost::clearOutside(int rows) {
-  unsigned extra = 0;
-  const short pair = static_cast<short>(pairFor(0x07, extra, false));
-  cchar_t blank;
-  const wchar_t wch[2] = {L' ', 0};
-  setcchar(&blank, wch, 0, pair, nullptr);
-  for (int y = 0; y < LINES; ++y)
-    if (y >= rows)
-      mvhline_set(y, 0, &blank, COLS);
-    else if (COLS > kColumns)
-      mvhline_set(y, kColumns, &blank, COLS - kColumns);
-}
-
-// Curses ends every update by going back to pair 0, and sends colours again at the first cell
-// of the next one. With pair 0 in the colours of the last cell an update writes, the update ends
-// in them and the next one starts in them: no reset and no colours for a cursor move or a
-// changed value in the same colours.
-void TerminalHost::rest(const Screen& s, int rows) {
-  int last = -1;
-  for (int y = rows - 1; y >= 0 && last < 0; --y) {
-    if (lastValid_ && std::memcmp(s.cells[y], last_.cells[y], sizeof s.cells[y]) == 0) continue;
-    for (int x = kColumns - 1; x >= 0; --x)
-      if (!lastValid_ || !(s.cells[y][x] == last_.cells[y][x])) {
-        last = s.cells[y][x].attr;
-        break;
+void TerminalHost::send(const std::string& bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(outFd_, p, left);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      if (errno == EAGAIN) {
+        pollfd w{outFd_, POLLOUT, 0};
+        poll(&w, 1, 100);
       }
-  }
-  if (last < 0 || last == resting_ || (last & 0x80)) return;  // blinking is no resting state
-  if (lastValid_) {
-    // The cells in the old resting colours first get their own pair: the same colours, so
-    // curses sends nothing, and pair 0 can then change without their being drawn again.
-    const int shown = std::min(last_.rows, LINES);
-    bool handed = false;
-    for (int y = 0; y < shown; ++y)
-      for (int x = 0; x < kColumns; ++x)
-        if (last_.cells[y][x].attr == resting_) {
-          putRow(last_, y, false);
-          handed = true;
-          break;
-        }
-    if (handed) {
-      placeCursor(last_);
-      refresh();
+      continue;
     }
+    if (n <= 0) return;  // the terminal has gone; the next key read finds out
+    p += n;
+    left -= static_cast<std::size_t>(n);
   }
-  assume_default_colors(kDosToCurses[last & 7] + (last & 8), kDosToCurses[(last >> 4) & 7]);
-  resting_ = last;
 }
 
 void TerminalHost::flush(const Screen& s) {
   if (!active_) return;
+  auto& writer = *writer_;
   if (tooSmall()) {
-    if (resting_ >= 0 && resting_ != 0x07) {  // the notice keeps the terminal's white on black
-      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-      resting_ = 0x07;
-    }
-    erase();
     std::string msg = "r40 needs a terminal of 80x25, this one is " + std::to_string(COLS) + "x" +
                       std::to_string(LINES);
-    int y = LINES / 2, x = (COLS - static_cast<int>(msg.size())) / 2;
-    mvaddnstr(y < 0 ? 0 : y, x < 0 ? 0 : x, msg.c_str(), COLS);
-    curs_set(0);
-    refresh();
-    lastValid_ = false;
+    if (static_cast<int>(msg.size()) > COLS) msg.resize(COLS > 0 ? static_cast<std::size_t>(COLS) : 0);
+    const int y = LINES / 2, x = (COLS - static_cast<int>(msg.size())) / 2;
+    send(writer.notice(y < 0 ? 0 : y, x < 0 ? 0 : x, msg));
     return;
   }
-  int rows = std::min(s.rows, LINES);
-  if (resting_ >= 0) rest(s, rows);
-  // After the print preview's taller screen its rows below go blank too.
-  if (!lastValid_ || s.rows < last_.rows) clearOutside(rows);
-  for (int y = 0; y < rows; ++y) {
-    if (lastValid_ && std::memcmp(s.cells[y], last_.cells[y], sizeof s.cells[y]) == 0) continue;
-    putRow(s, y, true);
-  }
-  placeCursor(s);
-  refresh();
-  last_ = s;
-  lastValid_ = true;
+  send(writer.update(s));
 }
 
 void TerminalHost::handleResize() {
   clear();
-  lastValid_ = false;
+  refresh();  // curses has the new size and a blank terminal; the writer draws on it
+  writer_->resize(LINES, COLS);
   flush(screen());
 }
 
@@ -331,6 +308,12 @@ void TerminalHost::checkSignals() {
 }
 
 std::optional<Key> TerminalHost::readOne(int waitMs) {
+  if (gContinued) {
+    // Back from a stop: curses has repainted its own blank screen, so everything is drawn again.
+    gContinued = 0;
+    writer_->invalidate();
+    flush(screen());
+  }
   timeout(waitMs);
   wint_t ch = 0;
   int st = get_wch(&ch);

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/host.h"
+#include "terminal/frame.h"
 #include "terminal/screen.h"
 
 namespace platform {
@@ -56,21 +58,16 @@ class TerminalHost : public Host {
   void handleResize();
   void checkSignals();
   bool tooSmall() const;
-  // resting: the resting attribute takes pair 0.
-  int pairFor(uint8_t attr, unsigned& extra, bool resting) const;
-  void putRow(const Screen& s, int y, bool resting);
-  void placeCursor(const Screen& s);
-  void rest(const Screen& s, int rows);
-  void clearOutside(int rows);
+  frame::Caps readCaps();
+  void send(const std::string& bytes);
 
   void* screen_ = nullptr;  // SCREEN*
   int inFd_ = -1;
+  int outFd_ = -1;
   bool active_ = false;
-  bool manyColours_ = false;
-  int resting_ = -1;  // the attribute shown in pair 0, or -1 when pair 0 keeps its colours
+  std::string noMargins_, margins_;  // where the bottom-right cell would scroll otherwise
+  std::unique_ptr<frame::Writer> writer_;
   std::deque<Key> pending_;
-  Screen last_;
-  bool lastValid_ = false;
   std::string error_;
 };
 

@@ -385,11 +385,13 @@ void Step(Screen& s, std::mt19937& rng) {
                                    0x70, 0x7F, 0x4E, 0x08, 0x8F, 0xC7};
   const uint8_t attr = kAttrs[pick(sizeof kAttrs)];
   switch (pick(4)) {
-    case 0: {  // a rectangle
+    case 0: {  // a rectangle, a third of them cleared windows
       const int x = pick(kColumns), y = pick(s.rows);
       const int w = 1 + pick(kColumns - x), h = 1 + pick(s.rows - y);
+      const bool cleared = pick(3) == 0;
       for (int r = y; r < y + h; ++r)
-        for (int c = x; c < x + w; ++c) s.cells[r][c] = {static_cast<uint8_t>(pick(256)), attr};
+        for (int c = x; c < x + w; ++c)
+          s.cells[r][c] = {static_cast<uint8_t>(cleared ? ' ' : pick(256)), attr};
       break;
     }
     case 1: {  // an attribute run over what is there
@@ -422,6 +424,8 @@ TEST(TerminalShows, WhatTheScreenHoldsAfterEveryUpdate) {
       {"xterm-256color", true, kRows, kColumns},
       {"tmux-256color", false, kRows, kColumns},  // erasing gives the terminal's own background
       {"xterm", true, kRows, kColumns},            // eight colours: bright comes as bold
+      {"linux", true, kRows, kColumns},            // the console: eight colours
+      {"screen", false, kRows, kColumns},
       {"xterm-256color", true, 30, 100},           // room beside and below the screen
       {"xterm-256color", true, 50, 80},  // the print preview's taller screen comes and goes
   };
@@ -472,6 +476,41 @@ TEST(TerminalShows, ValuesInTheRestingColoursComeWithoutAttributes) {
     t.feed(sent);
     EXPECT_EQ(Mismatch(t, s, kColumns, kRows), "");
   }
+}
+
+// A menu bar moving down a row: the background goes once per run of cells and a blank takes
+// whatever foreground is set, so the hot key's colour is the only foreground change inside it.
+TEST(TerminalShows, ABarMoveSendsEachColourOnce) {
+  PtyHost pty("xterm-256color", kRows, kColumns);
+  ASSERT_TRUE(pty.ok());
+  Screen s;
+  for (auto& row : s.cells)
+    for (auto& cell : row) cell = {' ', 0x07};
+  auto item = [&](int y, const char* text, bool bar) {
+    for (int i = 0; text[i]; ++i)
+      s.cells[y][34 + i] = {static_cast<uint8_t>(text[i]),
+                            static_cast<uint8_t>(bar ? (i == 1 ? 0x34 : 0x30) : 0x07)};
+  };
+  item(10, " Kodning R40   ", true);
+  item(11, " Filer         ", false);
+  Emulator t(kRows, kColumns, true);
+  t.feed(pty.flush(s));
+  item(10, " Kodning R40   ", false);
+  item(11, " Filer         ", true);
+  const std::string sent = pty.flush(s);
+  SCOPED_TRACE(sent);
+  auto count = [&](const std::string& what) {
+    int n = 0;
+    for (std::size_t at = sent.find(what); at != std::string::npos; at = sent.find(what, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\x1b[46m"), 1);  // cyan behind the bar
+  EXPECT_LE(count("\x1b[40m"), 1);  // black behind the item it left, unless already set
+  EXPECT_EQ(count("\x1b[31m"), 1);  // the hot key
+  EXPECT_EQ(count("\x1b[m"), 0);    // no reset
+  t.feed(sent);
+  EXPECT_EQ(Mismatch(t, s, kColumns, kRows), "");
 }
 
 }  // namespace
