@@ -1,4 +1,5 @@
-// The real terminal: ncursesw shows the screen and delivers keys DOS-style.
+// The real terminal: ncursesw sets it up and delivers keys DOS-style; the frame writer draws the
+// screens with the control strings ncursesw reads from the terminal description.
 #pragma once
 #include <cstdio>
 #include <deque>
