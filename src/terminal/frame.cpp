@@ -310,7 +310,7 @@ std::string Writer::leave() {
   pen_.known = false;
   valid_ = false;
   y_ = x_ = -1;
-  return caps_.sgr0;
+  return caps_.sgr0 + (caps_.colours == Colours::None ? std::string() : caps_.op);
 }
 
 }  // namespace platform::frame

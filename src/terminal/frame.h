@@ -19,7 +19,7 @@ struct Caps {
   bool bce = false;          // erasing fills with the current background
   bool lastColumnSafe = true;  // writing the bottom-right cell does not scroll
   std::string setaf[16], setab[8];  // curses colour numbers
-  std::string sgr0, bold, blink, rev, el, ed, clear, civis, cnorm, cvvis, cub1, cuf1, cr;
+  std::string sgr0, op, bold, blink, rev, el, ed, clear, civis, cnorm, cvvis, cub1, cuf1, cr;
   std::function<std::string(int row, int col)> cup;  // required
   std::function<std::string(int col)> hpa;
   std::function<std::string(int n)> cuf, cub, ech;

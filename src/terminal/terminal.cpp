@@ -232,6 +232,7 @@ frame::Caps TerminalHost::readCaps() {
     c.lastColumnSafe = true;
   }
   c.sgr0 = Padded(Cap("sgr0"));
+  c.op = Padded(Cap("op"));
   c.bold = Padded(Cap("bold"));
   c.blink = Padded(Cap("blink"));
   c.rev = Padded(Cap("rev"));
