@@ -85,6 +85,8 @@ constexpr std::string_view operator""_cp() {
 }
 
 std::string Cp437ToUtf8(std::string_view cp437);
+// The UTF-8 form of one code page 437 byte, appended to out.
+void AppendUtf8(std::string& out, uint8_t cp437);
 // UTF-8 to code page 437; characters without a code page 437 form become '?'.
 std::string Utf8ToCp437(std::string_view utf8);
 // A host (UTF-8) name in code page 437, exactly: nothing when it holds invalid UTF-8, a control

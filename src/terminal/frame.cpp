@@ -12,19 +12,6 @@ namespace {
 // DOS colour numbers to curses colour numbers.
 constexpr int8_t kDosToCurses[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // A blank shows its background only: its foreground may be anything. A blinking one is kept
 // whole, as some terminals show blinking as a brighter colour.
 bool Blank(const Cell& c) { return kCp437Table[c.ch] == U' ' && !(c.attr & 0x80); }
@@ -122,7 +109,7 @@ bool Writer::same(int y, int x, const Cell& c) const {
 
 void Writer::put(std::string& out, int y, int x, const Cell& c) {
   out += penFor(lookOf(c.attr), Blank(c), pen_);
-  AppendUtf8(out, kCp437Table[c.ch]);
+  AppendUtf8(out, c.ch);
   shown_[y][x] = c;
   known_[y][x] = true;
   x_ = x + 1;
@@ -186,7 +173,7 @@ void Writer::drawRow(std::string& out, const Screen& s, int y) {
     std::string fill;
     for (int i = x; i < next && fill.size() <= skip; ++i) {
       fill += penFor(lookOf(row[i].attr), Blank(row[i]), fillPen);
-      AppendUtf8(fill, kCp437Table[row[i].ch]);
+      AppendUtf8(fill, row[i].ch);
     }
     fill += penFor(lookOf(row[next].attr), Blank(row[next]), fillPen);
     if (y_ < 0 || skip < fill.size()) {
