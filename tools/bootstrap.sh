@@ -3,7 +3,7 @@
 set -euo pipefail
 need=()
 for pkg in g++ cmake make pkg-config libncurses-dev ncurses-base libgtest-dev libgmock-dev \
-           libbenchmark-dev tmux clang libclang-rt-dev bsdutils dpkg-dev; do
+           libbenchmark-dev tmux clang libclang-rt-dev lld bsdutils dpkg-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

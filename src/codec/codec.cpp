@@ -52,6 +52,19 @@ void Decoder::Feed(std::string_view bytes) {
     afterCr_ = false;
   }
   while (p < end && !refused()) {
+    if (pending_.empty() && !pendingCut_ && !keepWrites_) {
+      // The common lines, full S1 records inside the image, are taken a run at a time.
+      std::vector<uint8_t>& cells = result_.image.cells;
+      const srec::FullRecords run = srec::StoreFullRecords({p, static_cast<std::size_t>(end - p)}, cells.data(), cells.size());
+      if (run.records) {
+        result_.lines += static_cast<long>(run.records);
+        result_.data = result_.written = true;
+        result_.lastAddress = run.lastAddress;
+        if (result_.image.CellWidth == 2) result_.wrote8Bit = true;
+        p += run.length;
+        continue;
+      }
+    }
     const char* e = p;
     const auto left = static_cast<std::size_t>(end - p);
     const std::size_t whole = pending_.empty() && !pendingCut_ ? srec::ReadWhole({p, left}, record_) : 0;
@@ -196,7 +209,11 @@ void Decoder::Store(const Record& r, bool intel) {
   const auto n = static_cast<uint32_t>(r.count);
   const uint32_t in = at >= cells.size() ? 0 : std::min<uint32_t>(n, static_cast<uint32_t>(cells.size()) - at);
   if (in > 0) {
-    std::memcpy(cells.data() + at, r.bytes.data(), in);
+    // A full S1 record is copied without a call.
+    if (in == 32)
+      std::memcpy(cells.data() + at, r.bytes.data(), 32);
+    else
+      std::memcpy(cells.data() + at, r.bytes.data(), in);
     res.written = true;
     if (res.image.CellWidth == 2) res.wrote8Bit = true;
     if (keepWrites_) res.writes.push_back({static_cast<uint16_t>(at), {r.bytes.begin(), r.bytes.begin() + in}});

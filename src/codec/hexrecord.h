@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define R40_AVX2_RUNS 1
+#endif
 
 namespace files::hexrecord {
 
@@ -83,19 +87,50 @@ inline bool Number(std::string_view s, std::size_t at, std::size_t n, uint32_t& 
 // The 16 hex digits at p as 8 bytes at out; false when one of them is no hex digit.
 inline bool Hex16(const char* p, uint8_t* out) {
   const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  // Setting bit 5 makes the letters lower case and leaves digits as they are; a byte of 0x80 or
-  // more is negative here and falls outside both ranges.
-  const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
-  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
-  const __m128i letter =
-      _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
-  if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return false;
-  const __m128i v = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(c, _mm_set1_epi8('0'))),
-                                 _mm_andnot_si128(digit, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+  // d is a digit's value, l + 10 a letter's (setting bit 5 makes letters lower case and leaves
+  // digits as they are); each is at most 9 or 5 only for its own kind, counted without sign,
+  // and the smaller of d and l + 10 is the value of whichever the character is.
+  const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+  const __m128i l = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ok = _mm_or_si128(_mm_cmpeq_epi8(_mm_subs_epu8(d, _mm_set1_epi8(9)), zero),
+                                  _mm_cmpeq_epi8(_mm_subs_epu8(l, _mm_set1_epi8(5)), zero));
+  if (_mm_movemask_epi8(ok) != 0xFFFF) return false;
+  const __m128i v = _mm_min_epu8(d, _mm_add_epi8(l, _mm_set1_epi8(10)));
   // Each 16-bit lane holds a pair, its first digit low: first << 4 | second.
   const __m128i pairs =
       _mm_or_si128(_mm_and_si128(_mm_slli_epi16(v, 4), _mm_set1_epi16(0xF0)), _mm_srli_epi16(v, 8));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(pairs, pairs));
+  return true;
+}
+#endif
+
+#if defined(R40_AVX2_RUNS)
+// Whether the processor has AVX2, asked once at start; false until then, which only means the
+// narrower loop.
+inline const bool kAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// The 32 * blocks hex digits at p as 16 * blocks bytes at out, as Hex16 gives them; false when one
+// of them is no hex digit.
+__attribute__((target("avx2"))) inline bool HexBlocks(const char* p, std::size_t blocks, uint8_t* out) {
+  const __m256i zero = _mm256_setzero_si256();
+  for (std::size_t b = 0; b < blocks; ++b, p += 32, out += 16) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i d = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
+    const __m256i l = _mm256_sub_epi8(_mm256_or_si256(c, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+    const __m256i ok = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_subs_epu8(d, _mm256_set1_epi8(9)), zero),
+                                       _mm256_cmpeq_epi8(_mm256_subs_epu8(l, _mm256_set1_epi8(5)), zero));
+    if (_mm256_movemask_epi8(ok) != -1) return false;
+    const __m256i v = _mm256_min_epu8(d, _mm256_add_epi8(l, _mm256_set1_epi8(10)));
+    const __m256i pairs = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 4), _mm256_set1_epi16(0xF0)),
+                                          _mm256_srli_epi16(v, 8));
+    // The pack works within each half: the first 8 bytes of each half are the ones wanted.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(pairs, pairs), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+  }
   return true;
 }
 #endif
@@ -107,6 +142,12 @@ inline bool DataBytes(std::string_view s, std::size_t at, Record& r) {
   if (n > kMaxBytes || at > s.size() || s.size() - at < 2 * n) return false;
   const char* p = s.data() + at;
   std::size_t i = 0;
+#if defined(R40_AVX2_RUNS)
+  if (kAvx2 && n >= 16) {
+    if (!HexBlocks(p, n / 16, r.bytes.data())) return false;
+    i = n / 16 * 16;
+  }
+#endif
 #if defined(__SSE2__)
   // Eight bytes at a time: the loader spends most of a load here.
   for (; i + 8 <= n; i += 8)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,8 @@ std::string NamePart(std::string_view path) {
 
 // The image a load reads its records over. A file that opens with its "#1" line sets the layout
 // itself or is refused by it, so that image is never seen and the current one is not copied.
-codec::Image StartImage(const std::vector<char>& piece, std::size_t got) {
-  if (got >= 2 && piece[0] == '#' && piece[1] == '1') return {};
+codec::Image StartImage(std::string_view firstPiece) {
+  if (firstPiece.starts_with("#1")) return {};
   return prom::state();  // the image part of it, copied
 }
 
@@ -129,19 +130,20 @@ FileRead ReadPromFile(std::string_view path) {
     return out;
   }
   const bool traced = setup::settings().TraceOn;
-  std::vector<char> piece(kReadPiece);
+  // Not cleared first: a small file leaves the most of its pages untouched.
+  const std::unique_ptr<char[]> piece(new char[kReadPiece]);
   std::size_t got = 0;
-  IoCode code = platform::ReadBytes(f, piece.data(), piece.size(), got);
-  codec::Decoder decoder(StartImage(piece, got), traced);
+  IoCode code = platform::ReadBytes(f, piece.get(), kReadPiece, got);
+  codec::Decoder decoder(StartImage({piece.get(), code == kIoOk ? got : 0}), traced);
   for (bool first = true;; first = false) {
-    if (!first) code = platform::ReadBytes(f, piece.data(), piece.size(), got);
+    if (!first) code = platform::ReadBytes(f, piece.get(), kReadPiece, got);
     if (code != kIoOk) {
       platform::AbortFile(f);
       out.io = code;
       return out;
     }
-    decoder.Feed(std::string_view(piece.data(), got));
-    if (decoder.refused() || got < piece.size()) break;
+    decoder.Feed(std::string_view(piece.get(), got));
+    if (decoder.refused() || got < kReadPiece) break;
   }
   decoder.Finish();
   const IoCode closed = platform::CloseFile(f);
@@ -161,18 +163,39 @@ IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool 
   if (code == kIoOk) {
     // What codec::Encode gives, handed to the file in pieces: the file is never held whole.
     const codec::Image& image = p;
-    std::string out;
-    out.reserve(kWritePiece + srec::Writer::kMaxText + 2);
+    std::string head;
     if (withHeader)
-      for (const std::string& line : codec::HeadLines(image, InfoFromState())) out.append(line).append("\r\n");
+      for (const std::string& line : codec::HeadLines(image, InfoFromState())) head.append(line).append("\r\n");
+    // The records are written straight into the piece, which has room for one more past its size.
+    constexpr std::string_view kEnd = "\r\n";
+    constexpr std::size_t kRoom = kWritePiece + srec::Writer::kMaxText + kEnd.size();
+    static_assert(codec::kTrailer.size() + kEnd.size() <= srec::Writer::kMaxText + kEnd.size());
+    const std::unique_ptr<char[]> piece(new char[kRoom]);
+    char* const start = piece.get();
+    char* end = start;
+    // The head lines begin the first piece; more than a piece of them goes first on its own.
+    if (head.size() > kWritePiece) {
+      code = platform::WriteBytes(f, head);
+    } else {
+      std::memcpy(start, head.data(), head.size());
+      end += head.size();
+    }
     // Cells beyond the image would stop the program at the address limit: the run ends at PromEnd.
     srec::Writer records(image.view(), first, std::min(last, p.PromEnd), compress);
     for (bool more = true; more && code == kIoOk;) {
-      more = records.Append(out, "\r\n");
-      if (!more) out.append(codec::kTrailer).append("\r\n");
-      if (!more || out.size() >= kWritePiece) {
-        code = platform::WriteBytes(f, out);
-        out.clear();
+      char* next = records.Append(end, kEnd);
+      more = next != nullptr;
+      if (more) {
+        end = next;
+      } else {
+        std::memcpy(end, codec::kTrailer.data(), codec::kTrailer.size());
+        end += codec::kTrailer.size();
+        std::memcpy(end, kEnd.data(), kEnd.size());
+        end += kEnd.size();
+      }
+      if (!more || static_cast<std::size_t>(end - start) >= kWritePiece) {
+        code = platform::WriteBytes(f, std::string_view(start, static_cast<std::size_t>(end - start)));
+        end = start;
       }
     }
     if (code == kIoOk)

@@ -33,10 +33,10 @@ std::string NamePart(std::string_view path);
 
 // ---- PROM files ----
 
-// The image a load reads its records over, given the file's first piece (got bytes of it): a
+// The image a load reads its records over, given the first piece read of the file: a
 // copy of the current one, or none for a file that opens with its "#1" line and so sets the
 // layout itself or is refused by it.
-codec::Image StartImage(const std::vector<char>& piece, std::size_t got);
+codec::Image StartImage(std::string_view firstPiece);
 // The current file's information as a file carries it.
 codec::FileInfo InfoFromState();
 // Makes what a load read the image and the per-file information; the cells read are handed over

@@ -1,6 +1,7 @@
 #include "codec/srec.h"
 
 #include <algorithm>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -13,16 +14,16 @@ namespace {
 
 constexpr uint32_t kMaxCells = 32;
 constexpr uint32_t kBlankRunStop = 6;
+static_assert(4 + 2 * 255 <= kMaxLine, "a record that a count can give is never cut");
 
 }  // namespace
 
-void Read(std::string_view line, Record& r) {
-  r.kind = Record::Bad;
-  r.upper = 0;
-  // S1, S2, S3: 2, 3 or 4 address bytes.
-  const std::size_t bytes = line.size() > 1 && line[1] >= '1' && line[1] <= '3' ? std::size_t(line[1] - '0') + 1 : 2;
-  uint32_t count = 0, address = 0;
-  if (!Number(line, 2, 2, count) || !Number(line, 4, 2 * bytes, address) || count < bytes + 1) return;
+namespace {
+
+// The record in line, its count already read and the line known to hold all of it.
+void Take(std::string_view line, uint32_t count, std::size_t bytes, Record& r) {
+  uint32_t address = 0;
+  if (!Number(line, 4, 2 * bytes, address) || count < bytes + 1) return;
   r.address = static_cast<uint16_t>(address);
   r.upper = address & 0xFFFF0000u;
   r.count = static_cast<int>(count - bytes) - 1;
@@ -30,16 +31,116 @@ void Read(std::string_view line, Record& r) {
   if (DataBytes(line, 4 + 2 * bytes, r)) r.kind = Record::Data;
 }
 
-std::size_t ReadWhole(std::string_view text, Record& r) {
+#if defined(R40_AVX2_RUNS)
+// The digits of 32 cells (each masked) at out; their sum.
+__attribute__((target("avx2"))) uint32_t Digits32(const uint8_t* cell, uint8_t mask, char* out) {
+  const __m256i low = _mm256_set1_epi8(0x0F);
+  const __m256i v = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cell)),
+                                     _mm256_set1_epi8(static_cast<char>(mask)));
+  const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), low), lo = _mm256_and_si256(v, low);
+  const __m256i zero = _mm256_set1_epi8('0'), nine = _mm256_set1_epi8(9), letters = _mm256_set1_epi8('A' - '0' - 10);
+  // The interleave works within each half: cells 0-7 and 16-23, then 8-15 and 24-31.
+  const __m256i x = _mm256_unpacklo_epi8(hi, lo), y = _mm256_unpackhi_epi8(hi, lo);
+  const __m256i a = _mm256_add_epi8(_mm256_add_epi8(x, zero), _mm256_and_si256(_mm256_cmpgt_epi8(x, nine), letters));
+  const __m256i b = _mm256_add_epi8(_mm256_add_epi8(y, zero), _mm256_and_si256(_mm256_cmpgt_epi8(y, nine), letters));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(a, b, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(a, b, 0x31));
+  const __m256i sums = _mm256_sad_epu8(v, _mm256_setzero_si256());
+  const __m128i both = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(both) + _mm_cvtsi128_si32(_mm_srli_si128(both, 8)));
+}
+#endif
+
+#if defined(R40_AVX2_RUNS)
+// "S123", the address, the 32 8-bit cells from first on and the checksum at out; the end.
+__attribute__((target("avx2"))) char* FullRecordAvx2(const uint8_t* cells, uint32_t first, char* o) {
+  std::memcpy(o, "S123", 4);
+  o = PutPair(PutPair(o + 4, first >> 8), first);
+  const uint32_t sum = 35 + (first >> 8) + (first & 0xFF) + Digits32(cells + first, 0xFF, o);
+  return PutPair(o + 64, OnesComplement(sum));
+}
+
+__attribute__((target("avx2"))) FullRecords FullRecordsAvx2(const char* text, std::size_t size, uint8_t* cells,
+                                                             std::size_t count) {
+  FullRecords run;
+  const __m256i zero = _mm256_setzero_si256(), digitZero = _mm256_set1_epi8('0'), bit5 = _mm256_set1_epi8(0x20),
+                letterA = _mm256_set1_epi8('a'), nine = _mm256_set1_epi8(9), five = _mm256_set1_epi8(5),
+                ten = _mm256_set1_epi8(10), high = _mm256_set1_epi16(0xF0);
+  // 32 digits as 16 bytes (see HexBlocks); false when one is no hex digit.
+  const auto block = [&](const char* p, __m128i& out) __attribute__((target("avx2"))) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i d = _mm256_sub_epi8(c, digitZero), l = _mm256_sub_epi8(_mm256_or_si256(c, bit5), letterA);
+    const __m256i ok = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_subs_epu8(d, nine), zero),
+                                       _mm256_cmpeq_epi8(_mm256_subs_epu8(l, five), zero));
+    const __m256i v = _mm256_min_epu8(d, _mm256_add_epi8(l, ten));
+    const __m256i pairs = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 4), high), _mm256_srli_epi16(v, 8));
+    out = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(pairs, pairs), 0x08));
+    return _mm256_movemask_epi8(ok) == -1;
+  };
+  const auto isEnd = [](char c) { return c == '\r' || c == '\n'; };
+  std::size_t at = 0;
+  // "S123", 4 address digits, 64 data digits, 2 checksum digits: 74 characters and a line end.
+  while (size - at >= 75) {
+    const char* p = text + at;
+    if (p[0] != 'S' || p[1] != '1' || p[2] != '2' || p[3] != '3') break;
+    const int a0 = Value(p[4]), a1 = Value(p[5]), a2 = Value(p[6]), a3 = Value(p[7]);
+    if ((a0 | a1 | a2 | a3) < 0) break;
+    const auto address = static_cast<uint32_t>(a0 << 12 | a1 << 8 | a2 << 4 | a3);
+    if (address + 32 > count || isEnd(p[72]) || isEnd(p[73])) break;
+    std::size_t next = 75;
+    if (p[74] == '\r') {
+      if (size - at < 76) break;  // whether an LF follows is for the next piece to tell
+      if (p[75] == '\n') next = 76;
+    } else if (p[74] != '\n') {
+      break;
+    }
+    __m128i first, second;
+    if (!block(p + 8, first) || !block(p + 40, second)) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + address), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + address + 16), second);
+    ++run.records;
+    run.lastAddress = static_cast<uint16_t>(address);
+    at += next;
+  }
+  run.length = at;
+  return run;
+}
+#endif
+
+}  // namespace
+
+FullRecords StoreFullRecords(std::string_view text, uint8_t* cells, std::size_t count) {
+#if defined(R40_AVX2_RUNS)
+  if (kAvx2) return FullRecordsAvx2(text.data(), text.size(), cells, count);
+#endif
+  (void)text, (void)cells, (void)count;
+  return {};
+}
+
+void Read(std::string_view line, Record& r) {
+  r.kind = Record::Bad;
+  r.upper = 0;
+  // S1, S2, S3: 2, 3 or 4 address bytes.
+  const std::size_t bytes = line.size() > 1 && line[1] >= '1' && line[1] <= '3' ? std::size_t(line[1] - '0') + 1 : 2;
   uint32_t count = 0;
-  if (text.size() < 4 || !IsData(text) || !Number(text, 2, 2, count) || count < 3) return 0;
+  if (Number(line, 2, 2, count)) Take(line, count, bytes, r);
+}
+
+std::size_t ReadWhole(std::string_view text, Record& r) {
+  if (text.size() < 4 || !IsData(text)) return 0;
+  const int high = Value(text[2]), low = Value(text[3]);
+  if ((high | low) < 0) return 0;
+  const auto count = static_cast<uint32_t>(high << 4 | low);
   // "S1" (or S2, S3), the count and count bytes; a data record has hex digits up to its checksum, so the
-  // first line end is the one after the checksum when that is no line end itself.
+  // first line end is the one after the checksum when that is no line end itself. A count of at
+  // most FF keeps n within kMaxLine.
   const std::size_t n = 4 + 2 * std::size_t{count};
-  if (n > kMaxLine || n >= text.size()) return 0;
+  if (count < 3 || n >= text.size()) return 0;
   const auto isEnd = [](char c) { return c == '\r' || c == '\n'; };
   if (!isEnd(text[n]) || isEnd(text[n - 2]) || isEnd(text[n - 1])) return 0;
-  Read(text.substr(0, n), r);
+  r.kind = Record::Bad;
+  r.upper = 0;
+  Take(text.substr(0, n), count, std::size_t(text[1] - '0') + 1, r);
   return r.kind == Record::Data ? n : 0;
 }
 
@@ -69,8 +170,14 @@ Writer::Writer(const Cells& cells, uint32_t first, uint32_t last, bool compress)
   if (compress && e.size() == 2 && upper(e[0]) && upper(e[1]) && Number(e, 0, 2, v)) blank_ = static_cast<int>(v);
 }
 
-void Writer::Put(uint32_t first, uint32_t n) {
-  char* o = text_;
+void Writer::Take(uint32_t first, uint32_t n) {
+  address_ = static_cast<uint16_t>(first);
+  cellsNext_ = n;
+  any_ = true;
+}
+
+char* Writer::Put(char* o) const {
+  const uint32_t first = address_, n = cellsNext_;
   *o++ = 'S';
   *o++ = '1';
   o = PutPair(o, n + 3);
@@ -81,6 +188,13 @@ void Writer::Put(uint32_t first, uint32_t n) {
   // A 4-bit cell is written as "0" and its low digit.
   const uint32_t mask = cells_.width == 2 ? 0xFF : 0x0F;
   uint32_t i = 0;
+#if defined(R40_AVX2_RUNS)
+  if (kAvx2 && n == kMaxCells) {
+    sum += Digits32(cell, static_cast<uint8_t>(mask), o);
+    o += 64;
+    i = n;
+  }
+#endif
 #if defined(__SSE2__)
   // Sixteen cells at a time: an export spends most of its time here.
   const __m128i low = _mm_set1_epi8(0x0F), nine = _mm_set1_epi8(9), zero = _mm_set1_epi8('0'),
@@ -103,10 +217,7 @@ void Writer::Put(uint32_t first, uint32_t n) {
     o = PutPair(o, v);
     sum += v;
   }
-  o = PutPair(o, OnesComplement(sum));
-  length_ = static_cast<std::size_t>(o - text_);
-  address_ = static_cast<uint16_t>(first);
-  any_ = true;
+  return PutPair(o, OnesComplement(sum));
 }
 
 bool Writer::Step() {
@@ -117,7 +228,7 @@ bool Writer::Step() {
       // Nothing is blank: every record but the last holds 32 cells.
       const uint32_t end = std::min(last_, first + kMaxCells - 1);
       cursor_ = end + 1;
-      Put(first, end - first + 1);
+      Take(first, end - first + 1);
       return true;
     }
     while (first <= last_ && Value(first) == blank) ++first;
@@ -133,13 +244,13 @@ bool Writer::Step() {
       }
     }
     cursor_ = at;
-    Put(first, at - first - run);
+    Take(first, at - first - run);
     return true;
   }
   cursor_ = last_ + 1;
   if (!any_ && first_ <= last_) {
     // Only blanks: one record all the same, so that the file holds data and loads back.
-    Put(first_, 1);
+    Take(first_, 1);
     return true;
   }
   return false;
@@ -147,14 +258,34 @@ bool Writer::Step() {
 
 bool Writer::Next(std::string& line) {
   if (!Step()) return false;
-  line.assign(text_, length_);
+  char text[kMaxText];
+  line.assign(text, Put(text));
   return true;
 }
 
 bool Writer::Append(std::string& out, std::string_view lineEnd) {
   if (!Step()) return false;
-  out.append(text_, length_).append(lineEnd);
+  char text[kMaxText];
+  out.append(text, Put(text)).append(lineEnd);
   return true;
+}
+
+char* Writer::Append(char* out, std::string_view lineEnd) {
+  char* end;
+#if defined(R40_AVX2_RUNS)
+  // Nothing blank and 8-bit cells: a record of 32 cells as long as 32 are left, as Step makes it.
+  if (kAvx2 && blank_ < 0 && cells_.width == 2 && cursor_ <= last_ && last_ - cursor_ >= kMaxCells - 1) {
+    Take(cursor_, kMaxCells);
+    cursor_ += kMaxCells;
+    end = FullRecordAvx2(cells_.data, address_, out);
+    for (char c : lineEnd) *end++ = c;
+    return end;
+  }
+#endif
+  if (!Step()) return nullptr;
+  end = Put(out);
+  for (char c : lineEnd) *end++ = c;
+  return end;
 }
 
 }  // namespace files::srec

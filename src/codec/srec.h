@@ -23,6 +23,16 @@ inline bool IsData(std::string_view line) {
 // anything else, whose line end the caller then has to find. Lets the loader take the common
 // line without looking for its end first.
 std::size_t ReadWhole(std::string_view text, hexrecord::Record& r);
+// Records "S123" (32 data bytes) one after another from the start of text, each with its line
+// end (CR LF, LF or a lone CR) inside text and its cells inside the count cells: their bytes go
+// straight into the cells, as Read and a store would put them. Stops before the first line that
+// is anything else, which the caller reads the long way; nothing on a processor without AVX2.
+struct FullRecords {
+  std::size_t length = 0;   // characters taken, line ends included
+  std::size_t records = 0;
+  uint16_t lastAddress = 0;  // of the last record taken
+};
+FullRecords StoreFullRecords(std::string_view text, uint8_t* cells, std::size_t count);
 // "S1" + count, address, the bytes and the checksum.
 std::string Write(uint16_t address, const uint8_t* bytes, int count);
 
@@ -45,22 +55,26 @@ class Writer {
   bool Next(std::string& line);
   // The same, appended to out with lineEnd after it: a whole file is built without a copy per line.
   bool Append(std::string& out, std::string_view lineEnd);
+  // The same, written at out, which has room for kMaxText characters and lineEnd: the end of
+  // what was written, or nullptr when the range is done.
+  char* Append(char* out, std::string_view lineEnd);
   // Address of the record last given.
   uint16_t address() const { return address_; }
 
  private:
   uint32_t Value(uint32_t at) const { return cells_.width == 2 ? cells_.data[at] : cells_.data[at] & 15u; }
-  // Makes the next record in text_; false when the range is done.
+  // Chooses the cells of the next record; false when the range is done.
   bool Step();
-  void Put(uint32_t first, uint32_t n);
+  void Take(uint32_t first, uint32_t n);
+  // Writes the record chosen at out; the end of it.
+  char* Put(char* out) const;
 
   Cells cells_;
   uint32_t first_, cursor_, last_;
   int blank_ = -1;  // value of a blank cell, -1 when no cell is blank
   bool any_ = false;
   uint16_t address_ = 0;
-  std::size_t length_ = 0;
-  char text_[kMaxText];
+  uint32_t cellsNext_ = 0;  // cells in the record chosen, from address_ on
 };
 
 }  // namespace files::srec

@@ -204,7 +204,7 @@ bool LoadPromFile(std::string_view path, bool makeCurrent) {
   std::vector<char> piece(kReadPiece);
   std::size_t got = 0;
   IoCode read = platform::ReadBytes(f, piece.data(), piece.size(), got);
-  codec::Decoder decoder(StartImage(piece, got), traced);
+  codec::Decoder decoder(StartImage({piece.data(), read == kIoOk ? got : 0}), traced);
   codec::Loaded& r = decoder.result();
   Pacer pace;
   int layouts = 0;

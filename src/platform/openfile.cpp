@@ -83,8 +83,9 @@ IoCode Flush(OpenRecord& r) {
 
 void Fill(OpenRecord& r) {
   // A small first fill: most files read by lines (settings, plans) are small, and a buffer is
-  // only worth its pages once a file is found to be larger.
-  r.rbuf.resize(r.rbuf.capacity() < kFirstFill ? kFirstFill : kBufferSize);
+  // only worth its pages once a file is found to be larger, by a fill that came back full. The
+  // read that finds the end of a small file needs no more than the small buffer.
+  r.rbuf.resize(r.rbuf.size() >= kFirstFill ? kBufferSize : kFirstFill);
   r.rpos = 0;
   ssize_t n;
   do n = read(r.fd, r.rbuf.data(), r.rbuf.size());
@@ -275,7 +276,8 @@ IoCode OpenFile(File& f, std::string_view path, Mode mode) {
     close(fd);
     return special ? kNotRegularFile : kAccessDenied;
   }
-  ClearNonblock(fd);
+  // The flag only kept a FIFO or a device from blocking the open; a file's reads and writes never wait.
+  if (!S_ISREG(st.st_mode)) ClearNonblock(fd);
   rec.fd = fd;
   rec.input = mode == Mode::Read;
   rec.output = !rec.input;

@@ -65,9 +65,16 @@ uint8_t CharAt(int x, int y) {
 }
 
 void FillCells(int x, int y, uint8_t ch, uint8_t attr, int count) {
-  for (int i = 0; i < count; ++i) {
-    int pos = (y - 1) * kColumns + (x - 1) + i;
-    if (Cell* c = At(pos % kColumns + 1, pos / kColumns + 1)) *c = {ch, attr};
+  // The cells run on from row to row, so the fill is one run clipped to the screen, filled a row
+  // piece at a time (a desktop is 2,000 cells).
+  Screen& s = screen();
+  const long long first = (static_cast<long long>(y) - 1) * kColumns + (x - 1);
+  const long long end = std::min(first + std::max(count, 0), static_cast<long long>(s.rows) * kColumns);
+  for (long long at = std::max(first, 0LL); at < end;) {
+    Cell* row = s.cells[at / kColumns];
+    const long long stop = std::min(end, (at / kColumns + 1) * kColumns);
+    std::fill(row + at % kColumns, row + (stop - (at / kColumns) * kColumns), Cell{ch, attr});
+    at = stop;
   }
 }
 

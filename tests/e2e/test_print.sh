@@ -40,12 +40,17 @@ keys Escape
 wait_for "Klartext utskrift (CON )"
 keys Home Enter
 # The preview shows each page for half a second before the next one: look without pausing.
-seen=""
+# Both are looked for on the same capture, taken again until the page is drawn to its end: a
+# loaded machine may turn the page between two captures, or take one in the middle of a page.
+seen="" numbered=""
 for i in $(seq 1 400); do
-  if screen | grep -qF "│ PROM size:  8 * 1FFF"; then seen=yes; break; fi
+  shown=$(screen)
+  grep -qF "│ PROM size:  8 * 1FFF" <<<"$shown" || continue
+  seen=yes
+  if grep -qF " 1  64 │" <<<"$shown"; then numbered=yes; break; fi
 done
 [ -n "$seen" ] || fail "the preview never showed the PROM-info box"
-screen | grep -qF " 1  64 │" || fail "page and line numbers in the preview"
+[ -n "$numbered" ] || fail "page and line numbers in the preview"
 wait_for "HUVUDMENY"
 
 keys a

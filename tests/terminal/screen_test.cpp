@@ -39,4 +39,25 @@ TEST_F(ScreenTest, CellServicesClipAndRestore) {
   EXPECT_EQ(row(2).substr(0, 2), "  ");
 }
 
+// A fill runs on from row to row and keeps to the screen wherever it starts or ends.
+TEST_F(ScreenTest, FillKeepsToTheScreen) {
+  struct Case {
+    int x, y, count;
+  } cases[] = {{1, 1, 80 * 25}, {79, 1, 4}, {1, 25, 200}, {-5, 1, 10}, {1, 0, 85}, {81, 3, 2},
+               {1, 26, 5}, {40, 12, 0}, {40, 12, -3}, {1, -1, 200}};
+  for (const Case& c : cases) {
+    platform::FillCells(1, 1, ' ', 0x07, 80 * 25);
+    platform::FillCells(c.x, c.y, '#', 0x70, c.count);
+    std::string expect(80 * 25, ' ');
+    for (int i = 0; i < c.count; ++i) {
+      const long at = (c.y - 1) * 80L + (c.x - 1) + i;
+      if (at >= 0 && at < 80 * 25) expect[static_cast<std::size_t>(at)] = '#';
+    }
+    std::string got;
+    for (int y = 1; y <= 25; ++y) got += row(y);
+    EXPECT_EQ(got, expect) << c.x << "," << c.y << " " << c.count;
+    EXPECT_EQ(attr(80, 25), expect.back() == '#' ? 0x70 : 0x07);
+  }
+}
+
 }  // namespace
