@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -192,6 +193,50 @@ TEST(Codec, LineEndsAndReadPieces) {
       EXPECT_EQ(r.unreadable, whole.unreadable) << size;
       EXPECT_EQ(r.image.cells, whole.image.cells) << size;
     }
+  }
+}
+
+// Full S1 records of 32 bytes are taken a run at a time: the same cells, counts and flags as line
+// by line, whatever the line ends and the pieces, and a record the run cannot take (a bad digit,
+// cells beyond the image, lower-case digits, a short line) is read the long way.
+TEST(Codec, FullRecordsReadAsAnyOtherLine) {
+  std::mt19937 random(7);
+  std::vector<std::string> lines;
+  for (uint16_t at = 0; at < 0x400; at += 32) {
+    uint8_t bytes[32];
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+    lines.push_back(files::srec::Write(at, bytes, 32));
+  }
+  lines[3][20] = 'G';                                          // a bad data digit
+  for (char& c : lines[5]) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  lines[5][0] = 'S';                                           // lower-case digits
+  const uint8_t high[32] = {1, 2, 3};
+  lines.push_back(files::srec::Write(0x1FF0, high, 32));      // half beyond an 8 K image
+  lines.push_back(lines[1].substr(0, 60));                     // cut short
+  lines.push_back("S9030000FC");
+  const char* ends[] = {"\r\n", "\n", "\r", "\r\n"};
+  std::string file;
+  files::codec::Decoder byLine(Default());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    file += lines[i] + ends[i % 4];
+    byLine.Line(lines[i]);
+  }
+  byLine.Finish();
+  const Loaded& want = byLine.result();
+  ASSERT_EQ(want.unreadable, 2);
+  ASSERT_EQ(want.outside, 16);
+  for (std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{75}, std::size_t{76}, std::size_t{4096}}) {
+    files::codec::Decoder d(Default());
+    for (std::size_t at = 0; at < file.size(); at += size) d.Feed(std::string_view(file).substr(at, size));
+    d.Finish();
+    const Loaded& r = d.result();
+    EXPECT_EQ(r.image.cells, want.image.cells) << size;
+    EXPECT_EQ(r.lines, want.lines) << size;
+    EXPECT_EQ(r.unreadable, want.unreadable) << size;
+    EXPECT_EQ(r.outside, want.outside) << size;
+    EXPECT_EQ(r.lastAddress, want.lastAddress) << size;
+    EXPECT_EQ(r.written, want.written) << size;
+    EXPECT_EQ(r.wrote8Bit, want.wrote8Bit) << size;
   }
 }
 
