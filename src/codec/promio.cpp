@@ -166,15 +166,16 @@ IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool 
     std::string head;
     if (withHeader)
       for (const std::string& line : codec::HeadLines(image, InfoFromState())) head.append(line).append("\r\n");
-    // The records are written straight into the piece, which has room for one more past its size.
+    // The records are written straight into the piece, handed over once another might not fit.
+    // It is as large as the piece a load reads in, whose memory it takes over after a load.
     constexpr std::string_view kEnd = "\r\n";
-    constexpr std::size_t kRoom = kWritePiece + srec::Writer::kMaxText + kEnd.size();
+    constexpr std::size_t kRoom = kReadPiece, kFull = kRoom - srec::Writer::kMaxText - kEnd.size();
     static_assert(codec::kTrailer.size() + kEnd.size() <= srec::Writer::kMaxText + kEnd.size());
     const std::unique_ptr<char[]> piece(new char[kRoom]);
     char* const start = piece.get();
     char* end = start;
     // The head lines begin the first piece; more than a piece of them goes first on its own.
-    if (head.size() > kWritePiece) {
+    if (head.size() > kFull) {
       code = platform::WriteBytes(f, head);
     } else {
       std::memcpy(start, head.data(), head.size());
@@ -193,7 +194,7 @@ IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool 
         std::memcpy(end, kEnd.data(), kEnd.size());
         end += kEnd.size();
       }
-      if (!more || static_cast<std::size_t>(end - start) >= kWritePiece) {
+      if (!more || static_cast<std::size_t>(end - start) > kFull) {
         code = platform::WriteBytes(f, std::string_view(start, static_cast<std::size_t>(end - start)));
         end = start;
       }

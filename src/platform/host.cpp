@@ -98,7 +98,7 @@ StartProblems TakeProcessContext(const std::vector<std::string>& args, char** en
         out.warnings.push_back("SOURCE_DATE_EPOCH=" + value + " is not a date; the system clock is used");
       continue;
     }
-    s.env[name] = value;
+    s.env.insert_or_assign(std::move(name), std::move(value));
   }
   for (const auto& a : args) {
     auto cp = HostToCp437(a);
