@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/current.h"
@@ -172,15 +173,19 @@ struct Fresh {
   prom::State prom;
   files::State file;
   core::RadioState radio;
+  bool kept = false;      // the state above is the start-up's
+  bool pristine = false;  // the modules are as start-up left them
 };
 Fresh& fresh() {
   static Fresh f;
   return f;
 }
 
-void StartModules() {
+// readsFirst: the command reads a file before anything else; several: it may read more than one,
+// each over the start-up state, which is kept for them.
+void StartModules(bool readsFirst, bool several) {
   if (services().startUp) {
-    services().startUp();
+    services().startUp(readsFirst);
   } else {
     files::ResetToNoname();
     core::InitRadioTypes();
@@ -189,13 +194,29 @@ void StartModules() {
   setup::settings().TraceOn = false;
   static Observer observer;
   prom::SetObserver(&observer);
-  fresh() = {prom::state(), files::state(), core::radio()};
+  Fresh& f = fresh();
+  f.kept = several;
+  if (several) {
+    f.prom = prom::state();
+    f.file = files::state();
+    f.radio = core::radio();
+  }
+  f.pristine = true;
 }
 
+// Back to the state start-up left. A command that reads one file finds it so still.
 void Renew() {
-  prom::state() = fresh().prom;
-  files::state() = fresh().file;
-  core::radio() = fresh().radio;
+  Fresh& f = fresh();
+  if (std::exchange(f.pristine, false)) return;
+  if (!f.kept) {
+    // Only a command that reads several files comes back here, and that one kept the state.
+    StartModules(false, true);
+    f.pristine = false;
+    return;
+  }
+  prom::state() = f.prom;
+  files::state() = f.file;
+  core::radio() = f.radio;
 }
 
 // A file named on the command line: as typed (for messages) and where to find it. A relative host
@@ -811,24 +832,25 @@ struct Command {
   std::string_view option, operands, help;
   std::size_t count;  // operands needed
   bool atLeast;       // count or more
+  bool readsFirst;    // reads a PROM file before it makes anything of the start image
 };
 
 constexpr Command kCommands[] = {
-    {"--plan", "FILE...", "the channel plan printout on standard output", 1, true},
-    {"--info", "FILE...", "header, comments, radio type, channels, checksum", 1, true},
-    {"--check", "FILE...", "one line per fault; exit code 0 when there is none", 1, true},
-    {"--diff", "A B", "what differs between two PROM files", 2, false},
-    {"--export-srec", "FILE OUT", "every cell of FILE as S1 records without a header", 2, false},
-    {"--export-bin", "FILE OUT", "FILE as a binary file, one byte per cell", 2, false},
-    {"--export-hex", "FILE OUT", "every cell of FILE as Intel HEX", 2, false},
-    {"--import-bin", "BIN OUT [SIZE]", "the binary file BIN as the new PROM file OUT", 2, true},
-    {"--export-csv", "FILE", "the channel plan of FILE as CSV on standard output", 1, false},
-    {"--apply-csv", "FILE CSV OUT", "FILE with the CSV plan coded into it, saved as OUT", 3, false},
-    {"--replace-csv", "FILE CSV OUT", "the same, the channels CSV does not name erased", 3, false},
-    {"--new", "TYPE KHZ SIZE OUT", "a new PROM file: radio type, default spacing, size", 4, false},
-    {"--program", "FILE", "FILE written to the chip, read back and compared", 1, false},
-    {"--verify", "FILE", "the chip read and compared with FILE", 1, false},
-    {"--read-chip", "OUT", "the chip read into the new PROM file OUT", 1, false},
+    {"--plan", "FILE...", "the channel plan printout on standard output", 1, true, true},
+    {"--info", "FILE...", "header, comments, radio type, channels, checksum", 1, true, true},
+    {"--check", "FILE...", "one line per fault; exit code 0 when there is none", 1, true, true},
+    {"--diff", "A B", "what differs between two PROM files", 2, false, true},
+    {"--export-srec", "FILE OUT", "every cell of FILE as S1 records without a header", 2, false, true},
+    {"--export-bin", "FILE OUT", "FILE as a binary file, one byte per cell", 2, false, true},
+    {"--export-hex", "FILE OUT", "every cell of FILE as Intel HEX", 2, false, true},
+    {"--import-bin", "BIN OUT [SIZE]", "the binary file BIN as the new PROM file OUT", 2, true, false},
+    {"--export-csv", "FILE", "the channel plan of FILE as CSV on standard output", 1, false, true},
+    {"--apply-csv", "FILE CSV OUT", "FILE with the CSV plan coded into it, saved as OUT", 3, false, true},
+    {"--replace-csv", "FILE CSV OUT", "the same, the channels CSV does not name erased", 3, false, true},
+    {"--new", "TYPE KHZ SIZE OUT", "a new PROM file: radio type, default spacing, size", 4, false, false},
+    {"--program", "FILE", "FILE written to the chip, read back and compared", 1, false, true},
+    {"--verify", "FILE", "the chip read and compared with FILE", 1, false, true},
+    {"--read-chip", "OUT", "the chip read into the new PROM file OUT", 1, false, false},
 };
 
 // The largest number of operands of an option that takes a few more than it needs.
@@ -951,7 +973,7 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
   std::vector<Arg> operands;
   for (std::size_t i = 1; i < platform::state().args.size(); ++i) operands.push_back(MakeArg(platform::state().args[i]));
 
-  StartModules();
+  StartModules(c->readsFirst, c->atLeast || c->option == "--diff");
   int code = kDone;
   if (c->option == "--plan")
     code = RunPlan(operands);

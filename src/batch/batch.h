@@ -14,7 +14,8 @@ namespace batch {
 struct Services {
   // Start-up as the program's, with the user's settings read (signature, PROM information,
   // margins, compression). Unset: the image, the radio layout and the current file as they start.
-  std::function<void()> startUp;
+  // readsFirst: the command reads a file before it makes anything of the start image.
+  std::function<void(bool readsFirst)> startUp;
   // The channel plan of the current image as a text printout (no printer control, one copy),
   // handed to write piece by piece; write returns the code of the write, kIoOk when it went
   // through. Unset: --plan is refused.

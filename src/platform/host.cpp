@@ -82,6 +82,8 @@ StartProblems TakeProcessContext(const std::vector<std::string>& args, char** en
     if (out.error.empty()) out.error = what + ": the name holds characters that code page 437 cannot hold";
   };
   for (char** e = envp; e && *e; ++e) {
+    // Only these are ever asked for: the rest of a large environment is not copied at each start.
+    if (std::strncmp(*e, "VELK", 4) != 0 && std::strncmp(*e, "SOURCE_DATE_EPOCH=", 18) != 0) continue;
     const char* eq = std::strchr(*e, '=');
     if (!eq) continue;
     std::string name(*e, static_cast<std::size_t>(eq - *e)), value(eq + 1);

@@ -59,6 +59,8 @@ bool KeyAvailable();
 std::optional<Key> PeekKey();
 [[noreturn]] void Terminate(int code);
 
+// A variable the program reads: VELK and the names beginning VELK_, or SOURCE_DATE_EPOCH (the
+// only ones taken over from the environment).
 std::optional<std::string> GetEnv(const std::string& name);
 // Today, from SOURCE_DATE_EPOCH when it holds a date, else the system clock (local time).
 Date Today();
@@ -71,7 +73,8 @@ struct StartProblems {
   std::string error;                  // the program cannot start (exit code 2)
   std::vector<std::string> warnings;  // ignored values
 };
-// Takes over the command line (program name excluded) and the environment. Arguments and the
+// Takes over the command line (program name excluded) and the variables of the environment
+// that the program reads (see GetEnv). Arguments and the
 // values of VELK and VELK_A .. VELK_S are host (UTF-8) names and become code page 437; one that
 // code page 437 cannot hold is an error. Device targets (VELK_LPT1 ..) stay host text: only the
 // host reads them. A SOURCE_DATE_EPOCH that gives no date is dropped with a warning.

@@ -186,10 +186,10 @@ void Shutdown() {
 void InstallBatchServices() {
   batch::Services& s = batch::services();
   // What InitModules does for the image and the files, without the toolkit and its hooks.
-  s.startUp = [] {
+  s.startUp = [](bool readsFirst) {
     files::ResetToNoname();
     setup::InitSetUp();
-    setup::NormalSettings();
+    setup::NormalSettings(readsFirst ? setup::NormalFor::BatchReading : setup::NormalFor::Batch);
     core::InitRadioTypes();
     // A batch run shows nothing: a configuration file that cannot be read is passed over.
     setup::ReadSettings(false, false);

@@ -7,13 +7,15 @@
 #include "prom/prom.h"
 #include "setup/setup.h"
 #include "base/format.h"
+#include "ui/state.h"
 #include "ui/window.h"
 
 namespace setup {
 
-void NormalSettings() {
+void NormalSettings(NormalFor start) {
   Settings& s = settings();
-  files::state().FileComment = "(C) Morrenlund " + base::DateText(4);
+  // The date costs a read of the time zone; a comment no one sees needs none.
+  files::state().FileComment = start == NormalFor::BatchReading ? "" : "(C) Morrenlund " + base::DateText(4);
   files::state().CurrentName = "NONAME";
   s.AutostartFile = "";
   s.LogFileName = "HISTORY.LOG";  // in the setup folder, whatever its length
@@ -44,7 +46,10 @@ void NormalSettings() {
   s.HexPrintEnd = prom::state().PromEndText.str();
   // The hex editor's block destination joins here with the hex editor.
   s.PrintLanguage = 0;
-  ui::LoadColourSet(2);
+  if (start == NormalFor::Screen)
+    ui::LoadColourSet(2);
+  else
+    ui::state().Colours = ui::kColourSets[2];
 }
 
 }  // namespace setup

@@ -65,9 +65,10 @@ TEST(ProcessContext, HostNamesBecomeCodePage437) {
   EXPECT_EQ(state().args, (std::vector<std::string>{"/home/tekniker/prom/\x86\x84\x94.R40"}));
   EXPECT_EQ(GetEnv("VELK_C"), "/srv/prom/Mappen f\x94r \x86r 1996");
   EXPECT_EQ(GetEnv("VELK"), "/etc/r\x84ttelser");
-  // Only the host reads device targets and other variables: they stay as they came.
+  // Only the host reads device targets: they stay as they came. Variables the program never
+  // reads are not taken over.
   EXPECT_EQ(GetEnv("VELK_LPT1"), "|lp -d kontor-\xC3\xB6st");
-  EXPECT_EQ(GetEnv("HOME"), "/home/\xC3\xB6");
+  EXPECT_EQ(GetEnv("HOME"), std::nullopt);
   EXPECT_EQ(GetEnv("SOURCE_DATE_EPOCH"), "1798000000");
   // The drive's host folder is the name the host gave.
   EXPECT_EQ(DriveFolder('C'), "/srv/prom/Mappen f\xC3\xB6r \xC3\xA5r 1996");
