@@ -107,8 +107,8 @@ inline bool Hex16(const char* p, uint8_t* out) {
 
 #if defined(R40_AVX2_RUNS)
 // Whether the processor has AVX2, asked once at start; false until then, which only means the
-// narrower loop.
-inline const bool kAvx2 = [] {
+// narrower loops (tests turn it off to compare them).
+inline bool useAvx2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
@@ -143,7 +143,7 @@ inline bool DataBytes(std::string_view s, std::size_t at, Record& r) {
   const char* p = s.data() + at;
   std::size_t i = 0;
 #if defined(R40_AVX2_RUNS)
-  if (kAvx2 && n >= 16) {
+  if (useAvx2 && n >= 16) {
     if (!HexBlocks(p, n / 16, r.bytes.data())) return false;
     i = n / 16 * 16;
   }

@@ -166,8 +166,8 @@ IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool 
     std::string head;
     if (withHeader)
       for (const std::string& line : codec::HeadLines(image, InfoFromState())) head.append(line).append("\r\n");
-    // The records are written straight into the piece, handed over once another might not fit.
-    // It is as large as the piece a load reads in, whose memory it takes over after a load.
+    // The records are written straight into the piece, handed over when no other fits. It is
+    // as large as the piece a load reads in, whose memory it takes over after a load.
     constexpr std::string_view kEnd = "\r\n";
     constexpr std::size_t kRoom = kReadPiece, kFull = kRoom - srec::Writer::kMaxText - kEnd.size();
     static_assert(codec::kTrailer.size() + kEnd.size() <= srec::Writer::kMaxText + kEnd.size());
@@ -184,20 +184,16 @@ IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool 
     // Cells beyond the image would stop the program at the address limit: the run ends at PromEnd.
     srec::Writer records(image.view(), first, std::min(last, p.PromEnd), compress);
     for (bool more = true; more && code == kIoOk;) {
-      char* next = records.Append(end, kEnd);
-      more = next != nullptr;
-      if (more) {
-        end = next;
-      } else {
+      end = records.AppendAll(end, start + kRoom, kEnd, more);
+      // Done, the piece still has room for a record, so for the trailer.
+      if (!more) {
         std::memcpy(end, codec::kTrailer.data(), codec::kTrailer.size());
         end += codec::kTrailer.size();
         std::memcpy(end, kEnd.data(), kEnd.size());
         end += kEnd.size();
       }
-      if (!more || static_cast<std::size_t>(end - start) > kFull) {
-        code = platform::WriteBytes(f, std::string_view(start, static_cast<std::size_t>(end - start)));
-        end = start;
-      }
+      code = platform::WriteBytes(f, std::string_view(start, static_cast<std::size_t>(end - start)));
+      end = start;
     }
     if (code == kIoOk)
       code = platform::CloseFile(f);

@@ -60,6 +60,18 @@ __attribute__((target("avx2"))) char* FullRecordAvx2(const uint8_t* cells, uint3
   return PutPair(o + 64, OnesComplement(sum));
 }
 
+// n such records from first on, each with the two characters of end after it; the end.
+__attribute__((target("avx2"))) char* FullRecordsAvx2(const uint8_t* cells, uint32_t first, uint32_t n,
+                                                      const char* end, char* o) {
+  for (uint32_t k = 0; k < n; ++k, first += 32) {
+    o = FullRecordAvx2(cells, first, o);
+    o[0] = end[0];
+    o[1] = end[1];
+    o += 2;
+  }
+  return o;
+}
+
 __attribute__((target("avx2"))) FullRecords FullRecordsAvx2(const char* text, std::size_t size, uint8_t* cells,
                                                              std::size_t count) {
   FullRecords run;
@@ -78,11 +90,15 @@ __attribute__((target("avx2"))) FullRecords FullRecordsAvx2(const char* text, st
     return _mm256_movemask_epi8(ok) == -1;
   };
   const auto isEnd = [](char c) { return c == '\r' || c == '\n'; };
+  uint32_t kS123;
+  std::memcpy(&kS123, "S123", 4);
   std::size_t at = 0;
   // "S123", 4 address digits, 64 data digits, 2 checksum digits: 74 characters and a line end.
   while (size - at >= 75) {
     const char* p = text + at;
-    if (p[0] != 'S' || p[1] != '1' || p[2] != '2' || p[3] != '3') break;
+    uint32_t kind;
+    std::memcpy(&kind, p, 4);
+    if (kind != kS123) break;
     const int a0 = Value(p[4]), a1 = Value(p[5]), a2 = Value(p[6]), a3 = Value(p[7]);
     if ((a0 | a1 | a2 | a3) < 0) break;
     const auto address = static_cast<uint32_t>(a0 << 12 | a1 << 8 | a2 << 4 | a3);
@@ -95,7 +111,8 @@ __attribute__((target("avx2"))) FullRecords FullRecordsAvx2(const char* text, st
       break;
     }
     __m128i first, second;
-    if (!block(p + 8, first) || !block(p + 40, second)) break;
+    const bool good = block(p + 8, first);
+    if (!(block(p + 40, second) && good)) break;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + address), first);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + address + 16), second);
     ++run.records;
@@ -111,7 +128,7 @@ __attribute__((target("avx2"))) FullRecords FullRecordsAvx2(const char* text, st
 
 FullRecords StoreFullRecords(std::string_view text, uint8_t* cells, std::size_t count) {
 #if defined(R40_AVX2_RUNS)
-  if (kAvx2) return FullRecordsAvx2(text.data(), text.size(), cells, count);
+  if (useAvx2) return FullRecordsAvx2(text.data(), text.size(), cells, count);
 #endif
   (void)text, (void)cells, (void)count;
   return {};
@@ -189,7 +206,7 @@ char* Writer::Put(char* o) const {
   const uint32_t mask = cells_.width == 2 ? 0xFF : 0x0F;
   uint32_t i = 0;
 #if defined(R40_AVX2_RUNS)
-  if (kAvx2 && n == kMaxCells) {
+  if (useAvx2 && n == kMaxCells) {
     sum += Digits32(cell, static_cast<uint8_t>(mask), o);
     o += 64;
     i = n;
@@ -270,11 +287,37 @@ bool Writer::Append(std::string& out, std::string_view lineEnd) {
   return true;
 }
 
+char* Writer::AppendAll(char* out, const char* limit, std::string_view lineEnd, bool& more) {
+  const std::size_t room = kMaxText + lineEnd.size();
+  more = true;
+#if defined(R40_AVX2_RUNS)
+  // Nothing blank and 8-bit cells: records of 32 cells as long as 32 are left, as Step makes them.
+  if (useAvx2 && blank_ < 0 && cells_.width == 2 && lineEnd.size() == 2 && cursor_ <= last_ && limit - out >= 0) {
+    const uint32_t full = (last_ - cursor_ + 1) / kMaxCells;
+    const auto fit = static_cast<uint32_t>(static_cast<std::size_t>(limit - out) / room);
+    if (const uint32_t n = std::min(full, fit); n > 0) {
+      out = FullRecordsAvx2(cells_.data, cursor_, n, lineEnd.data(), out);
+      Take(cursor_ + (n - 1) * kMaxCells, kMaxCells);
+      cursor_ += n * kMaxCells;
+    }
+  }
+#endif
+  while (limit - out >= static_cast<std::ptrdiff_t>(room)) {
+    char* next = Append(out, lineEnd);
+    if (!next) {
+      more = false;
+      break;
+    }
+    out = next;
+  }
+  return out;
+}
+
 char* Writer::Append(char* out, std::string_view lineEnd) {
   char* end;
 #if defined(R40_AVX2_RUNS)
   // Nothing blank and 8-bit cells: a record of 32 cells as long as 32 are left, as Step makes it.
-  if (kAvx2 && blank_ < 0 && cells_.width == 2 && cursor_ <= last_ && last_ - cursor_ >= kMaxCells - 1) {
+  if (useAvx2 && blank_ < 0 && cells_.width == 2 && cursor_ <= last_ && last_ - cursor_ >= kMaxCells - 1) {
     Take(cursor_, kMaxCells);
     cursor_ += kMaxCells;
     end = FullRecordAvx2(cells_.data, address_, out);

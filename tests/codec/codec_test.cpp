@@ -240,6 +240,64 @@ TEST(Codec, FullRecordsReadAsAnyOtherLine) {
   }
 }
 
+// The records of a range one after another, each with CR LF, written by AppendAll into pieces
+// of room characters.
+std::string AllRecords(const Image& im, uint32_t first, uint32_t last, bool compress, std::size_t room) {
+  files::srec::Writer w(im.view(), first, last, compress);
+  std::string out;
+  std::vector<char> piece(room);
+  for (bool more = true; more;) {
+    const char* end = w.AppendAll(piece.data(), piece.data() + room, "\r\n", more);
+    out.append(piece.data(), static_cast<std::size_t>(end - piece.data()));
+  }
+  return out;
+}
+
+// On a processor with AVX2 the common records take wider loops: they give what the narrower
+// ones give, for records read and written alike.
+TEST(Codec, WideAndNarrowLoopsAgree) {
+#if defined(R40_AVX2_RUNS)
+  if (!files::hexrecord::useAvx2) GTEST_SKIP() << "no AVX2 here";
+  std::mt19937 random(11);
+  struct Case {
+    std::string end, erased;
+    uint8_t width;
+    uint32_t first, last;
+  } cases[] = {{"07FF", "FF", 2, 0, 0x7FF}, {"07FF", "FF", 2, 5, 0x7F0}, {"03FF", "0F", 1, 0, 0x3FF},
+               {"00FF", "FF", 2, 0x21, 0x40}};
+  for (const Case& c : cases) {
+    Image im = Image::Make(c.end, c.width, c.erased);
+    for (uint8_t& cell : im.cells) cell = random() % 3 ? static_cast<uint8_t>(random()) : 0xFF;
+    for (bool compress : {false, true}) {
+      SCOPED_TRACE(c.end + (compress ? " compressed" : ""));
+      std::string text[2], pieces[2];
+      Loaded read[2];
+      for (int wide = 0; wide < 2; ++wide) {
+        files::hexrecord::useAvx2 = wide == 1;
+        text[wide] = files::codec::Encode(im, {}, static_cast<uint16_t>(c.first), static_cast<uint16_t>(c.last), false, compress);
+        pieces[wide] = AllRecords(im, c.first, c.last, compress, 200) + std::string(files::codec::kTrailer) + "\r\n";
+      }
+      std::string damaged = text[0];
+      for (int k = 0; k < 20; ++k) damaged[random() % damaged.size()] = "G\n\r:x"[random() % 5];
+      for (int wide = 0; wide < 2; ++wide) {
+        files::hexrecord::useAvx2 = wide == 1;
+        read[wide] = Decode(text[0] + damaged, Image::Make(c.end, c.width, c.erased));
+      }
+      files::hexrecord::useAvx2 = true;
+      EXPECT_EQ(text[1], text[0]);
+      EXPECT_EQ(pieces[0], text[0]);
+      EXPECT_EQ(pieces[1], text[0]);
+      EXPECT_EQ(read[1].image.cells, read[0].image.cells);
+      EXPECT_EQ(read[1].lines, read[0].lines);
+      EXPECT_EQ(read[1].unreadable, read[0].unreadable);
+      EXPECT_EQ(read[1].outside, read[0].outside);
+    }
+  }
+#else
+  GTEST_SKIP() << "no wider loops in this build";
+#endif
+}
+
 // The longest record of each format is read whole, in pieces of any size; one character more
 // and the line is skipped. "#" lines keep their first 255 characters.
 TEST(Codec, TheLongestRecordOfEachFormatIsReadWhole) {
