@@ -209,7 +209,7 @@ void Renew() {
   Fresh& f = fresh();
   if (std::exchange(f.pristine, false)) return;
   if (!f.kept) {
-    // Only a command that reads several files comes back here, and that one kept the state.
+    // Commands that read one file never come back here; one that did would get start-up again.
     StartModules(false, true);
     f.pristine = false;
     return;
