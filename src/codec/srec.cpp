@@ -21,7 +21,7 @@ static_assert(4 + 2 * 255 <= kMaxLine, "a record that a count can give is never 
 namespace {
 
 // The record in line, its count already read and the line known to hold all of it.
-void Take(std::string_view line, uint32_t count, std::size_t bytes, Record& r) {
+void ReadFields(std::string_view line, uint32_t count, std::size_t bytes, Record& r) {
   uint32_t address = 0;
   if (!Number(line, 4, 2 * bytes, address) || count < bytes + 1) return;
   r.address = static_cast<uint16_t>(address);
@@ -49,9 +49,7 @@ __attribute__((target("avx2"))) uint32_t Digits32(const uint8_t* cell, uint8_t m
   const __m128i both = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
   return static_cast<uint32_t>(_mm_cvtsi128_si32(both) + _mm_cvtsi128_si32(_mm_srli_si128(both, 8)));
 }
-#endif
 
-#if defined(R40_AVX2_RUNS)
 // "S123", the address, the 32 8-bit cells from first on and the checksum at out; the end.
 __attribute__((target("avx2"))) char* FullRecordAvx2(const uint8_t* cells, uint32_t first, char* o) {
   std::memcpy(o, "S123", 4);
@@ -90,15 +88,15 @@ __attribute__((target("avx2"))) FullRecords FullRecordsAvx2(const char* text, st
     return _mm256_movemask_epi8(ok) == -1;
   };
   const auto isEnd = [](char c) { return c == '\r' || c == '\n'; };
-  uint32_t kS123;
-  std::memcpy(&kS123, "S123", 4);
+  uint32_t s123;
+  std::memcpy(&s123, "S123", 4);
   std::size_t at = 0;
   // "S123", 4 address digits, 64 data digits, 2 checksum digits: 74 characters and a line end.
   while (size - at >= 75) {
     const char* p = text + at;
     uint32_t kind;
     std::memcpy(&kind, p, 4);
-    if (kind != kS123) break;
+    if (kind != s123) break;
     const int a0 = Value(p[4]), a1 = Value(p[5]), a2 = Value(p[6]), a3 = Value(p[7]);
     if ((a0 | a1 | a2 | a3) < 0) break;
     const auto address = static_cast<uint32_t>(a0 << 12 | a1 << 8 | a2 << 4 | a3);
@@ -140,7 +138,7 @@ void Read(std::string_view line, Record& r) {
   // S1, S2, S3: 2, 3 or 4 address bytes.
   const std::size_t bytes = line.size() > 1 && line[1] >= '1' && line[1] <= '3' ? std::size_t(line[1] - '0') + 1 : 2;
   uint32_t count = 0;
-  if (Number(line, 2, 2, count)) Take(line, count, bytes, r);
+  if (Number(line, 2, 2, count)) ReadFields(line, count, bytes, r);
 }
 
 std::size_t ReadWhole(std::string_view text, Record& r) {
@@ -157,7 +155,7 @@ std::size_t ReadWhole(std::string_view text, Record& r) {
   if (!isEnd(text[n]) || isEnd(text[n - 2]) || isEnd(text[n - 1])) return 0;
   r.kind = Record::Bad;
   r.upper = 0;
-  Take(text.substr(0, n), count, std::size_t(text[1] - '0') + 1, r);
+  ReadFields(text.substr(0, n), count, std::size_t(text[1] - '0') + 1, r);
   return r.kind == Record::Data ? n : 0;
 }
 
