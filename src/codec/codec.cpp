@@ -209,11 +209,7 @@ void Decoder::Store(const Record& r, bool intel) {
   const auto n = static_cast<uint32_t>(r.count);
   const uint32_t in = at >= cells.size() ? 0 : std::min<uint32_t>(n, static_cast<uint32_t>(cells.size()) - at);
   if (in > 0) {
-    // A full S1 record is copied without a call.
-    if (in == 32)
-      std::memcpy(cells.data() + at, r.bytes.data(), 32);
-    else
-      std::memcpy(cells.data() + at, r.bytes.data(), in);
+    std::memcpy(cells.data() + at, r.bytes.data(), in);
     res.written = true;
     if (res.image.CellWidth == 2) res.wrote8Bit = true;
     if (keepWrites_) res.writes.push_back({static_cast<uint16_t>(at), {r.bytes.begin(), r.bytes.begin() + in}});

@@ -73,20 +73,6 @@ __attribute__((target("avx2"))) char* FullRecordsAvx2(const uint8_t* cells, uint
 __attribute__((target("avx2"))) FullRecords FullRecordsAvx2(const char* text, std::size_t size, uint8_t* cells,
                                                              std::size_t count) {
   FullRecords run;
-  const __m256i zero = _mm256_setzero_si256(), digitZero = _mm256_set1_epi8('0'), bit5 = _mm256_set1_epi8(0x20),
-                letterA = _mm256_set1_epi8('a'), nine = _mm256_set1_epi8(9), five = _mm256_set1_epi8(5),
-                ten = _mm256_set1_epi8(10), high = _mm256_set1_epi16(0xF0);
-  // 32 digits as 16 bytes (see HexBlocks); false when one is no hex digit.
-  const auto block = [&](const char* p, __m128i& out) __attribute__((target("avx2"))) {
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i d = _mm256_sub_epi8(c, digitZero), l = _mm256_sub_epi8(_mm256_or_si256(c, bit5), letterA);
-    const __m256i ok = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_subs_epu8(d, nine), zero),
-                                       _mm256_cmpeq_epi8(_mm256_subs_epu8(l, five), zero));
-    const __m256i v = _mm256_min_epu8(d, _mm256_add_epi8(l, ten));
-    const __m256i pairs = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 4), high), _mm256_srli_epi16(v, 8));
-    out = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(pairs, pairs), 0x08));
-    return _mm256_movemask_epi8(ok) == -1;
-  };
   const auto isEnd = [](char c) { return c == '\r' || c == '\n'; };
   uint32_t s123;
   std::memcpy(&s123, "S123", 4);
@@ -108,11 +94,10 @@ __attribute__((target("avx2"))) FullRecords FullRecordsAvx2(const char* text, st
     } else if (p[74] != '\n') {
       break;
     }
-    __m128i first, second;
-    const bool good = block(p + 8, first);
-    if (!(block(p + 40, second) && good)) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + address), first);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + address + 16), second);
+    // Into the cells only once all 64 digits are found good.
+    uint8_t bytes[32];
+    if (!HexBlocks(p + 8, 2, bytes)) break;
+    std::memcpy(cells + address, bytes, 32);
     ++run.records;
     run.lastAddress = static_cast<uint16_t>(address);
     at += next;
@@ -301,32 +286,14 @@ char* Writer::AppendAll(char* out, const char* limit, std::string_view lineEnd, 
   }
 #endif
   while (limit - out >= static_cast<std::ptrdiff_t>(room)) {
-    char* next = Append(out, lineEnd);
-    if (!next) {
+    if (!Step()) {
       more = false;
       break;
     }
-    out = next;
+    out = Put(out);
+    for (char c : lineEnd) *out++ = c;
   }
   return out;
-}
-
-char* Writer::Append(char* out, std::string_view lineEnd) {
-  char* end;
-#if defined(R40_AVX2_RUNS)
-  // Nothing blank and 8-bit cells: a record of 32 cells as long as 32 are left, as Step makes it.
-  if (useAvx2 && blank_ < 0 && cells_.width == 2 && cursor_ <= last_ && last_ - cursor_ >= kMaxCells - 1) {
-    Take(cursor_, kMaxCells);
-    cursor_ += kMaxCells;
-    end = FullRecordAvx2(cells_.data, address_, out);
-    for (char c : lineEnd) *end++ = c;
-    return end;
-  }
-#endif
-  if (!Step()) return nullptr;
-  end = Put(out);
-  for (char c : lineEnd) *end++ = c;
-  return end;
 }
 
 }  // namespace files::srec

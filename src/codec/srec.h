@@ -55,11 +55,8 @@ class Writer {
   bool Next(std::string& line);
   // The same, appended to out with lineEnd after it: a whole file is built without a copy per line.
   bool Append(std::string& out, std::string_view lineEnd);
-  // The same, written at out, which has room for kMaxText characters and lineEnd: the end of
-  // what was written, or nullptr when the range is done.
-  char* Append(char* out, std::string_view lineEnd);
-  // As many of them as there is room for before limit, written from out on; the end of what was
-  // written. more turns false when the range is done.
+  // As many of them as there is room for before limit (kMaxText characters and lineEnd each),
+  // written from out on; the end of what was written. more turns false when the range is done.
   char* AppendAll(char* out, const char* limit, std::string_view lineEnd, bool& more);
   // Address of the record last given.
   uint16_t address() const { return address_; }
