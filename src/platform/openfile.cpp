@@ -81,22 +81,27 @@ IoCode Flush(OpenRecord& r) {
   return r.writeError;
 }
 
+// One read of up to n bytes into p: how many came, 0 at the end (noted), or -1 with the error
+// noted for the reader.
+ssize_t ReadSome(OpenRecord& r, char* p, std::size_t n) {
+  ssize_t k;
+  do k = read(r.fd, p, n);
+  while (k < 0 && errno == EINTR && !StopSignal());
+  if (k < 0)
+    r.readError = r.kind == OpenRecord::kFile ? ErrnoToIoCode(errno, IoOp::Read) : kDeviceReadFault;
+  else if (k == 0)
+    r.atEnd = true;
+  return k;
+}
+
 void Fill(OpenRecord& r) {
   // A small first fill: most files read by lines (settings, plans) are small, and a buffer is
   // only worth its pages once a file is found to be larger, by a fill that came back full. The
   // read that finds the end of a small file needs no more than the small buffer.
   r.rbuf.resize(r.rbuf.size() >= kFirstFill ? kBufferSize : kFirstFill);
   r.rpos = 0;
-  ssize_t n;
-  do n = read(r.fd, r.rbuf.data(), r.rbuf.size());
-  while (n < 0 && errno == EINTR && !StopSignal());
-  if (n < 0) {
-    r.readError = r.kind == OpenRecord::kFile ? ErrnoToIoCode(errno, IoOp::Read) : kDeviceReadFault;
-    r.rbuf.clear();
-    return;
-  }
-  r.rbuf.resize(static_cast<std::size_t>(n));
-  if (n == 0) r.atEnd = true;
+  const ssize_t n = ReadSome(r, r.rbuf.data(), r.rbuf.size());
+  r.rbuf.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
 }
 
 // The pending read error, handed out once.
@@ -342,15 +347,8 @@ IoCode ReadBytes(File f, void* buf, std::size_t n, std::size_t& got) {
       if (r->atEnd) break;
       if (n - got >= kDirectRead) {
         // A large read goes straight to the caller's buffer: no copy, no buffer to fill.
-        ssize_t k;
-        do k = read(r->fd, out + got, n - got);
-        while (k < 0 && errno == EINTR && !StopSignal());
-        if (k < 0) {
-          r->readError = r->kind == OpenRecord::kFile ? ErrnoToIoCode(errno, IoOp::Read) : kDeviceReadFault;
-          continue;
-        }
-        if (k == 0) r->atEnd = true;
-        got += static_cast<std::size_t>(k);
+        const ssize_t k = ReadSome(*r, out + got, n - got);
+        if (k > 0) got += static_cast<std::size_t>(k);
         continue;
       }
       Fill(*r);
