@@ -7,7 +7,6 @@
 #include "prom/prom.h"
 #include "setup/setup.h"
 #include "base/format.h"
-#include "ui/state.h"
 #include "ui/window.h"
 
 namespace setup {
@@ -49,7 +48,7 @@ void NormalSettings(NormalFor start) {
   if (start == NormalFor::Screen)
     ui::LoadColourSet(2);
   else
-    ui::state().Colours = ui::kColourSets[2];
+    ui::UseColourSet(2);
 }
 
 }  // namespace setup

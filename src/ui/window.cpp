@@ -265,9 +265,13 @@ void DrawDesktop() {
   platform::SetCursorShape(platform::CursorShape::Hidden);
 }
 
+void UseColourSet(int n) {
+  if (n >= 1 && n <= 3) state().Colours = kColourSets[n];
+}
+
 void LoadColourSet(int n) {
   if (n < 1 || n > 3) return;
-  state().Colours = kColourSets[n];
+  UseColourSet(n);
   DrawDesktop();
 }
 

@@ -15,6 +15,8 @@ void TextWindow(int x, int y, int width, int height, int colour);
 void ScreenSave();
 void ScreenRestore();
 void DrawDesktop();
+// Colour set n (1..3) in force, without drawing; LoadColourSet draws the desktop in it too.
+void UseColourSet(int n);
 void LoadColourSet(int n);
 void TopLine();
 void StatusLine(std::string_view text);
