@@ -183,21 +183,24 @@ void Writer::drawRow(std::string& out, const Screen& s, int y) {
   }
 }
 
+// Erased cells show the white on black just set: without colours any background does, else
+// only a terminal that erases in the current background shows it.
+bool Writer::erasesToPlain() const { return caps_.colours == Colours::None || caps_.bce; }
+
+std::string Writer::clearCode() const {
+  return caps_.clear.empty() ? caps_.cup(0, 0) + caps_.ed : caps_.clear;
+}
+
 void Writer::clearAll(std::string& out) {
   pen_.known = false;
   out += penFor(lookOf(0x07), true, pen_);
-  const bool filled = caps_.colours == Colours::None || caps_.bce;
-  if (!caps_.clear.empty()) {
-    out += caps_.clear;
-  } else {
-    out += caps_.cup(0, 0);
-    out += caps_.ed;
-  }
+  out += clearCode();
   y_ = x_ = 0;
+  const bool blank = erasesToPlain() && (!caps_.clear.empty() || !caps_.ed.empty());
   for (int y = 0; y < kLines; ++y)
     for (int x = 0; x < kColumns; ++x) {
       shown_[y][x] = Cell{};
-      known_[y][x] = filled && (!caps_.clear.empty() || !caps_.ed.empty());
+      known_[y][x] = blank;
     }
   shownRows_ = 0;
 }
@@ -216,7 +219,7 @@ std::string Writer::update(const Screen& s) {
     // The rows of a taller screen go blank below this one.
     out += moveFor(rows, 0, y_, x_);
     out += penFor(lookOf(0x07), true, pen_);
-    const bool filled = caps_.colours == Colours::None || caps_.bce;
+    const bool filled = erasesToPlain();
     if (!caps_.ed.empty()) {
       out += caps_.ed;
       y_ = rows, x_ = 0;
@@ -285,7 +288,7 @@ std::string Writer::notice(int row, int col, const std::string& text) {
   shape_ = CursorShape::Hidden;
   pen_.known = false;
   out += penFor(lookOf(0x07), false, pen_);
-  out += caps_.clear.empty() ? caps_.cup(0, 0) + caps_.ed : caps_.clear;
+  out += clearCode();
   out += caps_.cup(row, col);
   out += text;
   y_ = x_ = -1;

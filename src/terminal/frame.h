@@ -61,6 +61,8 @@ class Writer {
   void drawRow(std::string& out, const Screen& s, int y);
   bool same(int y, int x, const Cell& c) const;
   void clearAll(std::string& out);
+  bool erasesToPlain() const;
+  std::string clearCode() const;
 
   Caps caps_;
   bool valid_ = false;
