@@ -215,9 +215,6 @@ std::string HexCount(uint64_t n) {
   return buf;
 }
 
-// The cells first .. first + count - 1 of an 8-bit image, a byte each.
-std::string CellBytes(uint32_t first, uint32_t count) { return prom::CellValues(first, count); }
-
 // Bytes of a binary file into the cells from first on, through the cell writer (traced, Saved
 // cleared). Stops at the end of the image; returns how many were stored.
 uint32_t StoreBinary(uint32_t first, std::string_view bytes) {
@@ -255,11 +252,8 @@ BinaryWrite WriteBinaryFile(std::string_view path) {
   const uint32_t count = static_cast<uint32_t>(p.PromEnd) + 1;
   // The cells are the bytes when the image holds them all; else they are read one by one.
   std::string copied;
-  std::string_view bytes;
-  if (count <= p.cells.size())
-    bytes = std::string_view(reinterpret_cast<const char*>(p.cells.data()), count);
-  else
-    bytes = copied = CellBytes(0, count);
+  const auto held = prom::HeldValues(0, count);
+  const std::string_view bytes = held ? *held : std::string_view(copied = prom::CellValues(0, count));
   platform::File out;
   IoCode code = platform::OpenFile(out, path, platform::Mode::Replace);
   if (code == kIoOk) {

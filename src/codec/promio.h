@@ -67,8 +67,6 @@ platform::IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t l
 
 // A byte count as upper-case hex, at least 4 digits (a full 64 K image needs 5).
 std::string HexCount(uint64_t n);
-// The cells first .. first + count - 1 of an 8-bit image, a byte each.
-std::string CellBytes(uint32_t first, uint32_t count);
 // Bytes of a binary file into the cells from first on, through the cell writer (traced, Saved
 // cleared). Stops at the end of the image; returns how many were stored.
 uint32_t StoreBinary(uint32_t first, std::string_view bytes);

@@ -110,7 +110,7 @@ void ExportBinary() {
   const uint32_t end = p.PromEnd;
   for (uint32_t at = 0; at <= end; at += kCellsPerRead) {
     const uint32_t n = std::min(kCellsPerRead, end - at + 1);
-    if (CheckIo(platform::WriteBytes(out, CellBytes(at, n)), path) != kIoOk) {
+    if (CheckIo(platform::WriteBytes(out, prom::CellValues(at, n)), path) != kIoOk) {
       AbortTextFile(out);  // the old file, if any, stays as it was
       return;
     }

@@ -151,12 +151,17 @@ std::string READ_DEC(uint16_t address, int count) {
   return text;
 }
 
-std::string CellValues(uint32_t first, uint32_t count) {
+std::optional<std::string_view> HeldValues(uint32_t first, uint32_t count) {
   const State& s = state();
-  const bool nibbles = s.CellWidth == 1;
   // 8-bit cells held in memory are the values themselves.
-  if (!nibbles && count > 0 && first + count - 1 <= s.PromEnd && first + count <= s.cells.size())
-    return std::string(reinterpret_cast<const char*>(s.cells.data()) + first, count);
+  if (s.CellWidth == 1 || count == 0 || first + count - 1 > s.PromEnd || first + count > s.cells.size())
+    return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(s.cells.data()) + first, count);
+}
+
+std::string CellValues(uint32_t first, uint32_t count) {
+  if (const auto held = HeldValues(first, count)) return std::string(*held);
+  const bool nibbles = state().CellWidth == 1;
   const uint32_t width = nibbles ? 1 : 2, perRead = kMaxDigits / width;
   std::string values;
   values.reserve(count);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,6 +118,9 @@ std::string READ_DEC(uint16_t address, int count);
 // The values of count cells from first on, a char each (a 4-bit cell as its digit's value), as
 // READ_DEC shows them; the caller keeps the run inside the image.
 std::string CellValues(uint32_t first, uint32_t count);
+// The same without a copy, where the image holds them as they are (8-bit cells, all of the run
+// inside the image); nothing otherwise.
+std::optional<std::string_view> HeldValues(uint32_t first, uint32_t count);
 // Writes count hex digits (the text, cut to 72) from address on; traces it when tracing is on.
 void WRITE_DEC(uint16_t address, std::string_view text, int count);
 std::string ReadAt(std::string_view base, uint16_t offset, int count);
