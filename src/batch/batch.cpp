@@ -173,17 +173,15 @@ struct Fresh {
   prom::State prom;
   files::State file;
   core::RadioState radio;
-  bool kept = false;      // the state above is the start-up's
-  bool pristine = false;  // the modules are as start-up left them
+  bool pristine = false;  // the modules are as start-up left them, and the state above not taken yet
 };
 Fresh& fresh() {
   static Fresh f;
   return f;
 }
 
-// readsFirst: the command reads a file before anything else; several: it may read more than one,
-// each over the start-up state, which is kept for them.
-void StartModules(bool readsFirst, bool several) {
+// readsFirst: the command reads a file before it makes anything of the start image.
+void StartModules(bool readsFirst) {
   if (services().startUp) {
     services().startUp(readsFirst);
   } else {
@@ -194,24 +192,17 @@ void StartModules(bool readsFirst, bool several) {
   setup::settings().TraceOn = false;
   static Observer observer;
   prom::SetObserver(&observer);
+  fresh().pristine = true;
+}
+
+// Back to the state start-up left. The first time it is that state still, which is kept then for
+// the files after it: a command that reads one file copies it once.
+void Renew() {
   Fresh& f = fresh();
-  f.kept = several;
-  if (several) {
+  if (std::exchange(f.pristine, false)) {
     f.prom = prom::state();
     f.file = files::state();
     f.radio = core::radio();
-  }
-  f.pristine = true;
-}
-
-// Back to the state start-up left. A command that reads one file finds it so still.
-void Renew() {
-  Fresh& f = fresh();
-  if (std::exchange(f.pristine, false)) return;
-  if (!f.kept) {
-    // Commands that read one file never come back here; one that did would get start-up again.
-    StartModules(false, true);
-    f.pristine = false;
     return;
   }
   prom::state() = f.prom;
@@ -973,7 +964,7 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
   std::vector<Arg> operands;
   for (std::size_t i = 1; i < platform::state().args.size(); ++i) operands.push_back(MakeArg(platform::state().args[i]));
 
-  StartModules(c->readsFirst, c->atLeast || c->option == "--diff");
+  StartModules(c->readsFirst);
   int code = kDone;
   if (c->option == "--plan")
     code = RunPlan(operands);
