@@ -140,7 +140,12 @@ std::string EntryLine(char group, int number, std::string_view label, std::strin
   line += ':';
   line += base::FormatNumber("@@", number);
   line += "  ";
-  line += base::PadRight(std::string(label.substr(0, std::min<std::size_t>(label.size(), 20))) + ":", 23);
+  // The label and its colon padded to 23 columns, built in place: a configuration is some forty
+  // such lines.
+  const std::size_t labelAt = line.size();
+  line += label.substr(0, std::min<std::size_t>(label.size(), 20));
+  line += ':';
+  line.append(labelAt + 23 - line.size(), ' ');
   line += value.substr(0, std::min(value.size(), maxValue));
   return line;
 }
