@@ -19,7 +19,7 @@ void DrawMainMenuLike() {
   u.ScreenLines[0] = "HUVUDMENY";
   const char* items[] = {"Kodning R40", "Filer", "Utskrift", "HEX Editor", "Inst\x84llningar", "Avsluta"};
   for (int i = 0; i < 6; ++i) u.ScreenLines[i + 1] = items[i];
-  ui::TextWindow(0, 0, 0, 6, 8);
+  ui::TextWindow(0, 0, 0, 6, ui::Colour::Menu);
 }
 
 void BM_TerminalBytes(benchmark::State& st) {
@@ -31,12 +31,12 @@ void BM_TerminalBytes(benchmark::State& st) {
     long before = pty.settle();
     DrawMainMenuLike();
     int y = ui::state().WindowTop + 1, x = ui::state().WindowLeft + 1, w = ui::state().WindowRight - x;
-    platform::ChangeAttr(x, y, w, ui::state().Colours[7]);
+    platform::ChangeAttr(x, y, w, ui::Attr(ui::Colour::Bar));
     platform::Flush();
     long afterFull = pty.settle();
     // The bar moves one line down.
-    platform::ChangeAttr(x, y, w, ui::state().Colours[8]);
-    platform::ChangeAttr(x, y + 1, w, ui::state().Colours[7]);
+    platform::ChangeAttr(x, y, w, ui::Attr(ui::Colour::Menu));
+    platform::ChangeAttr(x, y + 1, w, ui::Attr(ui::Colour::Bar));
     platform::Flush();
     long afterBar = pty.settle();
     full = afterFull - before;
@@ -63,8 +63,8 @@ void BM_FullScreenWindowAndFlush(benchmark::State& st) {
   for (int k = 1; k <= 21; ++k) u.ScreenLines[k] = std::string(76, static_cast<char>('A' + k % 26));
   int n = 0;
   for (auto _ : st) {
-    u.Colours = ui::kColourSets[1 + (n++ % 2)];
-    ui::TextWindow(1, 3, 76, 21, 8);
+    u.Colours = ui::kColourSets[n++ % 2];
+    ui::TextWindow(1, 3, 76, 21, ui::Colour::Menu);
     platform::Flush();
   }
   bench_support::Stop(host);

@@ -23,16 +23,16 @@ class Windows : public prom::Observer {
     u.ItemValues[3] = base::Hex4(address);
     u.ScreenLines[4] = "Data: ";
     u.ItemValues[4] = data.substr(0, std::min<std::size_t>(data.size(), 32));
-    ui::TextWindow(0, 0, 0, 5, 13);
+    ui::TextWindow(0, 0, 0, 5, ui::Colour::Warning);
     ui::WaitKey(0);
   }
   void Fatal(std::string_view module, std::string_view message, uint16_t value) override {
     ui::FatalError(module, message, value);
   }
-  void FillBegins() override { ui::MessageBox("Vänta..."_cp, "", 0, 17); }
+  void FillBegins() override { ui::MessageBox("Vänta..."_cp, "", 0, ui::Colour::Note); }
   void ChecksumBegins() override {
     ui::ScreenSave();
-    ui::MessageBox("Vänta -- checksumman räknas ut..."_cp, "", 0, 17);
+    ui::MessageBox("Vänta -- checksumman räknas ut..."_cp, "", 0, ui::Colour::Note);
   }
   void ChecksumDone() override {
     ui::StatusHint(0);
@@ -43,7 +43,7 @@ class Windows : public prom::Observer {
     ui::ScreenSave();
     ui::MessageBox("Checksumman kan inte kompenseras!",
                    "Skillnaden " + base::Hex4(difference) + " ryms inte i kompensationsytan " + std::string(area), 0,
-                   13);
+                   ui::Colour::Warning);
     ui::WaitKey(0);
     ui::ScreenRestore();
   }

@@ -48,7 +48,7 @@ bool LayoutFits(uint32_t first, uint32_t last, std::string_view what) {
   ui::MessageBox("PROM too small for the channel layout",
                  std::string(what) + " " + cells + (last != first ? " lie" : " lies") +
                      " beyond the last address " + p.PromEndText,
-                 30, 13);
+                 30, ui::Colour::Warning);
   return false;
 }
 
@@ -141,15 +141,15 @@ void DrawChannelList(Direction direction, int column, int row) {
                       " " + base::FormatNumber("###.#", t.BandLow) + " - " +
                       base::FormatNumber("###.#", t.BandHigh) + "MHz, Bank " +
                       base::FormatNumber("#", r.CurrentBank) + " ";
-  platform::WriteText(17, kGridTop, title, u.Colours[15]);
+  platform::WriteText(17, kGridTop, title, ui::Attr(ui::Colour::Help));
   for (int ch = 1; ch <= kChannelsPerBank; ++ch) {
     int col = (ch - 1) / kRowsPerColumn, rr = (ch - 1) % kRowsPerColumn + 1;
     int x = kGridLeft + 2 + 15 * col, y = rr + 3;
     std::string label = std::string(r.CurrentBank == 1 ? "1" : " ") + base::FormatNumber("@@", ch);
     if (ChannelUsed(ch))
-      platform::WriteText(x, y, label + " " + base::FormatNumber("###.####", Decode(ch, direction)), u.Colours[3]);
+      platform::WriteText(x, y, label + " " + base::FormatNumber("###.####", Decode(ch, direction)), ui::Attr(ui::Colour::Grid));
     else
-      platform::WriteText(x, y, label, u.Colours[1]);
+      platform::WriteText(x, y, label, ui::Attr(ui::Colour::Field));
   }
   u.GridCol = static_cast<uint8_t>(column);
 }
@@ -187,7 +187,7 @@ void ChannelList(Direction direction) {
           if (code < 1 || code > 5) {
             ui::MessageBox("Kanal " + base::TrimText(base::FormatNumber("##", channel - 1)) +
                                " har inget k\x84nt kanalavst\x86nd",
-                           "Kanalen kan inte stegas", 20, 17);
+                           "Kanalen kan inte stegas", 20, ui::Colour::Note);
             break;
           }
           for (Direction d : {RX, TX})
@@ -309,7 +309,7 @@ void EditFrequency(int channel, uint8_t code, Direction direction) {
   ui::MessageBox(base::FormatNumber("###.####", f) + " MHz",
                  "Utanf\x94r bandet " + base::FormatNumber("###", t.BandLow) + " - " +
                      base::FormatNumber("###", t.BandHigh) + " MHz",
-                 33, 17);
+                 33, ui::Colour::Note);
 }
 
 }  // namespace core

@@ -19,7 +19,7 @@ void SelectRadioType() {
     // With 4-bit cells the type's two digits take cells 07FF and 0800.
     const std::string cells = prom::state().CellWidth == 1 ? "cells 07FF - 0800 lie" : "cell 07FF lies";
     ui::MessageBox("PROM too small for the channel layout",
-                   "The radio type " + cells + " beyond the last address " + prom::state().PromEndText, 30, 13);
+                   "The radio type " + cells + " beyond the last address " + prom::state().PromEndText, 30, ui::Colour::Warning);
     return;
   }
   uint8_t choice = r.CurrentRadioType;

@@ -27,7 +27,7 @@ void WelcomeScreen(uint8_t tenths) {
   ui::state().ScreenLines[8] = "\xC4";
   SetLine(10, "Copyright (C) 1985-" + base::DateText(4) + " Vastrand fast LMR-utrustning");
   SetLine(11, "All rights reserved");
-  ui::TextWindow(0, 0, 0, 12, 19);
+  ui::TextWindow(0, 0, 0, 12, ui::Colour::Welcome);
   ui::WaitKey(tenths);
   // Batch printing clears its running flag here once printing exists.
 }
@@ -44,7 +44,7 @@ void AboutScreen() {
   L[7] = base::CenterText("Programpackare: ingen, programmet k\x94rs okomprimerat", 60);
   L[9] = base::CenterText("Programmet skrevs av utvecklingsavdelningen", 60);
   L[10] = base::CenterText("hos Vastrand under \x86ren 1985-1990", 60);
-  ui::TextWindow(0, 0, 0, 11, 17);
+  ui::TextWindow(0, 0, 0, 11, ui::Colour::Note);
   ui::WaitKey(0);
   ui::ScreenRestore();
 }

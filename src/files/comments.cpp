@@ -61,7 +61,7 @@ bool EditFileComment(int n) {
                         ". Gjord " + Today() + " av " + signature.str();
     ui.ScreenLines[5] = "Tryck bara [Enter] om du inte vill kommentera denna ändring"_cp;
   }
-  ui::TextWindow(5, 5, 66, 5, 8);
+  ui::TextWindow(5, 5, 66, 5, ui::Colour::Menu);
   CommentEntry& e = Entry(n);
   e.Date = Today();
   e.Name = FieldText(signature);
@@ -153,7 +153,7 @@ void ShowComments(int seconds) {
     std::string line = base::TrimText(e.Date) + " " + base::TrimText(e.Name) + " " + base::TrimText(e.Comment);
     ui.ScreenLines[k] = line.substr(0, 70);
   }
-  ui::TextWindow(0, 0, 0, count, 2);
+  ui::TextWindow(0, 0, 0, count, ui::Colour::Echo);
   ui::WaitKey(static_cast<unsigned>(std::max(seconds, 0) * 10));
 }
 

@@ -16,7 +16,6 @@ namespace files {
 
 namespace {
 
-constexpr int kWarningColour = 13;
 // Widest inside width that still fits the 80 columns with its frame.
 constexpr int kMaxInside = platform::kColumns - 2;
 
@@ -43,7 +42,7 @@ void ReportFileError(IoCode code, std::string_view path) {
   ui.ScreenLines[6] = base::CenterText("Var vänlig vidtag åtgärder för att rätta till felet!"_cp, w);
   ui.ScreenLines[8] = "\xC4";  // separator
   ui.ScreenLines[10] = base::CenterText("Tryck på            för att återgå   "_cp, w);
-  ui::TextWindow(0, 0, w + 2, 11, kWarningColour);
+  ui::TextWindow(0, 0, w + 2, 11, ui::Colour::Warning);
   ui::LabelInGap(10, "Tryck på"_cp, "Enter");
   ui::WaitKey(0);
   ui::ScreenRestore();
@@ -111,7 +110,7 @@ bool ConfirmOverwrite(std::string_view path) {
   ui.ScreenLines[6] = "\xC4";
   ui.ScreenLines[8] = "Tryck på             för att skriva över den gamla filen"_cp;
   ui.ScreenLines[11] = "Tryck på           för att avbryta och återgå till menyn"_cp;
-  ui::TextWindow(0, 0, 60, 13, kWarningColour);
+  ui::TextWindow(0, 0, 60, 13, ui::Colour::Warning);
   ui::LabelInGap(8, "Tryck på"_cp, "Enter");
   ui::LabelInGap(11, "Tryck på"_cp, "Esc");
   const bool yes = ui::EnterOrEsc();

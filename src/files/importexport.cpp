@@ -27,11 +27,9 @@ namespace {
 
 constexpr uint32_t kCellsPerRead = 32;  // READ_DEC takes at most 72 digits
 constexpr std::size_t kImportBlock = 4096;
-constexpr int kNoteColour = 17;
 constexpr std::size_t kPlanBlock = 4096;
 constexpr int kListRows = 17, kListWidth = 76;
 
-uint8_t Slot(int n) { return ui::state().Colours[static_cast<std::size_t>(n)]; }
 
 // F1 in the Import/Export menu.
 constexpr std::string_view kPlanHelp[] = {
@@ -106,7 +104,7 @@ void ExportBinary() {
   if (!ConfirmOverwrite(path)) return;
   platform::File out;
   if (OpenTextFile(kOpenReplace, out, path) != kIoOk) return;
-  ui::MessageBox("Vänta..."_cp, "Filen " + path + " exporteras", 0, kNoteColour);
+  ui::MessageBox("Vänta..."_cp, "Filen " + path + " exporteras", 0, ui::Colour::Note);
   const uint32_t end = p.PromEnd;
   for (uint32_t at = 0; at <= end; at += kCellsPerRead) {
     const uint32_t n = std::min(kCellsPerRead, end - at + 1);
@@ -125,7 +123,7 @@ bool ImportBinary() {
   for (bool leave = false; path.empty() && !leave;) path = ImportPicker(s.ImportFolder, "*.bin", leave);
   if (path.empty()) return false;
   x.BinaryImportPath = path;
-  ui::MessageBox("Vänta..."_cp, "Filen " + path + " importeras", 0, kNoteColour);
+  ui::MessageBox("Vänta..."_cp, "Filen " + path + " importeras", 0, ui::Colour::Note);
   platform::File in;
   if (OpenTextFile(kOpenRead, in, path) != kIoOk) return false;
   ClearFileInfo();
@@ -147,9 +145,9 @@ bool ImportBinary() {
 
   NameAfterImport(path);
   ui::TopLine();
-  ui::MessageBox("Filen " + path + " importerad", HexCount(n) + "h bytes importerade", 100, kNoteColour);
+  ui::MessageBox("Filen " + path + " importerad", HexCount(n) + "h bytes importerade", 100, ui::Colour::Note);
   if (leftOut > 0)
-    ui::MessageBox("The file is longer than the PROM", HexCount(leftOut) + "h bytes left out", 100, 13);
+    ui::MessageBox("The file is longer than the PROM", HexCount(leftOut) + "h bytes left out", 100, ui::Colour::Warning);
   return true;
 }
 
@@ -177,10 +175,10 @@ void ListWindow(std::string_view title, const std::vector<std::string>& lines) {
     u.ScreenLines[0] = title;
     for (int i = 0; i < visible && top + i < total; ++i)
       u.ScreenLines[static_cast<std::size_t>(i + 1)] = rows[static_cast<std::size_t>(top + i)];
-    ui::TextWindow(0, 0, kListWidth + 2, visible, kNoteColour);
+    ui::TextWindow(0, 0, kListWidth + 2, visible, ui::Colour::Note);
     if (total > visible) {
       const std::string_view mark = top == 0 ? " \x19" : top == last ? " \x18" : "\x18\x19";
-      platform::WriteText(u.WindowLeft + kListWidth, u.WindowBottom, mark, Slot(kNoteColour));
+      platform::WriteText(u.WindowLeft + kListWidth, u.WindowBottom, mark, ui::Attr(ui::Colour::Note));
     }
     const ui::KeyCode key = ui::ReadKeyCode();
     if (key == ui::KeyEnter || key == ui::KeyEsc) break;
@@ -206,7 +204,7 @@ std::string Coded(const plan::Applied& a) {
 
 void ExportPlan() {
   if (const std::string why = plan::Unfit(); !why.empty()) {
-    ui::MessageBox("Ingen kanalplan", why, 30, 13);
+    ui::MessageBox("Ingen kanalplan", why, 30, ui::Colour::Warning);
     return;
   }
   State& f = state();
@@ -224,12 +222,12 @@ void ExportPlan() {
   }
   if (CloseTextFile(out, path) != kIoOk) return;
   const auto rows = std::count(text.begin(), text.end(), '\n') - 1;
-  ui::MessageBox("Filen " + path + " exporterad", std::to_string(rows) + " kanaler", 100, kNoteColour);
+  ui::MessageBox("Filen " + path + " exporterad", std::to_string(rows) + " kanaler", 100, ui::Colour::Note);
 }
 
 bool ImportPlan() {
   if (const std::string why = plan::Unfit(); !why.empty()) {
-    ui::MessageBox("Ingen kanalplan", why, 30, 13);
+    ui::MessageBox("Ingen kanalplan", why, 30, ui::Colour::Warning);
     return false;
   }
   auto& s = setup::settings();
@@ -268,7 +266,7 @@ bool ImportPlan() {
   const plan::Applied a = plan::Apply(p, erase);
   ui::TopLine();
   if (p.notes.empty()) {
-    ui::MessageBox("Filen " + path + " importerad", Coded(a), 100, kNoteColour);
+    ui::MessageBox("Filen " + path + " importerad", Coded(a), 100, ui::Colour::Note);
   } else {
     lines.push_back(Coded(a));
     for (const plan::Problem& note : p.notes) lines.push_back(plan::ProblemText(note));

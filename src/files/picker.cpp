@@ -44,7 +44,6 @@ constexpr std::string_view kPickerHelp[6] = {
     "Esc   = Quit current window",
 };
 
-uint8_t Slot(int n) { return ui::state().Colours[static_cast<std::size_t>(n)]; }
 
 std::string_view LeaveText() { return setup::settings().ScreenLanguage == 1 ? "Quit" : "Lämna"_cp; }
 
@@ -65,7 +64,7 @@ void SetUpGrid(const Layout& layout) {
   u.ScreenLines[2] = tmpl;
 }
 
-void TooLong(std::string_view path) { ui::MessageBox("Path too long", path.substr(0, 60), 20, 13); }
+void TooLong(std::string_view path) { ui::MessageBox("Path too long", path.substr(0, 60), 20, ui::Colour::Warning); }
 
 // Reads at most count lines from the start of a file. kIoOk, or the code that was reported
 // (kEscPressed when the user pressed Esc).
@@ -190,7 +189,7 @@ void ReadFolder(std::string_view folder, std::string_view mask) {
   PickerState& p = pickerState();
   p.CursorCol = 1;
   p.CursorRow = 2;
-  ui::MessageBox("Reading files...", "", 0, 17);
+  ui::MessageBox("Reading files...", "", 0, ui::Colour::Note);
   const std::string dir = base::EnsureBackslash(folder);
   const IoCode code = ReadFileList(p, dir, std::string(mask) + state().FileExtension.str(), folder.size() <= 3);
   if (p.FileCount > 1) SortFiles();
@@ -212,8 +211,8 @@ void ShowFileList(std::string_view folder, std::string_view mask, int page) {
     const int col = i / kGridRows + 1, r = i % kGridRows + 1;
     const FileEntry& e = Entry(pg.first + i);
     const int x = CellColumn(layout, col), y = kFirstBodyRow + r - 1;
-    platform::WriteText(x, y, CellText(e, layout), Slot(e.Kind == kEntryFolder ? 2 : 1));
-    if (e.Kind == kEntryFile && e.Marked) platform::WriteText(x - 1, y, "\xFB", Slot(2));
+    platform::WriteText(x, y, CellText(e, layout), ui::Attr(e.Kind == kEntryFolder ? ui::Colour::Echo : ui::Colour::Field));
+    if (e.Kind == kEntryFile && e.Marked) platform::WriteText(x - 1, y, "\xFB", ui::Attr(ui::Colour::Echo));
     if ((e.Kind == kEntryFolder || e.Kind == kEntryFile) && platform::DosUpper(NamePart(e.Name)) == current) {
       p.CursorCol = col;
       p.CursorRow = r;
@@ -221,11 +220,11 @@ void ShowFileList(std::string_view folder, std::string_view mask, int page) {
   }
   const std::string leave = pg.more ? std::string("More \x10\x10") : std::string(LeaveText());
   platform::WriteText(CellColumn(layout, layout.columns), kFirstBodyRow + kGridRows - 1,
-                      base::PadRight(leave, layout.width), Slot(2));
-  if (pg.more || page > 0) platform::WriteText(77, 2, "[" + std::to_string(page + 1) + "]", Slot(3));
+                      base::PadRight(leave, layout.width), ui::Attr(ui::Colour::Echo));
+  if (pg.more || page > 0) platform::WriteText(77, 2, "[" + std::to_string(page + 1) + "]", ui::Attr(ui::Colour::Grid));
 
   ReadDiskLabel(folder);
-  platform::WriteText(1, kDiskRow, base::FitText(" Disk: " + p.DiskLabel, 18) + PathText(folder, mask) + " ", Slot(2));
+  platform::WriteText(1, kDiskRow, base::FitText(" Disk: " + p.DiskLabel, 18) + PathText(folder, mask) + " ", ui::Attr(ui::Colour::Echo));
 }
 
 void RefreshFileList(std::string_view folder, std::string_view mask) {
@@ -244,7 +243,7 @@ int FilePicker(bool markMode) {
   p.ListPage = 0;
   p.MorePages = false;
   RefreshFileList(s.DefaultFolder, s.FileFilter);
-  if (p.Overflow) ui::MessageBox("För många filer"_cp, " Använd filter i filmenyn!"_cp, 20, 13);
+  if (p.Overflow) ui::MessageBox("För många filer"_cp, " Använd filter i filmenyn!"_cp, 20, ui::Colour::Warning);
 
   // The comment list chooses a file; in marking mode the choice marks it (or takes its mark)
   // instead, so that the current file is not renamed after a file that was never loaded.
@@ -292,7 +291,7 @@ int FilePicker(bool markMode) {
         SetMark(folder, e.Name, e.Marked);
         const Layout layout = LayoutFor(p.LastIndex);
         platform::WriteText(CellColumn(layout, p.CursorCol) - 1, kFirstBodyRow + p.CursorRow - 1,
-                            e.Marked ? "\xFB" : " ", Slot(2));
+                            e.Marked ? "\xFB" : " ", ui::Attr(ui::Colour::Echo));
         int col = p.CursorCol + 1, row = p.CursorRow;
         ui::GridStep(col, row, kGridRows);
         p.CursorCol = col - 1;
@@ -322,7 +321,7 @@ std::string ImportPicker(platform::Text<79>& folder, std::string_view mask, bool
   p.ListPage = 0;
   p.MorePages = false;
   RefreshFileList(folder, mask);
-  if (p.Overflow) ui::MessageBox("För många filer"_cp, "alla kan inte visas", 20, 13);
+  if (p.Overflow) ui::MessageBox("För många filer"_cp, "alla kan inte visas", 20, ui::Colour::Warning);
   for (;;) {
     const ui::KeyCode key = RunCursor(false);
     if (key == ui::KeyEsc) {
@@ -435,7 +434,7 @@ void FileInfoWindow(std::string_view path) {
     u.ScreenLines[static_cast<std::size_t>(rows)] = (c.Date + "/" + c.Name).substr(0, 14);
     u.ItemValues[static_cast<std::size_t>(rows)] = c.Comment.str();
   }
-  ui::TextWindow(0, 0, 0, rows, 17);
+  ui::TextWindow(0, 0, 0, rows, ui::Colour::Note);
   ui::WaitKey(0);
   ui::ScreenRestore();
 }
@@ -490,7 +489,7 @@ bool CommentList(std::string_view searchText) {
       ui::MessageBox(" Reading files... ",
                      "Search: " + base::PadLeft(std::to_string(opened), 5) + "   Found: " +
                          base::PadLeft(std::to_string(matched), 5),
-                     0, 17);
+                     0, ui::Colour::Note);
       const IoCode read = ReadHead(folder + name, 2, lines);
       if (read == platform::kEscPressed) {
         stopped = true;
@@ -507,7 +506,7 @@ bool CommentList(std::string_view searchText) {
     ui::ScreenSave();
     if (stopped) break;
     if (items.empty()) {
-      ui::MessageBox("Inga filer med denna text", text, 20, 17);
+      ui::MessageBox("Inga filer med denna text", text, 20, ui::Colour::Note);
       break;
     }
     ui::ClearLines(3);

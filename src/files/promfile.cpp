@@ -77,11 +77,11 @@ void DrawProgress(std::string_view title, std::string_view line, std::string_vie
   constexpr std::string_view rule = "\xC4";  // a separator line
   const std::string_view lines[] = {head, "", text, "", rule, "", "", "", rule, "", esc};
   for (std::size_t k = 0; k < std::size(lines); ++k) u.ScreenLines[k] = lines[k];
-  ui::TextWindow(6, 8, 66, 11, 17);
+  ui::TextWindow(6, 8, 66, 11, ui::Colour::Note);
   // The key cap sits in the gap after "Tryck på", a blank on either side.
   const std::size_t gap = esc.find(kPress) + kPress.size();
   ui::LabelBox(kBarColumn + static_cast<int>(gap) + 1, 8 + 10 - 1, "Esc");
-  const uint8_t attr = u.Colours[17];
+  const uint8_t attr = ui::Attr(ui::Colour::Note);
   platform::WriteText(kBarColumn, kBarRow, std::string(kBarWidth, '\xB0'), attr);
   platform::WriteText(kBarColumn, kAddressRow, "0000", attr);
   platform::WriteText(68, kAddressRow, endText, attr);
@@ -91,7 +91,7 @@ void MoveBar(uint16_t address, uint16_t promEnd) {
   // A 64 K image gets 1024 cells a position; one of fewer than 64 cells still gets 1.
   const uint32_t step = std::max(1u, (uint32_t{promEnd} + 1) / 64u);
   const uint32_t count = std::min<uint32_t>(address / step + 1, kBarWidth);
-  const uint8_t attr = ui::state().Colours[18];
+  const uint8_t attr = ui::Attr(ui::Colour::NoteValue);
   platform::WriteText(kBarColumn, kBarRow, std::string(count, '\xDB'), attr);
   platform::WriteText(38, kAddressRow, base::Hex4(address), attr);
 }
@@ -229,7 +229,7 @@ bool LoadPromFile(std::string_view path, bool makeCurrent) {
   decoder.Finish();
   if (r.refusal == codec::Refusal::BadHeader) {
     AbortTextFile(f);
-    ui::MessageBox("Wrong file format", codec::RefusalText(r.refusal), 20, 13);
+    ui::MessageBox("Wrong file format", codec::RefusalText(r.refusal), 20, ui::Colour::Warning);
     return false;
   }
   if (CloseTextFile(f, path) != kIoOk) return false;
@@ -237,10 +237,10 @@ bool LoadPromFile(std::string_view path, bool makeCurrent) {
     const long bad = r.unreadable, outside = r.outside;
     const std::string badText = bad ? std::to_string(bad) + (bad == 1 ? " unreadable record skipped" : " unreadable records skipped") : "";
     const std::string outText = outside ? std::to_string(outside) + (outside == 1 ? " byte beyond the PROM skipped" : " bytes beyond the PROM skipped") : "";
-    ui::MessageBox(bad ? badText : outText, bad ? outText : "", 50, 13);
+    ui::MessageBox(bad ? badText : outText, bad ? outText : "", 50, ui::Colour::Warning);
   }
   if (r.refusal == codec::Refusal::NoData) {
-    ui::MessageBox("Wrong file format", codec::RefusalText(r.refusal), 20, 13);
+    ui::MessageBox("Wrong file format", codec::RefusalText(r.refusal), 20, ui::Colour::Warning);
     return false;
   }
   if (makeCurrent)
@@ -257,7 +257,7 @@ bool OpenStartFile(std::string_view startFile) {
   if (startFile.empty()) return false;
   // A pipe or a device is there but cannot be read as a file: the loader's window says so.
   if (FileExists(startFile) || platform::IsSpecialFile(startFile)) return LoadPromFile(startFile, true);
-  ui::MessageBox("Can't find " + std::string(startFile), "", 10, 17);
+  ui::MessageBox("Can't find " + std::string(startFile), "", 10, ui::Colour::Note);
   return false;
 }
 }  // namespace files

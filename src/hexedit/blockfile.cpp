@@ -100,7 +100,7 @@ bool ReadBlockFile(std::string_view path) {
   decoder.Finish();
   if (r.refusal == codec::Refusal::BadHeader) {
     files::AbortTextFile(f);
-    ui::MessageBox("Wrong file format", codec::RefusalText(r.refusal), 20, 13);
+    ui::MessageBox("Wrong file format", codec::RefusalText(r.refusal), 20, ui::Colour::Warning);
     return false;
   }
   if (files::CloseTextFile(f, path) != platform::kIoOk) return false;
@@ -111,10 +111,10 @@ bool ReadBlockFile(std::string_view path) {
     const std::string outText =
         outside ? std::to_string(outside) + (outside == 1 ? " byte beyond the PROM skipped" : " bytes beyond the PROM skipped")
                 : "";
-    ui::MessageBox(bad ? badText : outText, bad ? outText : "", 50, 13);
+    ui::MessageBox(bad ? badText : outText, bad ? outText : "", 50, ui::Colour::Warning);
   }
   if (r.refusal == codec::Refusal::NoData) {
-    ui::MessageBox("Wrong file format", codec::RefusalText(r.refusal), 20, 13);
+    ui::MessageBox("Wrong file format", codec::RefusalText(r.refusal), 20, ui::Colour::Warning);
     return false;
   }
   Commit(r);

@@ -34,7 +34,6 @@ constexpr int kCharColumn = 62;
 constexpr int kStatusRow = 23;
 constexpr int kBlockRow = 24;
 
-uint8_t Slot(int n) { return ui::state().Colours[static_cast<std::size_t>(n)]; }
 
 int Width() { return prom::state().CellWidth; }
 
@@ -76,7 +75,7 @@ std::string BlockText(Range b) { return "Blocket " + base::Hex4(b.first) + " - "
 
 // A block operation that would reach past the image is refused before any cell changes.
 void Refuse(const std::string& what) {
-  ui::MessageBox(what, "Sista adressen i PROM:et är "_cp + prom::state().PromEndText, 30, 13);
+  ui::MessageBox(what, "Sista adressen i PROM:et är "_cp + prom::state().PromEndText, 30, ui::Colour::Warning);
 }
 
 void SetHelpLines() {
@@ -181,7 +180,7 @@ void ShowChanged() {
   const uint32_t base = PageBase();
   for (auto it = m.lower_bound(static_cast<uint16_t>(base)); it != m.end() && it->first <= base + 255; ++it) {
     const int i = static_cast<int>(it->first - base);
-    platform::ChangeAttr(DigitColumn(i % 16), kFirstRow + i / 16, 3, Slot(ui::kChangedCellSlot));
+    platform::ChangeAttr(DigitColumn(i % 16), kFirstRow + i / 16, 3, ui::Attr(ui::Colour::ChangedCell));
   }
 }
 
@@ -206,7 +205,7 @@ void BadSearch(PatternError e) {
       e == PatternError::TextOnNibbles
           ? (english ? "A PROM of 4-bit cells holds no text" : "Ett PROM med 4-bitars celler har ingen text")
           : (english ? "Cannot search for that" : "Det går inte att söka efter det"_cp);
-  ui::MessageBox(what, how, 30, 13);
+  ui::MessageBox(what, how, 30, ui::Colour::Warning);
 }
 
 // Takes the key just typed into the cell under the cursor, then moves the cursor on.
@@ -214,7 +213,7 @@ void EditCell() {
   State& h = state();
   const int width = Width();
   const int x = DigitColumn(h.Col), y = kFirstRow + h.Row;
-  const uint8_t slot2 = Slot(2);
+  const uint8_t slot2 = ui::Attr(ui::Colour::Echo);
   std::string cell;
   if (!CharMode()) {
     const uint8_t first = base::UpperChar(ui::state().LastChar);
@@ -330,11 +329,11 @@ void DrawHexPage() {
     const auto a = static_cast<uint16_t>(PageBase() + 16 * i);
     const int y = kFirstRow + i;
     const int cells = CellsFrom(a);
-    platform::WriteText(kAddressColumn, y, base::Hex4(a), Slot(3));
-    platform::WriteText(kHexColumn, y, RowDigits(a, cells), Slot(1));
+    platform::WriteText(kAddressColumn, y, base::Hex4(a), ui::Attr(ui::Colour::Grid));
+    platform::WriteText(kHexColumn, y, RowDigits(a, cells), ui::Attr(ui::Colour::Field));
     std::string chars = cells > 0 ? prom::CellChars(a, cells, false) : std::string();
     chars.resize(16, ' ');
-    platform::WriteText(kCharColumn, y, chars, Slot(1));
+    platform::WriteText(kCharColumn, y, chars, ui::Attr(ui::Colour::Field));
   }
   u.HelpMode = 3;
   ui::StatusHint(5);
@@ -353,18 +352,18 @@ void ShowBlock() {
   for (int i = 0; i < 256; ++i) {
     const uint32_t a = uint32_t{PageBase()} + static_cast<uint32_t>(i);
     const bool in = b.first <= a && a <= b.last;
-    const uint8_t out = IsChanged(h.Edits, static_cast<uint16_t>(a)) ? Slot(ui::kChangedCellSlot) : Slot(1);
-    platform::ChangeAttr(DigitColumn(i % 16), kFirstRow + i / 16, 3, in ? Slot(4) : out);
+    const uint8_t out = IsChanged(h.Edits, static_cast<uint16_t>(a)) ? ui::Attr(ui::Colour::ChangedCell) : ui::Attr(ui::Colour::Field);
+    platform::ChangeAttr(DigitColumn(i % 16), kFirstRow + i / 16, 3, in ? ui::Attr(ui::Colour::Title) : out);
   }
   if (h.Marking) {
-    platform::WriteText(3, kBlockRow, kMarkingKeys, Slot(1));
+    platform::WriteText(3, kBlockRow, kMarkingKeys, ui::Attr(ui::Colour::Field));
     const std::string_view labels[3] = {"Start", "End", "Dest"};
     const std::string values[3] = {s.HexPrintStart.str(), s.HexPrintEnd.str(), h.DestText.str()};
     for (int k = 1; k <= 3; ++k)
       platform::WriteText(7 + 18 * k, kBlockRow, "    " + std::string(labels[k - 1]) + " : " + values[k - 1] + "    ",
-                          Slot(17));
+                          ui::Attr(ui::Colour::Note));
   } else {
-    platform::WriteText(3, kBlockRow, base::PadRight(kBlockKeys, 77), Slot(1));
+    platform::WriteText(3, kBlockRow, base::PadRight(kBlockKeys, 77), ui::Attr(ui::Colour::Field));
   }
 }
 
@@ -372,12 +371,12 @@ void ShowCellStatus(uint16_t address) {
   state().DestText = base::Hex4(address);
   const std::string value = prom::READ_DEC(address, Width());
   const auto v = static_cast<uint8_t>(prom::HTOD(value));
-  platform::WriteText(3, kStatusRow, kStatusLine, Slot(3));
-  platform::WriteText(5, kStatusRow, base::Hex4(address), Slot(2));
-  platform::WriteText(20, kStatusRow, value, Slot(2));
-  platform::WriteText(35, kStatusRow, base::Bin8(v), Slot(2));
-  platform::WriteText(56, kStatusRow, base::FormatNumber("@@@", v), Slot(2));
-  platform::WriteText(74, kStatusRow, std::string(1, static_cast<char>(v)), Slot(2));
+  platform::WriteText(3, kStatusRow, kStatusLine, ui::Attr(ui::Colour::Grid));
+  platform::WriteText(5, kStatusRow, base::Hex4(address), ui::Attr(ui::Colour::Echo));
+  platform::WriteText(20, kStatusRow, value, ui::Attr(ui::Colour::Echo));
+  platform::WriteText(35, kStatusRow, base::Bin8(v), ui::Attr(ui::Colour::Echo));
+  platform::WriteText(56, kStatusRow, base::FormatNumber("@@@", v), ui::Attr(ui::Colour::Echo));
+  platform::WriteText(74, kStatusRow, std::string(1, static_cast<char>(v)), ui::Attr(ui::Colour::Echo));
 }
 
 void OpenEditor() {
@@ -393,7 +392,7 @@ void OpenEditor() {
   h.HexMode = true;
   if (h.CurrentPage > prom::state().LastPage || h.CurrentPage < 0) h.CurrentPage = 0;
   if (!h.Marking) SyncBlock();
-  platform::FillCells(1, 2, ' ', Slot(1), 23 * platform::kColumns);
+  platform::FillCells(1, 2, ' ', ui::Attr(ui::Colour::Field), 23 * platform::kColumns);
   u.LastLeft = 3;
   u.LastTop = 2;
   u.GridLastCol = 2;
@@ -537,13 +536,13 @@ void SearchKey() {
   const std::vector<uint8_t> cells = ImageCells(0, prom::state().PromEnd);
   const Hit hit = FindPattern(cells, pattern.cells, uint32_t{CursorCell()} + 1);
   if (!hit.found) {
-    ui::MessageBox(english ? "Not found" : "Hittades inte", base::TrimText(typed), 20, 17);
+    ui::MessageBox(english ? "Not found" : "Hittades inte", base::TrimText(typed), 20, ui::Colour::Note);
     return;
   }
   MoveCursor(static_cast<uint16_t>(hit.address), false);
   if (hit.wrapped)
     ui::MessageBox(english ? "Searched on from the first cell of the PROM" : "Sökningen fortsatte från PROM:ets första cell"_cp,
-                   "", 20, 17);
+                   "", 20, ui::Colour::Note);
 }
 
 void JumpKey() {
@@ -559,7 +558,7 @@ void JumpKey() {
   if (a > p.PromEnd) {
     const std::string range = "0000 - " + p.PromEndText.str();
     ui::MessageBox(english ? "Address " + typed + " is outside the PROM" : "Adressen " + typed + std::string(" ligger utanför PROM:et"_cp),
-                   english ? "The PROM holds " + range : "PROM:et har adresserna " + range, 30, 13);
+                   english ? "The PROM holds " + range : "PROM:et har adresserna " + range, 30, ui::Colour::Warning);
     return;
   }
   MoveCursor(a, false);

@@ -30,7 +30,7 @@ std::optional<std::string> Entered(int maxLength, int kind, std::string_view ini
 }
 
 // A typed value that cannot be kept: said in a note, the old value stays.
-void RefuseEntry(std::string_view text) { ui::MessageBox(text, "", 20, 13); }
+void RefuseEntry(std::string_view text) { ui::MessageBox(text, "", 20, ui::Colour::Warning); }
 
 // "  7" or "007": a revision of 1..999; 0 when the text is none.
 unsigned RevisionNumber(std::string_view text) {
@@ -206,7 +206,7 @@ void NewProm() {
   if (key == ui::KeyEnter && ui::ConfirmBox(english ? "Create new empty PROM" : "Skapa nytt tomt PROM")) {
     const PromSize& z = kPromSizes[choice];
     const std::string erased = prom::state().ErasedText.str();
-    ui::MessageBox("A new PROM is created...", "Size = " + std::string(z.end), 25, 17);
+    ui::MessageBox("A new PROM is created...", "Size = " + std::string(z.end), 25, ui::Colour::Note);
     prom::MAKE_PROM(z.end, z.width, erased, true);
     h.ImageReplaced = true;
     h.CurrentPage = 0;
@@ -231,7 +231,7 @@ void ProgramInfo() {
              for (int k = 1; k <= count; ++k)
                u.ScreenLines[static_cast<std::size_t>(k)] = base::modules().Registry[static_cast<std::size_t>(k)];
              // The window stays under the menu until the menu is left.
-             ui::TextWindow(0, 0, 0, count, 17);
+             ui::TextWindow(0, 0, 0, count, ui::Colour::Note);
              ui::WaitKey(0);
              ui::ClearLines(3);
            }},

@@ -39,8 +39,6 @@ const PrintTexts& Texts() { return kPrintTexts[setup::settings().PrintLanguage =
 
 namespace {
 
-constexpr int kWarningColour = 13;
-constexpr int kProgressColour = 17;
 
 setup::Settings& Settings() { return setup::settings(); }
 
@@ -122,7 +120,7 @@ void ShowCounter(int line, int value) {
   const auto& s = state();
   if (s.ProgressTop == 0 || Preview()) return;
   platform::WriteText(48, s.ProgressTop + line, base::PadLeft(std::to_string(value), 2),
-                      ui::state().Colours[kProgressColour + 1]);
+                      ui::Attr(ui::Colour::NoteValue));
 }
 
 // The continue-or-cancel window; true when the user chose to continue.
@@ -140,7 +138,7 @@ bool AskContinue() {
   u.ScreenLines[8] = "\xC4";
   u.ScreenLines[10] = "Tryck på             för att fortsätta utskriften"_cp;
   u.ScreenLines[13] = "Tryck på             för att avbryta utskriften"_cp;
-  ui::TextWindow(0, 0, 52, 15, kWarningColour);
+  ui::TextWindow(0, 0, 52, 15, ui::Colour::Warning);
   ui::LabelInGap(10, "Tryck på"_cp, "Enter");
   ui::LabelInGap(13, "Tryck på"_cp, "Esc");
   const bool go = ui::EnterOrEsc();
@@ -203,7 +201,7 @@ void PrintProgressWindow() {
   u.ScreenLines[5] = "       Rad (" + std::to_string(set.PageLength) + ")";
   u.ScreenLines[7] = "\xC4";
   u.ScreenLines[9] = "          för att avbryta"_cp;
-  ui::TextWindow(0, 0, 0, 10, kProgressColour);
+  ui::TextWindow(0, 0, 0, 10, ui::Colour::Note);
   s.ProgressTop = u.WindowTop;
   ui::LabelInGap(9, "", "Esc");
   ShowCounter(3, s.CopyNo);

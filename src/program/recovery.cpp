@@ -83,7 +83,7 @@ void ShowRecoveryNote() {
   if (place.empty() || !platform::FileExists(place)) return;
   ui::DrawDesktop();
   ui::ScreenSave();
-  ui::MessageBox("Osparade ändringar från förra körningen finns i"_cp, Shortened(place, 66), 0, 13);
+  ui::MessageBox("Osparade ändringar från förra körningen finns i"_cp, Shortened(place, 66), 0, ui::Colour::Warning);
   ui::WaitKey(0);
   ui::ScreenRestore();
 }

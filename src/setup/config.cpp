@@ -185,8 +185,8 @@ LineResult ApplyConfigLine(std::string_view line, bool readHistory, Settings& s,
   const char group = line[0];
 
   if (group == 'C') {
-    if (number < 1 || number > 20) return LineResult::Skipped;
-    colours[static_cast<std::size_t>(number)] = ReadNumber(value);
+    if (number < 1 || number > ui::kConfigColours) return LineResult::Skipped;
+    colours[static_cast<std::size_t>(number - 1)] = ReadNumber(value);
     return LineResult::Taken;
   }
   if (group == 'Q') {

@@ -238,7 +238,7 @@ void DeviceWindow() {
   u.ScreenLines[9] = "Ändras med miljövariablerna VELK_LPT1 ... VELK_COM2"_cp;
   u.ScreenLines[10] = "före start: en sökväg till en enhet eller fil, eller"_cp;
   u.ScreenLines[11] = "|kommando som tar emot utskriften (t.ex. |lp -d verk).";
-  ui::TextWindow(0, 0, 0, 11, 17);
+  ui::TextWindow(0, 0, 0, 11, ui::Colour::Note);
   ui::WaitKey(0);
   ui::ScreenRestore();
 }
@@ -317,7 +317,7 @@ void CommandsWindow() {
   u.ScreenLines[12] = "  VELK_PROG_READ='prog -p {device} -r {file}'";
   u.ScreenLines[13] = "{file} blir en tillfällig binärfil, {device} enhetsnamnet. Kommandot"_cp;
   u.ScreenLines[14] = "körs utan skal; varje ersättning är ett helt argument."_cp;
-  ui::TextWindow(0, 0, 0, 14, 17);
+  ui::TextWindow(0, 0, 0, 14, ui::Colour::Note);
   ui::WaitKey(0);
   ui::ScreenRestore();
 }
@@ -332,7 +332,7 @@ void SignaturePrompt() {
     u.ScreenLines[3] =
         base::CenterText("To personalize your copy of the " + state().ProgramName + " program, enter", 56);
     u.ScreenLines[4] = base::CenterText("your name or signature here, max 16 caracters.", 56);
-    ui::TextWindow(0, 0, 0, 7, 15);
+    ui::TextWindow(0, 0, 0, 7, ui::Colour::Help);
     const std::string entered = ui::FieldEditor(u.LastLeft + 23, u.LastTop + 6, 16, ui::KindText, s.Signature).text;
     s.Signature = base::TrimText(entered.substr(0, std::min<std::size_t>(entered.size(), 16)));
   } while (s.Signature.size() < 3);

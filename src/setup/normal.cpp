@@ -46,9 +46,9 @@ void NormalSettings(NormalFor start) {
   // The hex editor's block destination joins here with the hex editor.
   s.PrintLanguage = 0;
   if (start == NormalFor::Screen)
-    ui::LoadColourSet(2);
+    ui::LoadColourSet(ui::ColourSet::ColourScreen);
   else
-    ui::UseColourSet(2);
+    ui::UseColourSet(ui::ColourSet::ColourScreen);
 }
 
 }  // namespace setup

@@ -23,7 +23,6 @@ namespace setup {
 
 namespace {
 
-constexpr int kNoteColour = 17;
 
 std::string S(std::string_view v) { return std::string(v); }
 
@@ -67,7 +66,7 @@ chip::Progress ProgressWindow() {
       u.ScreenLines[2] = base::CenterText(StepText(step) + " ...", 44);
       u.ScreenLines[4] = base::CenterText("Tid: " + std::to_string(second) + " s", 44);
       u.ScreenLines[6] = base::CenterText("Esc avbryter", 44);
-      ui::TextWindow(0, 0, 48, 7, kNoteColour);
+      ui::TextWindow(0, 0, 48, 7, ui::Colour::Note);
       platform::Flush();
     }
     bool cancel = false;

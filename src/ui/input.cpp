@@ -171,14 +171,15 @@ Entry FieldEditor(int x, int y, int maxLength, int kind, std::string_view initia
   }
   width = std::min(width, platform::kColumns + 1 - std::max(x, 1));
   // A field wider than its display scrolls so the cursor stays in view.
-  int offset = 0, slot = 1;
+  int offset = 0;
+  Colour colour = Colour::Field;
   auto show = [&] {
     if (width <= 0) return;
     offset = std::clamp(offset, std::max(0, f.pos - width), f.pos - 1);
     std::string part;
     if (offset < static_cast<int>(f.text.size()))
       part = f.text.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(width));
-    platform::WriteText(x, y, base::PadRight(part, width), s.Colours[slot]);
+    platform::WriteText(x, y, base::PadRight(part, width), Attr(colour));
     platform::GotoXY(x + f.pos - 1 - offset, y);
   };
 
@@ -188,7 +189,7 @@ Entry FieldEditor(int x, int y, int maxLength, int kind, std::string_view initia
   for (bool ends = false; !ends;) {
     key = ReadKeyCode();
     ends = FieldKey(f, key, s.LastChar);
-    if (key != KeyLeft && key != KeyRight) slot = 2;
+    if (key != KeyLeft && key != KeyRight) colour = Colour::Echo;
     show();
   }
   platform::SetCursorShape(platform::CursorShape::Hidden);
@@ -214,7 +215,7 @@ Entry EditValue(int x, int y, int maxLength, int kind, std::string_view initial,
     lines = 2;
     width = std::min(std::max(maxLength, labelLength + 1), 74);
   }
-  TextWindow(s.LastLeft, s.LastTop, width, lines, 17);
+  TextWindow(s.LastLeft, s.LastTop, width, lines, Colour::Note);
   const int column = lines == 2 ? s.LastLeft + 2 : s.LastLeft + labelLength + 3;
   const int row = s.LastTop + lines;
   Entry result = FieldEditor(column, row, maxLength, kind, initial);
@@ -225,7 +226,7 @@ Entry EditValue(int x, int y, int maxLength, int kind, std::string_view initial,
 Entry EditAt(int x, int y, int maxLength, int kind, std::string_view initial) {
   Entry result = EditValue(0, 0, maxLength, kind, initial, "Editera värde"_cp);
   // Padded so a shorter value leaves nothing of the old one.
-  platform::WriteText(x, y, base::PadRight(result.text, static_cast<int>(initial.size())), state().Colours[2]);
+  platform::WriteText(x, y, base::PadRight(result.text, static_cast<int>(initial.size())), Attr(Colour::Echo));
   return result;
 }
 
@@ -258,7 +259,7 @@ void DrawGrid(int x, int y, int headerRows, int rows, bool fresh, int& row) {
     row = rows;
   }
   headerRows = std::max(headerRows, 1);
-  const uint8_t lines = s.Colours[3];
+  const uint8_t lines = Attr(Colour::Grid);
   platform::WriteText(x, y + 1, GridBorder(tmpl, 0), lines);
   for (int k = 2; k <= headerRows - 1 && k < kLines; ++k)
     platform::WriteText(x, y + k, s.ScreenLines[static_cast<std::size_t>(k)], lines);
@@ -271,7 +272,7 @@ void DrawGrid(int x, int y, int headerRows, int rows, bool fresh, int& row) {
   const int cellWidth = s.GridColWidth[last];
   const int leaveX = x + s.GridColX[last] - (cellWidth >= 4 ? 0 : 4 - cellWidth);
   const std::string_view leave = setup::settings().ScreenLanguage == 1 ? "Quit" : "Lämna"_cp;
-  platform::WriteText(leaveX, y + headerRows + rows, leave, s.Colours[1]);
+  platform::WriteText(leaveX, y + headerRows + rows, leave, Attr(Colour::Field));
 }
 
 KeyCode GridCursor(int x, int y, int rows, int lastCol, int& row) {
@@ -292,7 +293,7 @@ KeyCode GridCursor(int x, int y, int rows, int lastCol, int& row) {
     const int cy = y + row;
     const int cw = s.GridColWidth[static_cast<std::size_t>(col)];
     const std::vector<uint8_t> under = platform::ReadAttrs(cx, cy, cw);
-    platform::ChangeAttr(cx, cy, cw, s.Colours[5]);
+    platform::ChangeAttr(cx, cy, cw, Attr(Colour::GridCursor));
     if (s.HelpMode == 1)
       StatusLine(s.HelpLines[static_cast<std::size_t>(col)]);
     else if (s.HelpMode == 2 && row < kLines)

@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::string_view kSeparator = "\xC4";
 
-uint8_t Slot(int n) { return state().Colours[static_cast<std::size_t>(n)]; }
-
 bool IsSeparator(int line) {
   return line >= 1 && line < kLines && std::string_view(state().ScreenLines[line]) == kSeparator;
 }
@@ -46,7 +44,7 @@ void AssignHotKeys(int visible) {
         }
       }
     }
-    if (at >= 0) platform::ChangeAttr(s.WindowLeft + 2 + at, s.WindowTop + i, 1, Slot(10));
+    if (at >= 0) platform::ChangeAttr(s.WindowLeft + 2 + at, s.WindowTop + i, 1, Attr(Colour::HotKey));
   }
 }
 
@@ -135,7 +133,7 @@ KeyCode MenuSelect(int mode, int level, int x, int y, int width, int count, uint
   int left = 0, top = 0, bottom = 0;
   auto draw = [&] {
     s.MenuScroll = scroll;
-    TextWindow(x, y, width, visible, 8);
+    TextWindow(x, y, width, visible, Colour::Menu);
     left = s.WindowLeft;
     top = s.WindowTop;
     bottom = s.WindowBottom;
@@ -151,10 +149,10 @@ KeyCode MenuSelect(int mode, int level, int x, int y, int width, int count, uint
       std::string_view mark = "\x18\x19";
       if (row == 1 && scroll == 0) mark = " \x19";
       else if (scroll + row == total) mark = " \x18";
-      platform::WriteText(left + width - 2, bottom, mark, Slot(8));
+      platform::WriteText(left + width - 2, bottom, mark, Attr(Colour::Menu));
     }
     const auto under = platform::ReadAttrs(left + 1, top + row, width);
-    platform::ChangeAttr(left + 1, top + row, width, Slot(7));
+    platform::ChangeAttr(left + 1, top + row, width, Attr(Colour::Bar));
     if (s.HelpMode == 2) StatusLine(s.HelpLines[row]);
 
     key = ReadKeyCode();
@@ -242,8 +240,8 @@ KeyCode MenuSelect(int mode, int level, int x, int y, int width, int count, uint
     if (redraw && !done) draw();
   }
 
-  platform::ChangeAttr(left + 1, top + row, width, Slot(7));
-  platform::ChangeAttr(left, top - 1, width + 2, Slot(17));
+  platform::ChangeAttr(left + 1, top + row, width, Attr(Colour::Bar));
+  platform::ChangeAttr(left, top - 1, width + 2, Attr(Colour::Note));
   choice = static_cast<uint8_t>(scroll + row);
   s.MenuScroll = 0;
   s.DisabledItems.reset();

@@ -53,12 +53,12 @@ void WaitKey(unsigned tenths) {
   }
 }
 
-void MessageBox(std::string_view text1, std::string_view text2, unsigned wait, int colour) {
+void MessageBox(std::string_view text1, std::string_view text2, unsigned wait, Colour colour) {
   auto& s = state();
   text1 = text1.substr(0, 80);
   text2 = text2.substr(0, 80);
   ClearLines(3);
-  s.ScreenLines[0] = colour == 13 ? "VARNING" : "MEDDELANDE";
+  s.ScreenLines[0] = colour == Colour::Warning ? "VARNING" : "MEDDELANDE";
   if (wait != 0) ScreenSave();
   const int w = static_cast<int>(std::max(text1.size(), text2.size()));
   s.ScreenLines[3] = base::CenterText(text1, w + 8);
@@ -83,7 +83,7 @@ bool ConfirmBox(std::string_view text) {
   s.ScreenLines[1] = base::CenterText("Du kommer nu att", 40);
   s.ScreenLines[2] = base::CenterText(text.substr(0, 40), 40);
   s.ScreenLines[4] = base::CenterText("Är du SÄKER?"_cp, 40);
-  TextWindow(0, 0, 0, 10, 13);
+  TextWindow(0, 0, 0, 10, Colour::Warning);
   uint8_t answer = 2;
   ClearLines(3);
   s.ScreenLines[0] = "";
@@ -132,7 +132,7 @@ void FatalError(std::string_view module, std::string_view message, uint16_t valu
     s.ScreenLines[8] = "Error message: " + std::string(message.substr(0, 40));
     s.ScreenLines[9] = "Error value";
     s.ItemValues[9] = base::FormatNumber("#####", value);
-    TextWindow(0, 0, 0, 10, 13);
+    TextWindow(0, 0, 0, 10, Colour::Warning);
     for (;;) {
       KeyCode k = ReadKeyCode();
       if (k == KeyBackspace) return;

@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ui/state.h"
+
 namespace ui {
 
 void StatusHint(int number);
 void WaitKey(unsigned tenths);
 // Reads keys until Enter or Esc; true for Enter.
 bool EnterOrEsc();
-void MessageBox(std::string_view text1, std::string_view text2, unsigned wait, int colour);
+void MessageBox(std::string_view text1, std::string_view text2, unsigned wait, Colour colour);
 bool ConfirmBox(std::string_view text);
 void LabelBox(int x, int y, std::string_view text);
 // A LabelBox centred in the run of blanks that follows lead in line k (ScreenLines) of the last

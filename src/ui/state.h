@@ -55,16 +55,46 @@ struct Hooks {
   std::function<std::string()> traceLine = [] { return std::string(); };
 };
 
-// Slots 1..21. Slot 21, the hex editor's changed cells, follows the chosen set; the
-// configuration file sets only slots 1..20.
-using ColourTable = std::array<uint8_t, 22>;
-inline constexpr int kChangedCellSlot = 21;
-inline constexpr ColourTable kColourSets[4] = {
-    {},
-    {0, 0x07, 0x0F, 0x07, 0x70, 0x70, 0x07, 0x0F, 0x70, 0x7F, 0x7F, 0x77, 0x08, 0x7F, 0x7F, 0x70, 0x7F, 0x70, 0x7F, 0x1E, 0x1E, 0x0F},
-    {0, 0x17, 0x1E, 0x1B, 0x6F, 0x6F, 0x07, 0x07, 0x30, 0x3E, 0x34, 0x38, 0x08, 0x4E, 0x4F, 0x20, 0x2F, 0x70, 0x7F, 0x1E, 0x1E, 0x1C},
-    {0, 0x07, 0x0F, 0x07, 0x70, 0x70, 0x07, 0x70, 0x07, 0x0F, 0x0F, 0x08, 0x08, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x1E, 0x1E, 0x0F},
+// The colour slots by role. The configuration file numbers the first 20 from 1 (C:01 is Field);
+// ChangedCell, the hex editor's changed cells, follows the chosen set and has no entry there.
+enum class Colour : uint8_t {
+  Field,         // an edit field before the first key; the leave cell of a grid
+  Echo,          // an edit field while editing, echoed values; the file name entry's window
+  Grid,          // grid lines; values of Echo windows
+  Title,         // window title rows, the top line, the status line
+  GridCursor,    // the grid's cursor cell
+  Desktop,       // the desktop background
+  Bar,           // the menu highlight bar
+  Menu,          // menu windows; the scroll indicator
+  MenuValue,     // menu values
+  HotKey,        // hot-key letters
+  Disabled,      // disabled menu lines
+  Shadow,        // window shadows
+  Warning,       // warning windows: warnings, confirmations, the fatal error report
+  WarningValue,  // values of warning windows
+  Help,          // the help window
+  HelpValue,     // values of the help window
+  Note,          // note windows, value entry windows, the title row of a finished menu
+  NoteValue,     // values of note windows
+  Welcome,       // the welcome and About windows
+  WelcomeValue,  // values of Welcome windows
+  ChangedCell,   // the hex editor's changed cells
 };
+inline constexpr int kColourSlots = 21;
+inline constexpr int kConfigColours = 20;  // C:01 .. C:20
+using ColourTable = std::array<uint8_t, kColourSlots>;
+
+// A window drawn in one colour shows its values in the next.
+constexpr Colour ValueColour(Colour window) { return static_cast<Colour>(static_cast<int>(window) + 1); }
+
+// The three colour sets, in the order the screen menu lists them.
+enum class ColourSet : uint8_t { Monochrome, ColourScreen, BlackWhite };
+inline constexpr ColourTable kColourSets[3] = {
+    {0x07, 0x0F, 0x07, 0x70, 0x70, 0x07, 0x0F, 0x70, 0x7F, 0x7F, 0x77, 0x08, 0x7F, 0x7F, 0x70, 0x7F, 0x70, 0x7F, 0x1E, 0x1E, 0x0F},
+    {0x17, 0x1E, 0x1B, 0x6F, 0x6F, 0x07, 0x07, 0x30, 0x3E, 0x34, 0x38, 0x08, 0x4E, 0x4F, 0x20, 0x2F, 0x70, 0x7F, 0x1E, 0x1E, 0x1C},
+    {0x07, 0x0F, 0x07, 0x70, 0x70, 0x07, 0x70, 0x07, 0x0F, 0x0F, 0x08, 0x08, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x1E, 0x1E, 0x0F},
+};
+constexpr const ColourTable& ColoursOf(ColourSet set) { return kColourSets[static_cast<std::size_t>(set)]; }
 
 struct State {
   // Line tables.
@@ -82,7 +112,7 @@ struct State {
   int MenuScroll = 0;  // lines hidden above a scrolling menu while it is drawn
 
   // Colours and frame.
-  ColourTable Colours = kColourSets[2];
+  ColourTable Colours = ColoursOf(ColourSet::ColourScreen);
   // ┌─┐│ │├─┤└─┘, indexed 1..12 (index 0 unused).
   std::string FrameChars = std::string(" ") + "\xDA\xC4\xBF\xB3 \xB3\xC3\xC4\xB4\xC0\xC4\xD9";
 
@@ -112,5 +142,8 @@ struct State {
 };
 
 State& state();
+
+// The attribute byte of a colour slot in force.
+inline uint8_t Attr(Colour c) { return state().Colours[static_cast<std::size_t>(c)]; }
 
 }  // namespace ui

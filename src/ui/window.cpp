@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::string_view kSeparator = "\xC4";
 
-uint8_t Slot(int n) { return state().Colours[static_cast<std::size_t>(n)]; }
-
 char FrameChar(int i) { return state().FrameChars[static_cast<std::size_t>(i)]; }
 
 // Extended keys by scan code; everything not listed has no code.
@@ -148,7 +146,7 @@ void InitToolkit() {
   s.ScreenLines[0] = "";
   s.StartAttr = platform::TextAttr();
   s.GridCol = 2;
-  LoadColourSet(2);
+  LoadColourSet(ColourSet::ColourScreen);
   ClearLines(3);
 }
 
@@ -170,9 +168,9 @@ uint8_t AutoWidth(int n) {
   return static_cast<uint8_t>(w + 2);
 }
 
-void TextWindow(int x, int y, int width, int height, int colour) {
+void TextWindow(int x, int y, int width, int height, Colour colour) {
   auto& s = state();
-  const uint8_t c = Slot(colour), cv = Slot(colour + 1);
+  const uint8_t c = Attr(colour), cv = Attr(ValueColour(colour));
   if (width == 0) width = AutoWidth(height) + 2;
   int left = x, top = y;
   if (x == 0) {
@@ -191,10 +189,10 @@ void TextWindow(int x, int y, int width, int height, int colour) {
   const bool relief = setup::settings().Relief;
   const uint8_t dark = relief ? static_cast<uint8_t>((c / 16) * 16) : c;
   const uint8_t light = relief ? static_cast<uint8_t>((c / 16) * 17 + 8) : c;
-  const uint8_t shadow = Slot(12);
+  const uint8_t shadow = Attr(Colour::Shadow);
 
   if (!s.ScreenLines[0].empty()) {
-    platform::WriteText(left, top - 1, base::CenterText(s.ScreenLines[0], width + 2), Slot(4));
+    platform::WriteText(left, top - 1, base::CenterText(s.ScreenLines[0], width + 2), Attr(Colour::Title));
     platform::ChangeAttr(left + width + 2, top, 2, shadow);
   }
   platform::WriteText(left, top, FrameChar(1) + base::RepeatChar(FrameChar(2), width) + FrameChar(3), dark);
@@ -205,7 +203,7 @@ void TextWindow(int x, int y, int width, int height, int colour) {
     const int k = s.MenuScroll + i;
     const int row = top + i;
     if (k < 0 || k >= kLines) continue;
-    const uint8_t lineColour = s.DisabledItems.test(static_cast<std::size_t>(k)) ? Slot(11) : c;
+    const uint8_t lineColour = s.DisabledItems.test(static_cast<std::size_t>(k)) ? Attr(Colour::Disabled) : c;
     std::string_view text = s.ScreenLines[k];
     if (text == kSeparator) {
       platform::WriteText(left, row, FrameChar(7) + base::RepeatChar(FrameChar(8), width) + FrameChar(9), dark);
@@ -259,19 +257,16 @@ void ScreenRestore() {
 
 void DrawDesktop() {
   platform::SetTextWindow(1, 2, platform::kColumns, 24);
-  platform::FillCells(1, 2, setup::settings().BackChar, Slot(6), 23 * platform::kColumns);
+  platform::FillCells(1, 2, setup::settings().BackChar, Attr(Colour::Desktop), 23 * platform::kColumns);
   StatusHint(1);
   TopLine();
   platform::SetCursorShape(platform::CursorShape::Hidden);
 }
 
-void UseColourSet(int n) {
-  if (n >= 1 && n <= 3) state().Colours = kColourSets[n];
-}
+void UseColourSet(ColourSet set) { state().Colours = ColoursOf(set); }
 
-void LoadColourSet(int n) {
-  if (n < 1 || n > 3) return;
-  UseColourSet(n);
+void LoadColourSet(ColourSet set) {
+  UseColourSet(set);
   DrawDesktop();
 }
 
@@ -286,7 +281,7 @@ void TopLine() {
   } else {
     line = base::CenterText(comment, 80);
   }
-  platform::WriteText(1, 1, line.substr(0, 80), Slot(4));
+  platform::WriteText(1, 1, line.substr(0, 80), Attr(Colour::Title));
 }
 
 void StatusLine(std::string_view text) {
@@ -297,8 +292,8 @@ void StatusLine(std::string_view text) {
   else
     line = base::CenterText(text.substr(0, 80), 80);
   const int row = platform::screen().rows;
-  platform::WriteText(1, row, line.substr(0, 80), Slot(4));
-  if (s.HelpMode == 3) platform::WriteText(2, row, "F1=Help \xB3 ", Slot(4));
+  platform::WriteText(1, row, line.substr(0, 80), Attr(Colour::Title));
+  if (s.HelpMode == 3) platform::WriteText(2, row, "F1=Help \xB3 ", Attr(Colour::Title));
 }
 
 KeyCode ReadKeyCode() {
@@ -342,7 +337,7 @@ void HelpWindow() {
     int n = 0;
     while (n + 1 < kLines && !s.HelpLines[n + 1].empty()) ++n;
     for (int k = 0; k <= n; ++k) std::swap(s.ScreenLines[k], s.HelpLines[k]);
-    TextWindow(0, 0, 0, n, 15);
+    TextWindow(0, 0, 0, n, Colour::Help);
     for (int k = 0; k <= n; ++k) std::swap(s.ScreenLines[k], s.HelpLines[k]);
     WaitKey(0);
     ScreenRestore();
@@ -374,7 +369,7 @@ void ScreenMenu() {
       case 1:
       case 2:
       case 3:
-        LoadColourSet(choice);
+        LoadColourSet(static_cast<ColourSet>(choice - 1));
         break;
       case 4: {
         const Entry e = EditAt(s.LastLeft + s.ValueColumn, s.LastTop + 4, 1, KindAny,

@@ -11,13 +11,13 @@ namespace ui {
 void InitToolkit();
 
 uint8_t AutoWidth(int n);
-void TextWindow(int x, int y, int width, int height, int colour);
+void TextWindow(int x, int y, int width, int height, Colour colour);
 void ScreenSave();
 void ScreenRestore();
 void DrawDesktop();
-// Colour set n (1..3) in force, without drawing; LoadColourSet draws the desktop in it too.
-void UseColourSet(int n);
-void LoadColourSet(int n);
+// The set in force, without drawing; LoadColourSet draws the desktop in it too.
+void UseColourSet(ColourSet set);
+void LoadColourSet(ColourSet set);
 void TopLine();
 void StatusLine(std::string_view text);
 KeyCode ReadKeyCode();

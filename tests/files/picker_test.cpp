@@ -240,8 +240,8 @@ TEST_F(Picker, EnterChoosesAFileAndTheCursorStartsOnTheCurrentFile) {
   files::state().CurrentName = "f1007";  // the list finds it whatever its case
   keys("F1 Enter Esc");  // F1 shows the picker's keys
   EXPECT_EQ(pick(), files::kPickNothing);
-  EXPECT_EQ(shownAttr(3, 10), ui::state().Colours[5]) << "the bar on entry 8, row 8";
-  EXPECT_NE(shownAttr(3, 4), ui::state().Colours[5]);
+  EXPECT_EQ(shownAttr(3, 10), ui::Attr(ui::Colour::GridCursor)) << "the bar on entry 8, row 8";
+  EXPECT_NE(shownAttr(3, 4), ui::Attr(ui::Colour::GridCursor));
   EXPECT_TRUE(seen("Enter = Load selected file"));
 
   // The file menu's "Hämta" loads the file chosen.

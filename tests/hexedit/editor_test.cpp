@@ -89,7 +89,7 @@ TEST_F(HexEditTest, TypedCellShowsAtOnceAndIsTraced) {
   edit();
   EXPECT_EQ(prom::state().TraceLine.str(), "T;A=0010,D=A5;");
   EXPECT_EQ(at(12, 7, 2), "A5");
-  EXPECT_EQ(attr(12, 7), slot(2));
+  EXPECT_EQ(attr(12, 7), slot(ui::Colour::Echo));
   EXPECT_EQ(at(62, 7, 1), "Ñ");  // code A5
   EXPECT_EQ(at(5, 23, 4), "0011");
 }
@@ -164,7 +164,7 @@ TEST_F(HexEditTest, PageAndBlockAreKeptBetweenVisits) {
   EXPECT_EQ(hexedit::state().CurrentPage, 2);
   EXPECT_EQ(setup::settings().HexPrintStart.str(), "0200");
   EXPECT_EQ(setup::settings().HexPrintEnd.str(), "0201");
-  EXPECT_EQ(attr(12, 6), slot(4));
+  EXPECT_EQ(attr(12, 6), slot(ui::Colour::Title));
 
   // A smaller image shows page 0.
   keys("Esc");
@@ -184,12 +184,12 @@ TEST_F(HexEditTest, MarkedBlockIsColouredAndCopiedToTheCursor) {
   EXPECT_TRUE(seen(" [Enter] = end block      Start : 0120      End : 0135        Dest : 0135    "));
   int coloured = 0;
   for (int y = 6; y <= 21; ++y)
-    for (int c = 0; c < 16; ++c) coloured += attr(12 + 3 * c, y) == slot(4);
+    for (int c = 0; c < 16; ++c) coloured += attr(12 + 3 * c, y) == slot(ui::Colour::Title);
   EXPECT_EQ(coloured, 22);
-  EXPECT_EQ(attr(12 + 3 * 15, 7), slot(1));  // 011F
-  EXPECT_EQ(attr(12, 8), slot(4));           // 0120
-  EXPECT_EQ(attr(12 + 3 * 5, 9), slot(4));   // 0135
-  EXPECT_EQ(attr(12 + 3 * 6, 9), slot(1));
+  EXPECT_EQ(attr(12 + 3 * 15, 7), slot(ui::Colour::Field));  // 011F
+  EXPECT_EQ(attr(12, 8), slot(ui::Colour::Title));           // 0120
+  EXPECT_EQ(attr(12 + 3 * 5, 9), slot(ui::Colour::Title));   // 0135
+  EXPECT_EQ(attr(12 + 3 * 6, 9), slot(ui::Colour::Field));
   EXPECT_EQ(at(3, 24, 64), " [Enter] = mark block, [Ins] = copy block, [Del] = delete block ");
   expectGolden("hexedit_block");
 
@@ -213,8 +213,8 @@ TEST_F(HexEditTest, BlockMarkedBackwardsIsReordered) {
   EXPECT_EQ(setup::settings().HexPrintEnd.str(), "00FF");
   EXPECT_EQ(cells(0x0010, 4), "10FF");
   EXPECT_EQ(cells(0x001F, 2), "FF");
-  EXPECT_EQ(attr(12, 7), slot(1));   // 0010 is outside the block
-  EXPECT_EQ(attr(15, 7), slot(4));   // 0011 inside
+  EXPECT_EQ(attr(12, 7), slot(ui::Colour::Field));   // 0010 is outside the block
+  EXPECT_EQ(attr(15, 7), slot(ui::Colour::Title));   // 0011 inside
 }
 
 TEST_F(HexEditTest, InsAndDelDoNothingWhileMarkingOrWhenDeclined) {

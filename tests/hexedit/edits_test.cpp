@@ -192,19 +192,19 @@ TEST_F(HexEditTest, ChangedCellsAfterTypingAndAfterUndo) {
     Press(host, "Down a 5");
     EXPECT_EQ(row(1).rfind(" C:BAS12.R40;1*║", 0), 0u) << "the unsaved mark with the first change";
     Press(host, "b 6 PgDn PgUp");  // the page drawn again
-    EXPECT_EQ(attr(12, 7), slot(ui::kChangedCellSlot));
-    EXPECT_EQ(attr(15, 7), slot(ui::kChangedCellSlot));
-    EXPECT_EQ(attr(18, 7), slot(1));
+    EXPECT_EQ(attr(12, 7), slot(ui::Colour::ChangedCell));
+    EXPECT_EQ(attr(15, 7), slot(ui::Colour::ChangedCell));
+    EXPECT_EQ(attr(18, 7), slot(ui::Colour::Field));
     expectGolden("hexedit_changed_typed");
 
     Press(host, "CtrlZ");
     EXPECT_EQ(cursor(), 0x0011);
-    EXPECT_EQ(attr(15, 7), slot(1));
-    EXPECT_EQ(attr(12, 7), slot(ui::kChangedCellSlot));
+    EXPECT_EQ(attr(15, 7), slot(ui::Colour::Field));
+    EXPECT_EQ(attr(12, 7), slot(ui::Colour::ChangedCell));
     expectGolden("hexedit_changed_undo");
 
     Press(host, "CtrlZ");
-    EXPECT_EQ(attr(12, 7), slot(1));
+    EXPECT_EQ(attr(12, 7), slot(ui::Colour::Field));
     EXPECT_TRUE(prom::state().Saved);
     EXPECT_EQ(row(1).rfind(" C:BAS12.R40;1 ║", 0), 0u) << "the mark goes with the last undo";
   });
@@ -215,8 +215,8 @@ TEST_F(HexEditTest, ChangedCellsAfterTypingAndAfterUndo) {
   text("c7");
   keys("Home Enter Right Right Enter");
   edit();
-  EXPECT_EQ(attr(12, 6), slot(4));
-  EXPECT_EQ(attr(18, 6), slot(4));
+  EXPECT_EQ(attr(12, 6), slot(ui::Colour::Title));
+  EXPECT_EQ(attr(18, 6), slot(ui::Colour::Title));
 }
 
 TEST_F(HexEditTest, ChangedCellsStayAcrossVisitsUntilTheImageChangesElsewhere) {
@@ -226,13 +226,13 @@ TEST_F(HexEditTest, ChangedCellsStayAcrossVisitsUntilTheImageChangesElsewhere) {
   edit();
   keys("CtrlZ Esc");  // the history is that of one visit
   edit();
-  EXPECT_EQ(attr(12, 6), slot(ui::kChangedCellSlot));
+  EXPECT_EQ(attr(12, 6), slot(ui::Colour::ChangedCell));
   EXPECT_EQ(cells(0x0000, 2), "C7");
 
   prom::WRITE_DEC(0x0100, "00", 2);  // as the channel editor writes
   keys("Esc");
   edit();
-  EXPECT_EQ(attr(12, 6), slot(1)) << "no mark that might be wrong";
+  EXPECT_EQ(attr(12, 6), slot(ui::Colour::Field)) << "no mark that might be wrong";
 
   text("d8");
   keys("Esc");
@@ -240,7 +240,7 @@ TEST_F(HexEditTest, ChangedCellsStayAcrossVisitsUntilTheImageChangesElsewhere) {
   prom::state().Saved = true;  // as a save does
   keys("Esc");
   edit();
-  EXPECT_EQ(attr(12, 6), slot(1));
+  EXPECT_EQ(attr(12, 6), slot(ui::Colour::Field));
 }
 
 TEST_F(HexEditTest, NewKeysInTheHelpAndOnlyInTheEditor) {
@@ -272,7 +272,7 @@ TEST_F(HexEditTest, NewPromEndsTheHistory) {
   EXPECT_EQ(prom::state().PromEndText.str(), "FFFF");
   EXPECT_EQ(cells(0x0000, 2), "FF");
   EXPECT_TRUE(hexedit::state().Edits.undo.empty());
-  EXPECT_EQ(attr(12, 6), slot(1));
+  EXPECT_EQ(attr(12, 6), slot(ui::Colour::Field));
 }
 
 TEST_F(HexEditTest, UndoAndRedoWriteThroughTheTrace) {

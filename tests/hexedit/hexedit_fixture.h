@@ -43,7 +43,7 @@ class HexEditTest : public testing_support::ScreenTest {
   }
   std::string cells(uint16_t at, int digits) { return prom::READ_DEC(at, digits); }
   uint16_t cursor() const { return hexedit::state().CursorAddress; }
-  uint8_t slot(int n) const { return ui::state().Colours[static_cast<std::size_t>(n)]; }
+  uint8_t slot(ui::Colour c) const { return ui::Attr(c); }
   // The screen cells from (x, y) as UTF-8.
   static std::string at(int x, int y, int n) {
     std::string cp;

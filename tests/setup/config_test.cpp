@@ -223,7 +223,7 @@ TEST_F(SetupTest, HandWrittenFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     setup::settings() = {};
-    ui::state().Colours = ui::kColourSets[2];
+    ui::state().Colours = ui::ColoursOf(ui::ColourSet::ColourScreen);
     std::string text = Lines({
         "Handskriven",
         "",
@@ -258,7 +258,7 @@ TEST_F(SetupTest, HandWrittenFile) {
     EXPECT_EQ(s.PrintLanguage, 1);
     EXPECT_EQ(s.BackChar, 0xB1);
     EXPECT_EQ(s.Charset, 0);
-    EXPECT_EQ(ui::state().Colours[5], 78);
+    EXPECT_EQ(ui::Attr(ui::Colour::GridCursor), 78);
     EXPECT_EQ(s.FileHistory[2].str(), "TEST.R40      Provfil");
     // Entries after the broken one are not read, and the closing steps are not run.
     EXPECT_EQ(s.Signature.str(), c.brokenEntry ? "" : "LAST");

@@ -130,14 +130,13 @@ std::string Cells(const platform::Screen& s, int x, int y, int n) {
 using Input = ScreenTest;
 
 TEST_F(Input, FieldEditorColoursAndCursor) {
-  auto& s = ui::state();
   keys("a Enter");
   ui::Entry got;
   ASSERT_FALSE(run([&] { got = ui::FieldEditor(10, 5, 4, ui::KindHex, "12"); }));
   EXPECT_EQ(got.text, "A000");
   EXPECT_EQ(got.key, ui::KeyEnter);
   EXPECT_EQ(Cells(platform::screen(), 10, 5, 4), "A000");
-  EXPECT_EQ(attr(10, 5), s.Colours[2]);
+  EXPECT_EQ(attr(10, 5), ui::Attr(ui::Colour::Echo));
   EXPECT_EQ(platform::screen().cursor, platform::CursorShape::Hidden);
 
   // As shown while the first key was awaited: zero-filled, slot 1, cursor on the first digit.
@@ -145,7 +144,7 @@ TEST_F(Input, FieldEditorColoursAndCursor) {
   ASSERT_FALSE(run([&] { ui::FieldEditor(10, 5, 4, ui::KindHex, "12"); }));
   const platform::Screen& shown = host.shown();
   EXPECT_EQ(Cells(shown, 10, 5, 4), "0000");
-  EXPECT_EQ(shown.cells[4][9].attr, s.Colours[1]);
+  EXPECT_EQ(shown.cells[4][9].attr, ui::Attr(ui::Colour::Field));
   EXPECT_EQ(shown.cursor, platform::CursorShape::Normal);
   EXPECT_EQ(shown.cursorX, 10);
   EXPECT_EQ(shown.cursorY, 5);
@@ -177,7 +176,6 @@ TEST_F(Input, FieldEditorStaysInsideTheLastWindow) {
 }
 
 TEST_F(Input, EditValueOnTheLabelLine) {
-  auto& s = ui::state();
   platform::FillCells(1, 2, '.', 0x07, 80 * 23);
   const std::string before = dump(true);
   keys("1 f Enter");
@@ -191,7 +189,7 @@ TEST_F(Input, EditValueOnTheLabelLine) {
   EXPECT_EQ(Cells(shown, 35, 18, 13), "┌───────────┐");
   EXPECT_EQ(Cells(shown, 35, 19, 13), "│ Go To: 1F │");
   EXPECT_EQ(shown.cursorX, 45);
-  EXPECT_EQ(shown.cells[18][43].attr, s.Colours[2]);
+  EXPECT_EQ(shown.cells[18][43].attr, ui::Attr(ui::Colour::Echo));
   EXPECT_NE(platform::RowUtf8(shown, 25).find("Skriv in hexdata (0..9, A..F), max 2 tecken"), std::string::npos);
 }
 
@@ -210,7 +208,7 @@ TEST_F(Input, EditValueOnItsOwnLine) {
   EXPECT_EQ(Cells(shown, 77, 18, 3), "─┐ ");
   EXPECT_EQ(Cells(shown, 3, 19, 16), "│ Standardmapp: ");
   EXPECT_EQ(Cells(shown, 3, 20, 11), "│ C:\\PROM\\ ");
-  EXPECT_EQ(shown.cells[19][76].attr, s.Colours[1]);  // column 77 still field
+  EXPECT_EQ(shown.cells[19][76].attr, ui::Attr(ui::Colour::Field));  // column 77 still field
   EXPECT_EQ(Cells(shown, 78, 20, 1), "│");
   EXPECT_EQ(Cells(shown, 3, 21, 1), "└");
   EXPECT_EQ(shown.cursorX, 5);
@@ -240,7 +238,7 @@ TEST_F(Input, EditAtWritesTheResultOverTheOldValue) {
   ASSERT_FALSE(run([&] { got = ui::EditAt(30, 5, 4, ui::KindAny, "ABCD"); }));
   EXPECT_EQ(got.text, "x");
   EXPECT_EQ(Cells(platform::screen(), 30, 5, 5), "x    ");
-  EXPECT_EQ(attr(30, 5), ui::state().Colours[2]);
+  EXPECT_EQ(attr(30, 5), ui::Attr(ui::Colour::Echo));
   EXPECT_EQ(Cells(platform::screen(), 30, 19, 10), std::string(10, ' '));  // entry window gone
 }
 
@@ -307,8 +305,8 @@ TEST_F(Input, DrawGridAndCursorGolden) {
   EXPECT_EQ(Cells(platform::screen(), 5, 6, 24), "│    │        │        │");
   EXPECT_EQ(Cells(platform::screen(), 5, 10, 24), "└────┴────────┴────────┘");
   EXPECT_EQ(Cells(platform::screen(), 20, 9, 5), "Lämna");
-  EXPECT_EQ(attr(20, 9), s.Colours[1]);
-  EXPECT_EQ(attr(5, 6), s.Colours[3]);
+  EXPECT_EQ(attr(20, 9), ui::Attr(ui::Colour::Field));
+  EXPECT_EQ(attr(5, 6), ui::Attr(ui::Colour::Grid));
 
   // The cursor on column 2, row 2 while a key is awaited.
   s.GridCol = 2;
@@ -318,7 +316,7 @@ TEST_F(Input, DrawGridAndCursorGolden) {
   platform::screen() = host.shown();
   expectGolden("input_grid");
   platform::screen() = keep;
-  EXPECT_EQ(attr(11, 7), s.Colours[3]);  // restored after the key
+  EXPECT_EQ(attr(11, 7), ui::Attr(ui::Colour::Grid));  // restored after the key
 }
 
 TEST_F(Input, DrawGridFreshStartsOnTheLeaveCell) {

@@ -57,9 +57,9 @@ TEST_F(Menu, HotKeysPreferUpperCaseAndAreUsedOnce) {
   items({"Spara", "Skriv ut"});
   keys("Esc");
   choose(1, 2, 1);
-  EXPECT_EQ(attr(12, 6), s.Colours[10]);
-  EXPECT_EQ(ui_test::AttrOf(host.shown(), 13, 7), s.Colours[10]);
-  EXPECT_EQ(ui_test::AttrOf(host.shown(), 12, 7), s.Colours[8]);
+  EXPECT_EQ(attr(12, 6), ui::Attr(ui::Colour::HotKey));
+  EXPECT_EQ(ui_test::AttrOf(host.shown(), 13, 7), ui::Attr(ui::Colour::HotKey));
+  EXPECT_EQ(ui_test::AttrOf(host.shown(), 12, 7), ui::Attr(ui::Colour::Menu));
 }
 
 TEST_F(Menu, TypingAHotKey) {
@@ -148,7 +148,7 @@ TEST_F(Menu, DisabledLineIgnoresEnterF2F3) {
     EXPECT_TRUE(s.DisabledItems.none());  // one menu only
   }
   // Drawn in the disabled colour, without its value.
-  EXPECT_EQ(attr(12, 7), s.Colours[11]);
+  EXPECT_EQ(attr(12, 7), ui::Attr(ui::Colour::Disabled));
   EXPECT_EQ(row(7).find("dold"), std::string::npos);
 }
 
@@ -173,9 +173,9 @@ TEST_F(Menu, LeaveItemAndEndColours) {
   }
   // The chosen line keeps the bar and the title row turns to slot 17.
   const int width = 7;  // "Titel" + 2
-  for (int x = 11; x < 11 + width; ++x) EXPECT_EQ(attr(x, 7), s.Colours[7]) << x;
-  EXPECT_EQ(attr(11, 6), s.Colours[8]);
-  for (int x = 10; x < 10 + width + 2; ++x) EXPECT_EQ(attr(x, 4), s.Colours[17]) << x;
+  for (int x = 11; x < 11 + width; ++x) EXPECT_EQ(attr(x, 7), ui::Attr(ui::Colour::Bar)) << x;
+  EXPECT_EQ(attr(11, 6), ui::Attr(ui::Colour::Menu));
+  for (int x = 10; x < 10 + width + 2; ++x) EXPECT_EQ(attr(x, 4), ui::Attr(ui::Colour::Note)) << x;
 }
 
 TEST_F(Menu, StatusLineHelp) {
@@ -210,7 +210,7 @@ TEST_F(Menu, ScrollingListOf21) {
   const platform::Screen& shown = host.shown();
   EXPECT_EQ(Cells(shown, 12, 4, 5), "Rad 5");
   EXPECT_EQ(Cells(shown, 12, 20, 6), "Rad 21");
-  EXPECT_EQ(ui_test::AttrOf(shown, 12, 20), s.Colours[7]);
+  EXPECT_EQ(ui_test::AttrOf(shown, 12, 20), ui::Attr(ui::Colour::Bar));
   EXPECT_EQ(Cells(shown, 16, 21, 2), " ↑");  // width 8: column 10 + 8 - 2
 
   const struct {
@@ -240,7 +240,7 @@ TEST_F(Menu, ScrollingListOf21) {
   keys("Esc");
   EXPECT_EQ(choose(2, 21, 2, 10, 3), 21);
   EXPECT_EQ(Cells(12, 4, 5), "Rad 5");
-  EXPECT_EQ(attr(12, 20), s.Colours[7]);
+  EXPECT_EQ(attr(12, 20), ui::Attr(ui::Colour::Bar));
   EXPECT_EQ(s.MenuScroll, 0);
 }
 
@@ -270,7 +270,7 @@ TEST_F(Menu, F4KeepsTheMenuInPlace) {
   keys("Enter L Enter");
   EXPECT_EQ(choose(0, 3, 1), 2);
   EXPECT_EQ(setup::settings().BackChar, '#');
-  EXPECT_EQ(attr(11, 7), s.Colours[7]);  // the chosen line of this menu, not of the pop-up's
+  EXPECT_EQ(attr(11, 7), ui::Attr(ui::Colour::Bar));  // the chosen line of this menu, not of the pop-up's
   EXPECT_EQ(s.LastLeft, 3);
   EXPECT_EQ(s.LastTop, 4);
   EXPECT_EQ(s.ScreenLines[2].str(), "Två"_cp);

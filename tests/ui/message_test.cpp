@@ -26,21 +26,20 @@ class Message : public testing_support::ScreenTest {
 };
 
 TEST_F(Message, OneTextIsAFiveLineWarning) {
-  auto& s = ui::state();
-  ui::MessageBox("Datafel", "", 0, 13);
+  ui::MessageBox("Datafel", "", 0, ui::Colour::Warning);
   // Width 7 + 10, centred: columns 32..50, rows 10..16, the text on line 3.
   EXPECT_EQ(Cells(32, 9, 19), "      VARNING      ");
   EXPECT_EQ(Cells(32, 10, 1), "┌");
   EXPECT_EQ(Cells(32, 13, 19), "│     Datafel     │");
   EXPECT_EQ(Cells(32, 12, 19), "│" + std::string(17, ' ') + "│");
   EXPECT_EQ(Cells(50, 16, 1), "┘");
-  EXPECT_EQ(attr(34, 13), s.Colours[13]);
+  EXPECT_EQ(attr(34, 13), ui::Attr(ui::Colour::Warning));
   // Without a wait the window stays for the caller, shown at once.
   EXPECT_EQ(Cells(host.shown(), 32, 13, 19), "│     Datafel     │");
 }
 
 TEST_F(Message, TwoTextsAreASevenLineNote) {
-  ui::MessageBox("Filen finns inte", "A:", 0, 17);
+  ui::MessageBox("Filen finns inte", "A:", 0, ui::Colour::Note);
   EXPECT_EQ(ui::state().WindowTop, 9);
   EXPECT_EQ(ui::state().WindowBottom, 17);
   expectGolden("ui_message");
@@ -65,7 +64,7 @@ TEST_F(Message, TimedWait) {
     const int64_t start = host.nowMs();
     if (c.pauseFirst) pause(c.pauseFirst);
     keys(c.keys);
-    ASSERT_FALSE(run([] { ui::MessageBox("Sparat", "", 20, 13); }));
+    ASSERT_FALSE(run([] { ui::MessageBox("Sparat", "", 20, ui::Colour::Warning); }));
     EXPECT_EQ(host.nowMs() - start, c.endsAt);
     EXPECT_EQ(host.pending(), c.left);
     while (host.pending() > 0) host.readKey(-1);

@@ -34,7 +34,7 @@ TEST_F(Window, CentredGeometryTitleAndShadow) {
   platform::FillCells(1, 1, '.', 0x07, 80 * 25);
   s.ScreenLines[0] = "Varning";
   s.ScreenLines[3] = std::string(40, 'x');
-  ui::TextWindow(0, 0, 0, 10, 13);
+  ui::TextWindow(0, 0, 0, 10, ui::Colour::Warning);
   EXPECT_EQ(s.WindowLeft, 18);
   EXPECT_EQ(s.WindowRight, 63);
   EXPECT_EQ(s.WindowTop, 8);
@@ -45,36 +45,36 @@ TEST_F(Window, CentredGeometryTitleAndShadow) {
   EXPECT_EQ(Cells(63, 19, 1), "┘");
   EXPECT_EQ(Cells(18, 11, 44), "│ " + std::string(40, 'x') + "  ");
   EXPECT_EQ(Cells(18, 7, 46), std::string(19, ' ') + "Varning" + std::string(20, ' '));
-  EXPECT_EQ(attr(18, 7), s.Colours[4]);
+  EXPECT_EQ(attr(18, 7), ui::Attr(ui::Colour::Title));
   // The shadow recolours two columns to the right from the top row and the row below;
   // the characters under it stay.
   for (int y = 8; y <= 20; ++y) {
     SCOPED_TRACE(y);
-    EXPECT_EQ(attr(64, y), s.Colours[12]);
-    EXPECT_EQ(attr(65, y), s.Colours[12]);
+    EXPECT_EQ(attr(64, y), ui::Attr(ui::Colour::Shadow));
+    EXPECT_EQ(attr(65, y), ui::Attr(ui::Colour::Shadow));
     EXPECT_EQ(Cells(64, y, 2), "..");
   }
   EXPECT_EQ(attr(19, 20), 0x07);
-  EXPECT_EQ(attr(20, 20), s.Colours[12]);
+  EXPECT_EQ(attr(20, 20), ui::Attr(ui::Colour::Shadow));
   EXPECT_EQ(attr(66, 8), 0x07);
 
   // Without a title there is no title row and nothing beside the top frame row.
   platform::FillCells(1, 1, '.', 0x07, 80 * 25);
   s.ScreenLines[0] = "";
-  ui::TextWindow(0, 0, 0, 10, 13);
+  ui::TextWindow(0, 0, 0, 10, ui::Colour::Warning);
   EXPECT_EQ(row(7), std::string(80, '.'));
   EXPECT_EQ(attr(64, 8), 0x07);
-  EXPECT_EQ(attr(64, 9), s.Colours[12]);
+  EXPECT_EQ(attr(64, 9), ui::Attr(ui::Colour::Shadow));
 }
 
 TEST_F(Window, ReliefEdges) {
   auto& s = ui::state();
   s.ScreenLines[1] = "Rad";
-  const uint8_t c = s.Colours[13];  // 4E: yellow on red
+  const uint8_t c = ui::Attr(ui::Colour::Warning);  // 4E: yellow on red
   for (bool relief : {true, false}) {
     SCOPED_TRACE(relief);
     setup::settings().Relief = relief;
-    ui::TextWindow(10, 5, 20, 3, 13);
+    ui::TextWindow(10, 5, 20, 3, ui::Colour::Warning);
     const uint8_t dark = relief ? 0x40 : c, light = relief ? 0x4C : c;
     EXPECT_EQ(attr(10, 5), dark);   // top-left corner
     EXPECT_EQ(attr(20, 5), dark);   // top frame
@@ -100,13 +100,13 @@ TEST_F(Window, LinesValuesSeparatorsDisabledAndMarked) {
   // Widest label with a value 8, widest value 7: value column 8 + 4, width 8 + 7 + 4.
   EXPECT_EQ(ui::AutoWidth(4), 19);
   EXPECT_EQ(s.ValueColumn, 12);
-  ui::TextWindow(5, 3, 0, 4, 8);
+  ui::TextWindow(5, 3, 0, 4, ui::Colour::Menu);
   EXPECT_EQ(Cells(5, 4, 23), "│ Mapp:     C:\\PROM   │");
   EXPECT_EQ(Cells(5, 5, 23), "├" + Rule(21) + "┤");
   EXPECT_EQ(Cells(5, 6, 23), "│ Skrivare:" + std::string(11, ' ') + "│");  // disabled: no value
-  EXPECT_EQ(attr(8, 6), s.Colours[11]);
+  EXPECT_EQ(attr(8, 6), ui::Attr(ui::Colour::Disabled));
   EXPECT_EQ(Cells(5, 7, 23), "│ Undermeny" + std::string(10, ' ') + "►│");
-  EXPECT_EQ(attr(17, 4), s.Colours[9]);
+  EXPECT_EQ(attr(17, 4), ui::Attr(ui::Colour::MenuValue));
   expectGolden("ui_window");
 }
 
@@ -184,7 +184,7 @@ TEST_F(Window, TopAndStatusLines) {
   s.hooks.fileComment = [] { return std::string("Basstation norr"); };
   ui::TopLine();
   EXPECT_EQ(row(1), std::string(32, ' ') + "Basstation norr" + std::string(33, ' '));
-  EXPECT_EQ(attr(1, 1), s.Colours[4]);
+  EXPECT_EQ(attr(1, 1), ui::Attr(ui::Colour::Title));
   s.hooks.fileId = [] { return std::string("C:NONAME.R40;1"); };
   saved = false;
   ui::TopLine();
@@ -192,7 +192,7 @@ TEST_F(Window, TopAndStatusLines) {
 
   ui::StatusLine("Vänta..."_cp);
   EXPECT_EQ(row(25), std::string(36, ' ') + "Vänta..." + std::string(36, ' '));
-  EXPECT_EQ(attr(80, 25), s.Colours[4]);
+  EXPECT_EQ(attr(80, 25), ui::Attr(ui::Colour::Title));
   s.HelpMode = 3;
   ui::StatusLine("");
   EXPECT_EQ(row(25), " F1=Help │ " + std::string(69, ' '));
@@ -206,15 +206,13 @@ TEST_F(Window, TopAndStatusLines) {
 TEST_F(Window, DesktopAndColourSets) {
   auto& s = ui::state();
   setup::settings().BackChar = '#';
-  ui::LoadColourSet(3);
-  EXPECT_EQ(s.Colours, ui::kColourSets[3]);
+  ui::LoadColourSet(ui::ColourSet::BlackWhite);
+  EXPECT_EQ(s.Colours, ui::ColoursOf(ui::ColourSet::BlackWhite));
   EXPECT_EQ(row(2), std::string(80, '#'));
   EXPECT_EQ(row(24), std::string(80, '#'));
-  EXPECT_EQ(attr(1, 24), s.Colours[6]);
+  EXPECT_EQ(attr(1, 24), ui::Attr(ui::Colour::Desktop));
   EXPECT_NE(row(25).find("Vänta..."), std::string::npos);
   EXPECT_EQ(attr(1, 1), 0x70);  // top line in slot 4 of set 3
-  ui::LoadColourSet(4);  // no such set: nothing changes
-  EXPECT_EQ(s.Colours, ui::kColourSets[3]);
 }
 
 TEST_F(Window, ReadKeyCodeMapsAndSkips) {
@@ -300,7 +298,7 @@ TEST_F(Window, HelpWindowShowsTheHelpLines) {
   // The longest line 33 + 4 wide inside, centred: columns 22..60, lines on rows 13 and 14.
   EXPECT_EQ(Cells(shown, 22, 11, 39), std::string(17, ' ') + "Hjälp" + std::string(17, ' '));
   EXPECT_EQ(Cells(shown, 22, 13, 39), "│ [F1]     = Read this help message   │");
-  EXPECT_EQ(ui_test::AttrOf(shown, 25, 13), s.Colours[15]);  // not the menu's disabled colour
+  EXPECT_EQ(ui_test::AttrOf(shown, 25, 13), ui::Attr(ui::Colour::Help));  // not the menu's disabled colour
   EXPECT_EQ(Cells(shown, 22, 14, 39), "│ [Esc]    = Leave" + std::string(20, ' ') + "│");
   EXPECT_EQ(Cells(shown, 22, 15, 1), "└");
   EXPECT_EQ(dump(true), before);
@@ -326,7 +324,7 @@ TEST_F(Window, ScreenMenuChangesColoursReliefAndBackground) {
   text("#");
   keys("Enter L");
   ASSERT_FALSE(run([] { EXPECT_EQ(ui::ReadKeyCode(), ui::KeyF4); }));
-  EXPECT_EQ(s.Colours, ui::kColourSets[3]);
+  EXPECT_EQ(s.Colours, ui::ColoursOf(ui::ColourSet::BlackWhite));
   EXPECT_FALSE(set.Relief);
   EXPECT_EQ(set.BackChar, '#');
   EXPECT_EQ(s.SaveDepth, 0);
