@@ -430,6 +430,9 @@ void Info(const Arg& a, const Load& l) {
                                  : std::to_string(used.size()) + " in use: " + NumberRanges(used));
   const std::string sum = ChecksumNow(), target = TargetText();
   Field("Checksum", sum + (sum == target ? ", reaches the target " : ", does not reach the target ") + target);
+  if (const auto& wrong = l.loaded.sumFaults; !wrong.empty())
+    Say("  Record checksums: " + std::to_string(wrong.size()) + " wrong (first on line " +
+        std::to_string(wrong.front().line) + ")");
   Field("Identification", IdSummary());
   for (std::size_t i = 0; i < l.notes.size(); ++i) Field(i == 0 ? "Skipped" : "", l.notes[i]);
 }
@@ -465,6 +468,8 @@ int CheckFile(const Arg& a) {
   const Load l = LoadFile(a);
   for (const std::string& note : l.notes) fault(note);
   if (!l.usable) return faults;
+  for (const files::codec::SumFault& s : l.loaded.sumFaults)
+    fault("line " + std::to_string(s.line) + ": " + files::codec::SumFaultText(s));
   if (!HasIdBlock()) fault("no identification block at " + base::Hex4(prom::state().IdBlockAddress));
   const std::string sum = ChecksumNow(), target = TargetText();
   if (sum != target) fault("checksum " + sum + " does not reach the target " + target);

@@ -71,6 +71,7 @@ void Decoder::Feed(std::string_view bytes) {
     if (whole) {
       // The common line, a readable S1 record, is taken without a search for its end.
       ++result_.lines;
+      CheckSum(record_);
       Store(record_, false);
       e = p + whole;
     } else {
@@ -166,6 +167,19 @@ void Decoder::Warn(Warning::Kind kind) {
   if (result_.warnings.size() < Loaded::kMaxWarnings) result_.warnings.push_back({kind, result_.lines});
 }
 
+void Decoder::CheckSum(const Record& r) {
+  if (!r.sumRight) result_.sumFaults.push_back({result_.lines, std::string(r.sumFound), r.sumWanted, r.sumDigits});
+}
+
+std::string SumFaultText(const SumFault& f) {
+  std::string wanted;
+  if (f.digits == 4)
+    hexrecord::Put4(wanted, f.wanted);
+  else
+    hexrecord::Put2(wanted, f.wanted);
+  return "record checksum " + (f.found.empty() ? std::string("missing") : f.found) + ", should be " + wanted;
+}
+
 void Decoder::Data(std::string_view line, bool& bad) {
   Record& r = record_;
   r.upper = 0;
@@ -183,6 +197,7 @@ void Decoder::Data(std::string_view line, bool& bad) {
       moshex::Read(line, r);
       break;
   }
+  if (r.kind != Record::Bad) CheckSum(r);
   switch (r.kind) {
     case Record::Bad:
       bad = true;

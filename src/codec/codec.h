@@ -58,6 +58,16 @@ struct Warning {
   long line;  // from 1
 };
 
+// A record whose own checksum is wrong: loaded all the same, and told.
+struct SumFault {
+  long line;           // from 1
+  std::string found;   // the characters where the checksum stands; empty when the line ends first
+  uint16_t wanted;     // what the record's fields give
+  uint8_t digits;      // of the checksum: 2, or 4 for MOS records
+};
+// "record checksum 3F, should be 3E"
+std::string SumFaultText(const SumFault& f);
+
 // With a trace to feed, the loader keeps each record's cells to write them one by one later.
 struct Write {
   uint16_t address;
@@ -79,6 +89,7 @@ struct Loaded {
   long unreadable = 0;  // unreadable records and over-long lines
   long outside = 0;     // bytes beyond the image
   std::vector<Warning> warnings;  // the first kMaxWarnings
+  std::vector<SumFault> sumFaults;  // every record with a wrong checksum, in line order
   std::vector<Write> writes;      // since the last "#1" line, when asked for
   static constexpr std::size_t kMaxWarnings = 100;
 };
@@ -111,6 +122,8 @@ class Decoder {
   bool Header(std::string_view line);
   void Comment(std::string_view line);
   void Warn(Warning::Kind kind);
+  // Notes the record just read when its checksum is wrong.
+  void CheckSum(const hexrecord::Record& r);
 
   Loaded result_;
   bool keepWrites_;

@@ -35,6 +35,13 @@ struct Record {
   uint32_t base = 0;
   int count = 0;  // data bytes
   std::array<uint8_t, kMaxBytes> bytes{};
+  // The record's own checksum: what its fields give (sumWanted, sumDigits digits) and the
+  // characters where the line holds it (sumFound, fewer or none when the line ends first). A
+  // wrong one is only reported: older tools' files and hand edits often get it wrong.
+  bool sumRight = true;
+  uint16_t sumWanted = 0;
+  uint8_t sumDigits = 2;
+  std::string_view sumFound;  // into the line read, valid while it is
 };
 
 inline constexpr char kDigits[] = "0123456789ABCDEF";
@@ -159,6 +166,15 @@ inline bool DataBytes(std::string_view s, std::size_t at, Record& r) {
     r.bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
   }
   return true;
+}
+
+// The checksum of digits digits at s[at], compared with wanted; the verdict goes into r.
+inline void CheckSum(std::string_view s, std::size_t at, std::size_t digits, uint32_t wanted, Record& r) {
+  r.sumWanted = static_cast<uint16_t>(wanted);
+  r.sumDigits = static_cast<uint8_t>(digits);
+  r.sumFound = at < s.size() ? s.substr(at, digits) : std::string_view();
+  uint32_t found = 0;
+  r.sumRight = Number(s, at, digits, found) && found == wanted;
 }
 
 // Upper-case hex digits, as every written record has them.

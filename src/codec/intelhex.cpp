@@ -11,6 +11,8 @@ void Read(std::string_view line, Record& r) {
   r.address = static_cast<uint16_t>(address);
   r.count = static_cast<int>(count);
   if (!DataBytes(line, 9, r)) return;
+  CheckSum(line, 9 + 2 * count, 2,
+           TwosComplement(count + (address >> 8) + (address & 0xFF) + type + ByteSum(r.bytes.data(), count)), r);
   switch (type) {
     case 0:
       r.kind = Record::Data;

@@ -10,7 +10,10 @@ void Read(std::string_view line, Record& r) {
   if (!Number(line, 1, 2, count) || !Number(line, 3, 4, address)) return;
   r.address = static_cast<uint16_t>(address);
   r.count = static_cast<int>(count);
-  if (DataBytes(line, 7, r)) r.kind = Record::Data;
+  if (!DataBytes(line, 7, r)) return;
+  r.kind = Record::Data;
+  // Four digits: the 16-bit sum of count, address and data.
+  CheckSum(line, 7 + 2 * count, 4, (count + (address >> 8) + (address & 0xFF) + ByteSum(r.bytes.data(), count)) & 0xFFFF, r);
 }
 
 std::string Write(uint16_t address, const uint8_t* bytes, int count) {

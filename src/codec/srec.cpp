@@ -27,8 +27,11 @@ void ReadFields(std::string_view line, uint32_t count, std::size_t bytes, Record
   r.address = static_cast<uint16_t>(address);
   r.upper = address & 0xFFFF0000u;
   r.count = static_cast<int>(count - bytes) - 1;
-  // The checksum after the data is not read: files from hand edits often get it wrong.
-  if (DataBytes(line, 4 + 2 * bytes, r)) r.kind = Record::Data;
+  if (!DataBytes(line, 4 + 2 * bytes, r)) return;
+  r.kind = Record::Data;
+  uint32_t sum = count + ByteSum(r.bytes.data(), static_cast<std::size_t>(r.count));
+  for (uint32_t a = address; a != 0; a >>= 8) sum += a & 0xFF;
+  CheckSum(line, 4 + 2 * bytes + 2 * static_cast<std::size_t>(r.count), 2, OnesComplement(sum), r);
 }
 
 #if defined(R40_AVX2_RUNS)
@@ -97,6 +100,10 @@ __attribute__((target("avx2"))) FullRecords FullRecordsAvx2(const char* text, st
     // Into the cells only once all 64 digits are found good.
     uint8_t bytes[32];
     if (!HexBlocks(p + 8, 2, bytes)) break;
+    // A record whose checksum is wrong is left to the long way, which tells of it.
+    const int s0 = Value(p[72]), s1 = Value(p[73]);
+    if ((s0 | s1) < 0 || OnesComplement(35 + (address >> 8) + (address & 0xFF) + ByteSum(bytes, 32)) != (s0 << 4 | s1))
+      break;
     std::memcpy(cells + address, bytes, 32);
     ++run.records;
     run.lastAddress = static_cast<uint16_t>(address);

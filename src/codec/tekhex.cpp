@@ -10,8 +10,11 @@ void Read(std::string_view line, Record& r) {
   if (!Number(line, 1, 4, address) || !Number(line, 5, 2, count)) return;
   r.address = static_cast<uint16_t>(address);
   r.count = static_cast<int>(count);
-  // The two checksums are not read.
-  if (DataBytes(line, 9, r)) r.kind = Record::Data;
+  if (!DataBytes(line, 9, r)) return;
+  r.kind = Record::Data;
+  // Two checksums, of the digits' values: of address and count, then of the data (when there is any).
+  CheckSum(line, 7, 2, DigitSum(line.substr(1, 6)) & 0xFF, r);
+  if (r.sumRight && count > 0) CheckSum(line, 9 + 2 * count, 2, DigitSum(line.substr(9, 2 * count)) & 0xFF, r);
 }
 
 std::string Write(uint16_t address, const uint8_t* bytes, int count) {

@@ -248,9 +248,20 @@ bool LoadPromFile(std::string_view path, bool makeCurrent) {
   else
     Commit(r, path, false, traced);
   ui::TopLine();
+  TellWrongSums(r);
   if (!makeCurrent) return false;
   if (state().HasChangeNotes && setup::settings().ShowExtraComments) ShowComments(10);
   return true;
+}
+
+void TellWrongSums(const codec::Loaded& r) {
+  if (r.sumFaults.empty()) return;
+  const std::size_t n = r.sumFaults.size();
+  const std::string line = std::to_string(r.sumFaults.front().line);
+  const std::string text = n == 1 ? std::string("1 post med fel kontrollsumma (på rad "_cp) + line + ")"
+                                  : std::to_string(n) + std::string(" poster med fel kontrollsumma (den första på rad "_cp) +
+                                        line + ")";
+  ui::MessageBox(text, "", 50, 13);
 }
 
 bool OpenStartFile(std::string_view startFile) {

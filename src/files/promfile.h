@@ -28,8 +28,12 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
 // the longest valid record, 521 characters) are skipped, and so are data bytes whose address lies beyond the image; both
 // are counted and reported once at the end. A "#1" header whose end address is not 4 hex
 // digits, whose erased value is not 1 or 2 hex digits or whose cell width is neither 1 nor 2
-// refuses the file. The progress bar and the check for Esc follow the clock (every 50 ms).
+// refuses the file. Records with a wrong checksum are loaded and then told (TellWrongSums). The progress bar and the check for Esc follow the clock (every 50 ms).
 bool LoadPromFile(std::string_view path, bool makeCurrent);
+
+// After a load that was taken: records whose own checksum is wrong (loaded all the same) are
+// counted in a warning that names the line of the first, for 5 seconds or until a key.
+void TellWrongSums(const codec::Loaded& r);
 
 // The progress window of a save or a load; StepProgress moves its bar to the address.
 void ShowProgress(std::string_view title, std::string_view line);

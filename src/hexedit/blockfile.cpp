@@ -118,6 +118,7 @@ bool ReadBlockFile(std::string_view path) {
     return false;
   }
   Commit(r);
+  files::TellWrongSums(r);
   return true;
 }
 

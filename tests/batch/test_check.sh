@@ -16,6 +16,30 @@ NONE.R40 1 File not found
 FOREIGN.HEX 1 line 4: unreadable record skipped
 CASES
 
+# A record whose own checksum is wrong is loaded as it stands, counted and told: a fault of its
+# own (the cells are those of BASE7.R40, which has none), a line of --info.
+sed '5s/1D\r$/1E\r/' BASE7.R40 > BADREC.R40
+cmp -s BASE7.R40 BADREC.R40 && fail "the record was not changed"
+run --check BADREC.R40
+expect_rc 1
+expect_err ""
+[ "$(cat "$OUT")" = "BADREC.R40: line 5: record checksum 1E, should be 1D" ] || fail "the record checksum fault"
+run --diff BASE7.R40 BADREC.R40
+expect_rc 0
+run --info BADREC.R40
+expect_rc 0
+grep -qx '  Record checksums: 1 wrong (first on line 5)' "$OUT" || fail "the record checksums line"
+run --info BASE7.R40
+grep -q 'Record checksums' "$OUT" && fail "a record checksums line for a file without a wrong one"
+
+# Each format's own checksum, wrong in every record: S2, S3, Intel, Tektronix (that of the address
+# and count first, then that of the data), MOS (4 digits); a missing checksum counts as wrong.
+printf '%s\r\n' S2060000100102E5 S3080000001101020300 :0200200001020A /0030025A010203 /0040020601020F \
+  ';02005001020000' S1050060AABB > SUMS.HEX
+run --check SUMS.HEX
+expect_rc 1
+expect_out check_sums.txt
+
 # All at once: every fault of every file, the good ones silent.
 run --check BASE7.R40 BADSUM.R40 PLAN35.R40 NONE.R40 FOREIGN.HEX NIBBLE.R40 BASE7_2.R40
 expect_rc 1

@@ -72,6 +72,22 @@ TEST(RecordFormats, WriteTheirChecksumsAndReadBack) {
       EXPECT_EQ(r.address, address);
       ASSERT_EQ(r.count, count);
       EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), r.bytes.begin())) << line;
+      EXPECT_TRUE(r.sumRight) << line;
+      // A changed checksum digit is noticed, and the record still read; so is a missing checksum.
+      const uint16_t wanted = r.sumWanted;
+      std::string changed = line;
+      changed.back() = changed.back() == '7' ? '8' : '7';
+      k.read(changed, r);
+      ASSERT_EQ(r.kind, Record::Data) << changed;
+      EXPECT_FALSE(r.sumRight) << changed;
+      EXPECT_EQ(r.sumWanted, wanted) << changed;
+      EXPECT_EQ(r.sumFound, std::string_view(changed).substr(changed.size() - r.sumDigits)) << changed;
+      // (A Tektronix record without bytes is unreadable without its checksum.)
+      if (line[0] == '/' && count == 0) continue;
+      k.read(std::string_view(line).substr(0, line.size() - r.sumDigits), r);
+      ASSERT_EQ(r.kind, Record::Data) << line;
+      EXPECT_FALSE(r.sumRight) << line;
+      EXPECT_TRUE(r.sumFound.empty()) << line;
     }
   }
 }
@@ -213,6 +229,7 @@ TEST(Codec, FullRecordsReadAsAnyOtherLine) {
   const uint8_t high[32] = {1, 2, 3};
   lines.push_back(files::srec::Write(0x1FF0, high, 32));      // half beyond an 8 K image
   lines.push_back(lines[1].substr(0, 60));                     // cut short
+  lines[6].back() = lines[6].back() == '0' ? '1' : '0';        // a wrong checksum
   lines.push_back("S9030000FC");
   const char* ends[] = {"\r\n", "\n", "\r", "\r\n"};
   std::string file;
@@ -225,6 +242,8 @@ TEST(Codec, FullRecordsReadAsAnyOtherLine) {
   const Loaded& want = byLine.result();
   ASSERT_EQ(want.unreadable, 2);
   ASSERT_EQ(want.outside, 16);
+  ASSERT_EQ(want.sumFaults.size(), 1u);
+  ASSERT_EQ(want.sumFaults[0].line, 7);
   for (std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{75}, std::size_t{76}, std::size_t{4096}}) {
     files::codec::Decoder d(Default());
     for (std::size_t at = 0; at < file.size(); at += size) d.Feed(std::string_view(file).substr(at, size));
@@ -237,6 +256,9 @@ TEST(Codec, FullRecordsReadAsAnyOtherLine) {
     EXPECT_EQ(r.lastAddress, want.lastAddress) << size;
     EXPECT_EQ(r.written, want.written) << size;
     EXPECT_EQ(r.wrote8Bit, want.wrote8Bit) << size;
+    ASSERT_EQ(r.sumFaults.size(), 1u) << size;
+    EXPECT_EQ(r.sumFaults[0].line, 7) << size;
+    EXPECT_EQ(r.sumFaults[0].found, want.sumFaults[0].found) << size;
   }
 }
 

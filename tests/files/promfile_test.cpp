@@ -424,6 +424,33 @@ TEST_F(PromFileTest, ForeignFormatsLoadTheirDataRecords) {
   }
 }
 
+// A record whose own checksum is wrong is loaded as it stands; the warning after the load counts
+// them and names the line of the first.
+TEST_F(PromFileTest, WrongRecordChecksumsAreLoadedAndCounted) {
+  struct {
+    const char* what;
+    std::string content;
+    const char* note;
+  } cases[] = {
+      {"none", "S1040010AA41\nS1040011BB2F\n", nullptr},
+      {"one", "S1040010AA41\nS1040011BB00\n", "1 post med fel kontrollsumma (på rad 2)"},
+      {"three of two formats", "S00600004844521B\nS1040010AA00\n:01001100BB00\nS1040012CC1D\nS10400130000\n",
+       "3 poster med fel kontrollsumma (den första på rad 2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prom::MAKE_PROM("1FFF", 2, "FF", true);
+    rec.seen.clear();
+    EXPECT_TRUE(load(c.content));
+    EXPECT_EQ(cell(0x10), "AA");
+    EXPECT_EQ(cell(0x11), "BB");
+    if (c.note)
+      EXPECT_TRUE(shown(platform::Utf8ToCp437(c.note)));
+    else
+      EXPECT_FALSE(shown("kontrollsumma"));
+  }
+}
+
 TEST_F(PromFileTest, BadInputIsSkippedOrRefusedWithoutHarm) {
   std::string binary;
   for (int i = 0; i < 1024; ++i) binary += static_cast<char>(i * 37 % 256 == ':' ? 0 : i * 37 % 256);

@@ -197,7 +197,7 @@ TEST_F(BlockFileTest, BlockFileNameIsRemembered) {
 
 TEST_F(BlockFileTest, ReadPutsTheRecordsIntoTheImageAndKeepsTheCurrentFile) {
   put("TEMP.HEX", "S00600004844521B\r\n" + S1(0x0120, Bytes(0x20, 4)) + "\r\n:020200004142" "79\r\n" +
-                      "/0300021A4344C5\r\nS9030000FC\r\n");
+                      "/030002054344" "0F\r\nS9030000FC\r\n");
   prom::state().Saved = true;
   files::state().CommentCount = 2;
   files::state().CommentTable[2].Comment = "kanal 5";
