@@ -45,6 +45,19 @@ std::string_view RefusalText(Refusal r) {
 Decoder::Decoder(Image start, bool keepWrites) : keepWrites_(keepWrites) { result_.image = std::move(start); }
 
 void Decoder::Feed(std::string_view bytes) {
+  if (atStart_) {
+    const std::size_t take = std::min(kByteOrderMark.size() - head_.size(), bytes.size());
+    head_.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+    if (head_.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(head_)) return;  // not known yet
+    atStart_ = false;
+    if (head_ != kByteOrderMark) FeedLines(head_);
+    head_.clear();
+  }
+  FeedLines(bytes);
+}
+
+void Decoder::FeedLines(std::string_view bytes) {
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   if (afterCr_ && p < end) {
@@ -106,6 +119,12 @@ void Decoder::Feed(std::string_view bytes) {
 }
 
 void Decoder::Finish() {
+  if (atStart_) {
+    // Fewer bytes than a byte-order mark has, that began like one.
+    atStart_ = false;
+    FeedLines(head_);
+    head_.clear();
+  }
   if (!pending_.empty() || pendingCut_) Line(pending_, pendingCut_);
   pending_.clear();
   pendingCut_ = false;

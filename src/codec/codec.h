@@ -24,6 +24,7 @@ inline constexpr std::size_t kMaxLine = hexrecord::kMaxLine;
 // "#" lines keep this many characters; their fields are shorter anyway.
 inline constexpr std::size_t kMaxHeadLine = 255;
 inline constexpr int kMaxComments = 20;
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The image a file is read into or written from: the program's own image type.
 using Image = prom::Image;
@@ -94,7 +95,8 @@ struct Loaded {
   static constexpr std::size_t kMaxWarnings = 100;
 };
 
-// Reads a file piece by piece. LF, CR LF and a lone CR end a line. A line is read up to the
+// Reads a file piece by piece. A UTF-8 byte-order mark at its start (Windows editors write one) is
+// skipped. LF, CR LF and a lone CR end a line. A line is read up to the
 // longest valid record (kMaxLine characters); a longer one is skipped, and a "#" line is read up
 // to kMaxHeadLine characters and the rest of it skipped. Either counts as an unreadable record.
 // No more than kMaxLine characters of a line are ever held.
@@ -116,6 +118,7 @@ class Decoder {
   Loaded& result() { return result_; }
 
  private:
+  void FeedLines(std::string_view bytes);
   void Data(std::string_view line, bool& bad);
   // The bytes of a data record into the image; Intel records add the address base.
   void Store(const hexrecord::Record& r, bool intel);
@@ -131,6 +134,8 @@ class Decoder {
   std::string pending_;  // the start of a line whose end has not come yet
   bool pendingCut_ = false;
   bool afterCr_ = false;  // an LF right after a CR belongs to the same line end
+  bool atStart_ = true;   // no byte has gone past the test for a byte-order mark yet
+  std::string head_;      // the first bytes, while they may still be one
   hexrecord::Record record_;
 };
 

@@ -62,6 +62,7 @@ std::string NamePart(std::string_view path) {
 // The image a load reads its records over. A file that opens with its "#1" line sets the layout
 // itself or is refused by it, so that image is never seen and the current one is not copied.
 codec::Image StartImage(std::string_view firstPiece) {
+  if (firstPiece.starts_with(codec::kByteOrderMark)) firstPiece.remove_prefix(codec::kByteOrderMark.size());
   if (firstPiece.starts_with("#1")) return {};
   return prom::state();  // the image part of it, copied
 }

@@ -80,6 +80,7 @@ IoCode ReadHead(std::string_view path, int count, std::vector<std::string>& line
   }
   if (const IoCode code = CloseTextFile(f, path); code != kIoOk) return code;
   buf.resize(got);
+  if (std::string_view(buf).starts_with(codec::kByteOrderMark)) buf.erase(0, codec::kByteOrderMark.size());
   lines = SplitHeadLines(buf, count);
   return kIoOk;
 }

@@ -40,6 +40,18 @@ run --check SUMS.HEX
 expect_rc 1
 expect_out check_sums.txt
 
+# A UTF-8 byte-order mark before the first line, as Windows editors leave one, is no part of it:
+# a PROM file and a hex file read as they do without it.
+for f in NIBBLE.R40 FOREIGN.HEX; do
+  { printf '\xEF\xBB\xBF'; cat "$f"; } > "BOM_$f"
+  run --check "$f"
+  sed "s/^$f:/BOM_$f:/" "$OUT" > plain.txt
+  run --check "BOM_$f"
+  cmp -s plain.txt "$OUT" || fail "BOM_$f is not read as $f"
+  run --diff "$f" "BOM_$f"
+  expect_rc 0
+done
+
 # All at once: every fault of every file, the good ones silent.
 run --check BASE7.R40 BADSUM.R40 PLAN35.R40 NONE.R40 FOREIGN.HEX NIBBLE.R40 BASE7_2.R40
 expect_rc 1

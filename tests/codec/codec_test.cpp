@@ -190,6 +190,7 @@ TEST(Codec, LineEndsAndReadPieces) {
       {"a record with blanks after it, 521 characters", "S1040000AA51\nS1040001BB3F" + std::string(509, ' ') + "\n", 2, 0},
       {"a record beyond 521 characters is skipped whole",
        "S1040000AA51\nS1040001BB3F\nS1040002CC2D" + std::string(510, ' ') + "\n", 3, 1},
+      {"a byte-order mark before the first line", "\xEF\xBB\xBFS1040000AA51\nS1040001BB3F\n", 2, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -208,6 +209,37 @@ TEST(Codec, LineEndsAndReadPieces) {
       EXPECT_EQ(r.lines, whole.lines) << size;
       EXPECT_EQ(r.unreadable, whole.unreadable) << size;
       EXPECT_EQ(r.image.cells, whole.image.cells) << size;
+    }
+  }
+}
+
+// A UTF-8 byte-order mark is skipped at the start of a file only, whatever the pieces it comes in.
+TEST(Codec, AByteOrderMarkFirstIsSkipped) {
+  struct {
+    const char* what;
+    std::string file;
+    Refusal refusal;
+    uint16_t promEnd;
+    uint8_t cell1;
+  } cases[] = {
+      {"before the header", "\xEF\xBB\xBF#1,RT1,00FF,FF,2\r\nS1040001BB3F\r\n", Refusal::None, 0x00FF, 0xBB},
+      {"before a line of another kind", "\xEF\xBB\xBF:01000100BB43\r\n", Refusal::None, 0x1FFF, 0xBB},
+      {"alone", "\xEF\xBB\xBF", Refusal::NoData, 0x1FFF, 0xFF},
+      {"only its start", "\xEF\xBB", Refusal::NoData, 0x1FFF, 0xFF},
+      {"a mark cut short is part of the line", "\xEF\xBBS1040001BB3F\r\n", Refusal::NoData, 0x1FFF, 0xFF},
+      {"not at the start", "S1040000AA51\r\n\xEF\xBB\xBFS1040001BB3F\r\n", Refusal::None, 0x1FFF, 0xFF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{4}, c.file.size()}) {
+      files::codec::Decoder d(Default());
+      for (std::size_t at = 0; at < c.file.size(); at += size) d.Feed(std::string_view(c.file).substr(at, size));
+      d.Finish();
+      const Loaded& r = d.result();
+      EXPECT_EQ(r.refusal, c.refusal) << size;
+      EXPECT_EQ(r.image.PromEnd, c.promEnd) << size;
+      ASSERT_GT(r.image.cells.size(), 1u);
+      EXPECT_EQ(r.image.cells[1], c.cell1) << size;
     }
   }
 }

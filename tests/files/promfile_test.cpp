@@ -451,6 +451,15 @@ TEST_F(PromFileTest, WrongRecordChecksumsAreLoadedAndCounted) {
   }
 }
 
+// A byte-order mark that a Windows editor left before the header: the header is read all the same.
+TEST_F(PromFileTest, AByteOrderMarkBeforeTheHeaderIsSkipped) {
+  EXPECT_TRUE(load("\xEF\xBB\xBF#1,RT1,0FFF,00,2,B,004\r\nS1040010AA41\r\n"));
+  EXPECT_EQ(prom::state().PromEndText.str(), "0FFF");
+  EXPECT_EQ(files::state().FileRevision, 4);
+  EXPECT_EQ(cell(0x10), "AA");
+  EXPECT_EQ(cell(0x11), "00");
+}
+
 TEST_F(PromFileTest, BadInputIsSkippedOrRefusedWithoutHarm) {
   std::string binary;
   for (int i = 0; i < 1024; ++i) binary += static_cast<char>(i * 37 % 256 == ':' ? 0 : i * 37 % 256);
