@@ -261,7 +261,7 @@ void TellWrongSums(const codec::Loaded& r) {
   const std::string text = n == 1 ? std::string("1 post med fel kontrollsumma (på rad "_cp) + line + ")"
                                   : std::to_string(n) + std::string(" poster med fel kontrollsumma (den första på rad "_cp) +
                                         line + ")";
-  ui::MessageBox(text, "", 50, 13);
+  ui::MessageBox(text, "", 50, ui::Colour::Warning);
 }
 
 bool OpenStartFile(std::string_view startFile) {
