@@ -75,7 +75,7 @@ std::string BlockText(Range b) { return "Blocket " + base::Hex4(b.first) + " - "
 
 // A block operation that would reach past the image is refused before any cell changes.
 void Refuse(const std::string& what) {
-  ui::MessageBox(what, "Sista adressen i PROM:et är "_cp + prom::state().PromEndText, 30, ui::Colour::Warning);
+  ui::NoteBox(what, "Sista adressen i PROM:et är "_cp + prom::state().PromEndText, ui::Colour::Warning);
 }
 
 void SetHelpLines() {
@@ -174,14 +174,44 @@ void MoveCursor(uint16_t a, bool redraw) {
   h.Col = a & 15;
 }
 
-// Changed cells of the page in their colour (the block, drawn after, colours over them).
+// A block equal to the whole image counts as no block for the display.
+bool BlockShown() {
+  const auto& s = setup::settings();
+  return !(s.HexPrintStart == "0000" && s.HexPrintEnd == prom::state().PromEndText.str());
+}
+
+// The colour of a cell's hex digits as the page shows them: the block over the changed mark.
+uint8_t HexAttr(uint16_t a) {
+  if (BlockShown()) {
+    const Range b = BlockRange();
+    if (b.first <= a && a <= b.last) return ui::Attr(ui::Colour::Title);
+  }
+  return IsChanged(state().Edits, a) ? ui::Attr(ui::Colour::ChangedCell) : ui::Attr(ui::Colour::Field);
+}
+
+// The colour of a cell's character: the changed mark only, as the block colours hex digits.
+uint8_t CharAttr(uint16_t a) { return IsChanged(state().Edits, a) ? ui::Attr(ui::Colour::ChangedCell) : ui::Attr(ui::Colour::Field); }
+
+// Changed cells of the page in their colour, hex digits and character (the block, drawn after,
+// colours over the digits).
 void ShowChanged() {
   const auto& m = state().Edits.firstValues;
   const uint32_t base = PageBase();
   for (auto it = m.lower_bound(static_cast<uint16_t>(base)); it != m.end() && it->first <= base + 255; ++it) {
     const int i = static_cast<int>(it->first - base);
     platform::ChangeAttr(DigitColumn(i % 16), kFirstRow + i / 16, 3, ui::Attr(ui::Colour::ChangedCell));
+    platform::ChangeAttr(kCharColumn + i % 16, kFirstRow + i / 16, 1, ui::Attr(ui::Colour::ChangedCell));
   }
+}
+
+// One cell of the page drawn from the image as a redraw of the page draws it: its digits, the
+// blanks after them and its character, each in the colour the page gives it.
+void DrawCell(uint16_t a) {
+  if (a < PageBase() || a > PageBase() + 255u || a > prom::state().PromEnd) return;
+  const int i = a - PageBase(), width = Width();
+  const int y = kFirstRow + i / 16;
+  platform::WriteText(DigitColumn(i % 16), y, prom::READ_DEC(a, width) + std::string(width == 2 ? 1 : 2, ' '), HexAttr(a));
+  platform::WriteText(kCharColumn + i % 16, y, prom::CellChars(a, 1, false), CharAttr(a));
 }
 
 // The top line's unsaved mark follows the image at once.
@@ -205,7 +235,7 @@ void BadSearch(PatternError e) {
       e == PatternError::TextOnNibbles
           ? (english ? "A PROM of 4-bit cells holds no text" : "Ett PROM med 4-bitars celler har ingen text")
           : (english ? "Cannot search for that" : "Det går inte att söka efter det"_cp);
-  ui::MessageBox(what, how, 30, ui::Colour::Warning);
+  ui::NoteBox(what, how, ui::Colour::Warning);
 }
 
 // Takes the key just typed into the cell under the cursor, then moves the cursor on.
@@ -347,14 +377,9 @@ void DrawHexPage() {
 void ShowBlock() {
   const State& h = state();
   const auto& s = setup::settings();
-  if (s.HexPrintStart == "0000" && s.HexPrintEnd == prom::state().PromEndText.str()) return;
-  const Range b = BlockRange();
-  for (int i = 0; i < 256; ++i) {
-    const uint32_t a = uint32_t{PageBase()} + static_cast<uint32_t>(i);
-    const bool in = b.first <= a && a <= b.last;
-    const uint8_t out = IsChanged(h.Edits, static_cast<uint16_t>(a)) ? ui::Attr(ui::Colour::ChangedCell) : ui::Attr(ui::Colour::Field);
-    platform::ChangeAttr(DigitColumn(i % 16), kFirstRow + i / 16, 3, in ? ui::Attr(ui::Colour::Title) : out);
-  }
+  if (!BlockShown()) return;
+  for (int i = 0; i < 256; ++i)
+    platform::ChangeAttr(DigitColumn(i % 16), kFirstRow + i / 16, 3, HexAttr(static_cast<uint16_t>(PageBase() + i)));
   if (h.Marking) {
     platform::WriteText(3, kBlockRow, kMarkingKeys, ui::Attr(ui::Colour::Field));
     const std::string_view labels[3] = {"Start", "End", "Dest"};
@@ -454,6 +479,9 @@ bool EditorKey(ui::KeyCode key) {
       const Snapshot before = Take(a, a);
       EditCell();
       KeepStep(before);
+      // Shown at once as a redraw would show it: a cell typed back to its value as last
+      // loaded or saved loses its changed colour.
+      DrawCell(a);
       break;
     }
     case ui::KeyIns:
@@ -536,13 +564,13 @@ void SearchKey() {
   const std::vector<uint8_t> cells = ImageCells(0, prom::state().PromEnd);
   const Hit hit = FindPattern(cells, pattern.cells, uint32_t{CursorCell()} + 1);
   if (!hit.found) {
-    ui::MessageBox(english ? "Not found" : "Hittades inte", base::TrimText(typed), 20, ui::Colour::Note);
+    ui::NoteBox(english ? "Not found" : "Hittades inte", base::TrimText(typed), ui::Colour::Note);
     return;
   }
   MoveCursor(static_cast<uint16_t>(hit.address), false);
   if (hit.wrapped)
-    ui::MessageBox(english ? "Searched on from the first cell of the PROM" : "Sökningen fortsatte från PROM:ets första cell"_cp,
-                   "", 20, ui::Colour::Note);
+    ui::NoteBox(english ? "Searched on from the first cell of the PROM" : "Sökningen fortsatte från PROM:ets första cell"_cp,
+                "", ui::Colour::Note);
 }
 
 void JumpKey() {
@@ -557,8 +585,8 @@ void JumpKey() {
   const uint16_t a = prom::HTOD(typed);
   if (a > p.PromEnd) {
     const std::string range = "0000 - " + p.PromEndText.str();
-    ui::MessageBox(english ? "Address " + typed + " is outside the PROM" : "Adressen " + typed + std::string(" ligger utanför PROM:et"_cp),
-                   english ? "The PROM holds " + range : "PROM:et har adresserna " + range, 30, ui::Colour::Warning);
+    ui::NoteBox(english ? "Address " + typed + " is outside the PROM" : "Adressen " + typed + std::string(" ligger utanför PROM:et"_cp),
+                   english ? "The PROM holds " + range : "PROM:et har adresserna " + range, ui::Colour::Warning);
     return;
   }
   MoveCursor(a, false);

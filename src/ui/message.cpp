@@ -75,6 +75,13 @@ void MessageBox(std::string_view text1, std::string_view text2, unsigned wait, C
   }
 }
 
+void NoteBox(std::string_view text1, std::string_view text2, Colour colour) {
+  ScreenSave();
+  MessageBox(text1, text2, 0, colour);
+  WaitKey(0);
+  ScreenRestore();
+}
+
 bool ConfirmBox(std::string_view text) {
   auto& s = state();
   ScreenSave();

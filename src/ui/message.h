@@ -12,6 +12,8 @@ void WaitKey(unsigned tenths);
 // Reads keys until Enter or Esc; true for Enter.
 bool EnterOrEsc();
 void MessageBox(std::string_view text1, std::string_view text2, unsigned wait, Colour colour);
+// A MessageBox that stays until Enter or Esc, which closes it and does nothing else.
+void NoteBox(std::string_view text1, std::string_view text2, Colour colour);
 bool ConfirmBox(std::string_view text);
 void LabelBox(int x, int y, std::string_view text);
 // A LabelBox centred in the run of blanks that follows lead in line k (ScreenLines) of the last

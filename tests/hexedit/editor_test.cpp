@@ -89,8 +89,9 @@ TEST_F(HexEditTest, TypedCellShowsAtOnceAndIsTraced) {
   edit();
   EXPECT_EQ(prom::state().TraceLine.str(), "T;A=0010,D=A5;");
   EXPECT_EQ(at(12, 7, 2), "A5");
-  EXPECT_EQ(attr(12, 7), slot(ui::Colour::Echo));
   EXPECT_EQ(at(62, 7, 1), "Ñ");  // code A5
+  // Drawn as a redraw of the page draws it: digits, the blank after them and the character.
+  for (int x : {12, 13, 14, 62}) EXPECT_EQ(attr(x, 7), slot(ui::Colour::ChangedCell)) << x;
   EXPECT_EQ(at(5, 23, 4), "0011");
 }
 

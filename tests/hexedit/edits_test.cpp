@@ -70,18 +70,27 @@ TEST_F(HexEditTest, SearchWrapsPastTheEndWithANote) {
   text("A5 5A");
   keys("Enter");
   edit();
-  EXPECT_TRUE(seen("Sökningen fortsatte från PROM:ets första cell"));
-  expectGolden("hexedit_search_wrap");
+  // The note stays, whatever time goes by, until Enter or Esc.
+  EXPECT_TRUE(shows("Sökningen fortsatte från PROM:ets första cell"));
+  EXPECT_TRUE(shows("Tryck på [Enter] för att fortsätta!"));
 
-  testing_support::ResetAll();
-  image("1FFF", 2);
-  Put(0x0100, "\xA5\x5A");
-  keys("F5 1 3 0 0 Enter F3");
-  text("A5 5A");
-  keys("Enter Enter");  // the note goes; the cursor is on the match
-  edit();
-  EXPECT_EQ(cursor(), 0x0100);
-  EXPECT_EQ(hexedit::state().CurrentPage, 1);
+  // The Enter that closes it does nothing else: no block is marked.
+  for (const char* close : {"Enter", "Esc"}) {
+    SCOPED_TRACE(close);
+    testing_support::ResetAll();
+    image("1FFF", 2);
+    Put(0x0100, "\xA5\x5A");
+    keys("F5 1 3 0 0 Enter F3");
+    text("A5 5A");
+    keys("Enter");
+    keys(close);
+    edit();
+    EXPECT_FALSE(shows("Sökningen fortsatte"));
+    EXPECT_EQ(cursor(), 0x0100);
+    EXPECT_EQ(hexedit::state().CurrentPage, 1);
+    EXPECT_FALSE(hexedit::state().Marking);
+    expectGolden("hexedit_search_wrap");
+  }
 }
 
 TEST_F(HexEditTest, SearchWithoutMatch) {
@@ -90,8 +99,16 @@ TEST_F(HexEditTest, SearchWithoutMatch) {
   text("\"xyz\"");
   keys("Enter");
   edit();
-  EXPECT_TRUE(seen("Hittades inte"));
-  EXPECT_TRUE(seen("\"xyz\""));
+  EXPECT_TRUE(shows("Hittades inte"));  // until Enter or Esc
+  EXPECT_TRUE(shows("\"xyz\""));
+
+  testing_support::ResetAll();
+  image("1FFF", 2);
+  keys("Right F3");
+  text("\"xyz\"");
+  keys("Enter Enter");
+  edit();
+  EXPECT_FALSE(hexedit::state().Marking);
   expectGolden("hexedit_search_none");  // the cursor where it was, after the note
 }
 
@@ -152,8 +169,12 @@ TEST_F(HexEditTest, GoToOutsideTheImageIsRefused) {
   image("1FFF", 2);
   keys("Right F5 2 0 0 0 Enter");
   edit();
-  EXPECT_TRUE(seen("Adressen 2000 ligger utanför PROM:et"));
-  EXPECT_TRUE(seen("PROM:et har adresserna 0000 - 1FFF"));
+  EXPECT_TRUE(shows("Adressen 2000 ligger utanför PROM:et"));
+  EXPECT_TRUE(shows("PROM:et har adresserna 0000 - 1FFF"));
+  testing_support::ResetAll();
+  image("1FFF", 2);
+  keys("Right F5 2 0 0 0 Enter Enter");
+  edit();
   expectGolden("hexedit_goto_outside");  // the cursor where it was, after the note
 
   // The cursor stays after the note and after Esc; the last address typed is offered again.
@@ -217,6 +238,31 @@ TEST_F(HexEditTest, ChangedCellsAfterTypingAndAfterUndo) {
   edit();
   EXPECT_EQ(attr(12, 6), slot(ui::Colour::Title));
   EXPECT_EQ(attr(18, 6), slot(ui::Colour::Title));
+}
+
+// A cell is drawn at once as a redraw draws it: typed back to its value as last loaded or
+// saved it loses the changed colour, digits and character; a block copy marks both columns.
+TEST_F(HexEditTest, ChangedMarksFollowTheCellsAtOnce) {
+  image("1FFF", 2);
+  run([&] {
+    hexedit::OpenEditor();
+    hexedit::PrepareKey();
+    Press(host, "Down a 5");
+    EXPECT_EQ(attr(12, 7), slot(ui::Colour::ChangedCell));
+    EXPECT_EQ(attr(62, 7), slot(ui::Colour::ChangedCell));
+    Press(host, "Left f f");
+    for (int x : {12, 13, 14, 62}) EXPECT_EQ(attr(x, 7), slot(ui::Colour::Field)) << x;
+    EXPECT_EQ(at(12, 7, 2), "FF");
+  });
+
+  testing_support::ResetAll();
+  image("1FFF", 2);
+  Put(0x0000, "AB");
+  keys("Enter Right Enter Down Left Ins j");
+  edit();
+  EXPECT_EQ(cells(0x0010, 4), "4142");
+  for (int x : {12, 15, 62, 63}) EXPECT_EQ(attr(x, 7), slot(ui::Colour::ChangedCell)) << x;
+  EXPECT_EQ(attr(64, 7), slot(ui::Colour::Field));
 }
 
 TEST_F(HexEditTest, ChangedCellsStayAcrossVisitsUntilTheImageChangesElsewhere) {

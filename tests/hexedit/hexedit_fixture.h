@@ -41,6 +41,8 @@ class HexEditTest : public testing_support::ScreenTest {
       }
     });
   }
+  // True when the screen as it stands now shows the UTF-8 text.
+  bool shows(std::string_view utf8) const { return dump().find(utf8) != std::string::npos; }
   std::string cells(uint16_t at, int digits) { return prom::READ_DEC(at, digits); }
   uint16_t cursor() const { return hexedit::state().CursorAddress; }
   uint8_t slot(ui::Colour c) const { return ui::Attr(c); }
