@@ -49,14 +49,22 @@ bool LoadChosenFile() {
   State& f = state();
   for (;;) {
     const State before = f;
+    // A load that does not take the file gives the menu back on the screen it was chosen
+    // from, without the picker's grid and the load's progress window.
+    ui::ScreenSave();
     int r;
     do r = FilePicker(false);
     while (r != kPickFile && r != kPickNothing);
-    if (r != kPickFile) return false;
+    if (r != kPickFile) {
+      ui::ScreenRestore();
+      return false;
+    }
     const std::string path = f.CurrentPath.str();
     platform::DirEntry info;
     const IoCode code = platform::GetFileInfo(path, info);
-    if (code == kIoOk && LoadPromFile(path, true)) return true;
+    const bool loaded = code == kIoOk && LoadPromFile(path, true);
+    ui::ScreenRestore();
+    if (loaded) return true;
     f.CurrentName = before.CurrentName;
     f.FileExtension = before.FileExtension;
     f.CurrentPath = before.CurrentPath;
