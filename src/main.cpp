@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/host.h"
 #include "terminal/terminal.h"
 #include "platform/text.h"
@@ -38,7 +39,9 @@ int main(int argc, char** argv) {
   }
   platform::InstallSignalHandlers();
   platform::SetHost(&term);
-  program::RunProgram(platform::state().args);
+  const int code = program::RunProgram(platform::state().args);
+  // A trace file still open after Alt-X is closed as the terminal host's stop closes it.
+  platform::AbortOpenFiles();
   term.restore();
-  return 0;
+  return code;
 }

@@ -171,8 +171,8 @@ IoCode FlushFile(File f);
 IoCode CloseFile(File& f);
 // Closes without completing: a Replace leaves the old file untouched and removes the new one.
 void AbortFile(File& f);
-// AbortFile for every open file; the orderly stop calls it, so an end by a signal leaves no
-// half-written replacement behind.
+// AbortFile for every open file; the host's stop and the end of main call it, so an end by a
+// signal leaves no half-written replacement behind.
 void AbortOpenFiles();
 int OpenFileCount();
 // The open-file table as at start: every open file ended as AbortFile ends it, handles counted

@@ -117,13 +117,17 @@ void MainMenu() {
     }
     u.ScreenLines[1] = std::string(kMainMenu[0].text) + " " + setup::state().ProgramName;
     ui::MenuSelect(1, 1, 0, 0, 0, 6, st.MainMenuChoice);
+    if (ui::Leaving()) return;
     switch (st.MainMenuChoice) {
       case 1:
         core::KodningMenu();
+        if (ui::Leaving()) return;
         SealImage();
         break;
-      case 2:
-        switch (files::RunFileMenu()) {
+      case 2: {
+        const int result = files::RunFileMenu();
+        if (ui::Leaving()) return;
+        switch (result) {
           case files::kMenuLoaded:
             core::ReadTypeAndSpacing();
             break;
@@ -136,8 +140,11 @@ void MainMenu() {
             break;
         }
         break;
-      case 3:
-        switch (print::PrintMenu()) {
+      }
+      case 3: {
+        const int result = print::PrintMenu();
+        if (ui::Leaving()) return;
+        switch (result) {
           case print::kPrintPlan:
             print::PrintChannelPlan();
             break;
@@ -151,16 +158,18 @@ void MainMenu() {
             break;
         }
         break;
+      }
       case 4:
         hexedit::HexEditor();
+        if (ui::Leaving()) return;
         core::ReadTypeAndSpacing();
         break;
       case 5:
         // A chip read into the image replaced it.
-        if (setup::SettingsMenu()) core::ReadTypeAndSpacing();
+        if (setup::SettingsMenu() && !ui::Leaving()) core::ReadTypeAndSpacing();
         break;
       case 6:
-        if (files::SaveWarning() == files::kWarnGoBack) {
+        if (files::SaveWarning() == files::kWarnGoBack && !ui::Leaving()) {
           st.MainMenuChoice = 2;
           break;
         }
@@ -180,7 +189,6 @@ void Shutdown() {
     setup::ReadConfig(false);
     setup::WriteConfig(false);
   }
-  ui::FatalError("", "", 0);
 }
 
 void InstallBatchServices() {
@@ -208,7 +216,28 @@ void InstallBatchServices() {
   };
 }
 
-void RunProgram(const std::vector<std::string>& args) {
+namespace {
+
+// What comes before the main menu. A step that read keys may have seen the user leave (Alt-X):
+// nothing after it runs then.
+void StartUp(const std::vector<std::string>& args) {
+  setup::ReadConfig(true);
+  if (ui::Leaving()) return;
+  if (base::TrimText(setup::settings().Signature).size() < 3) setup::SignaturePrompt();
+  if (ui::Leaving()) return;
+  EvaluateCommandLine(args);
+  if (ui::Leaving()) return;
+  if (files::OpenStartFile(state().StartFile) && !ui::Leaving()) core::ReadTypeAndSpacing();
+  if (ui::Leaving()) return;
+  ui::DrawDesktop();
+  core::WelcomeScreen(150);
+  if (ui::Leaving()) return;
+  ShowRecoveryNote();
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& args) {
   InitModules();
   // A hang-up or SIGTERM keeps unsaved changes in a recovery file before the run ends.
   platform::SetStopHook(KeepOnStop);
@@ -217,15 +246,12 @@ void RunProgram(const std::vector<std::string>& args) {
   platform::SetSmallFont(false);
   setup::settings().FileFilter = "*." + files::state().FileExtension;
   state().StartFile = "";
-  setup::ReadConfig(true);
-  if (base::TrimText(setup::settings().Signature).size() < 3) setup::SignaturePrompt();
-  EvaluateCommandLine(args);
-  if (files::OpenStartFile(state().StartFile)) core::ReadTypeAndSpacing();
-  ui::DrawDesktop();
-  core::WelcomeScreen(150);
-  ShowRecoveryNote();
-  MainMenu();
-  Shutdown();
+  StartUp(args);
+  if (!ui::Leaving()) MainMenu();
+  // Leaving with Alt-X skips the shutdown: no trace file close, no configuration written.
+  if (!ui::Leaving()) Shutdown();
+  ui::RestoreScreen();
+  return 0;
 }
 
 }  // namespace program

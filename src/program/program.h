@@ -19,10 +19,12 @@ State& state();
 void InitModules();
 // Applies the command line; may end in the "Too many parameters" report.
 void EvaluateCommandLine(const std::vector<std::string>& args);
+// Returns when the user leaves with "Avsluta" or Alt-X.
 void MainMenu();
+// The trace file closed, the file history stored.
 void Shutdown();
-// Start-up, main menu, shutdown. Ends through the orderly stop.
-void RunProgram(const std::vector<std::string>& args);
+// Start-up, main menu, shutdown; returns the exit code, with the screen as the program found it.
+int RunProgram(const std::vector<std::string>& args);
 // Gives the batch options the program's start-up and the channel plan printout.
 void InstallBatchServices();
 

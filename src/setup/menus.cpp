@@ -335,8 +335,9 @@ void SignaturePrompt() {
     ui::TextWindow(0, 0, 0, 7, ui::Colour::Help);
     const std::string entered = ui::FieldEditor(u.LastLeft + 23, u.LastTop + 6, 16, ui::KindText, s.Signature).text;
     s.Signature = base::TrimText(entered.substr(0, std::min<std::size_t>(entered.size(), 16)));
-  } while (s.Signature.size() < 3);
+  } while (s.Signature.size() < 3 && !ui::Leaving());
   ui::ScreenRestore();
+  if (ui::Leaving()) return;  // Alt-X: no signature, nothing written
   WriteConfig(false);
 }
 

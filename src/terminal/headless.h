@@ -11,7 +11,7 @@
 
 namespace platform {
 
-// Thrown only by the headless host: the scripted run has ended (orderly stop or no more keys).
+// Thrown only by the headless host: the scripted run has ended (the host's stop or no more keys).
 struct HarnessStop {
   int code;
   bool scriptExhausted;

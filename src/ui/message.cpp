@@ -68,7 +68,8 @@ void MessageBox(std::string_view text1, std::string_view text2, unsigned wait, C
     lines = 7;
   }
   TextWindow(0, 0, w + 10, lines, colour);
-  platform::Flush();
+  // A note that shows while work goes on; none once the user is leaving the program.
+  if (!Leaving()) platform::Flush();
   if (wait != 0) {
     WaitKey(wait);
     ScreenRestore();
@@ -127,33 +128,33 @@ void LabelInGap(int k, std::string_view lead, std::string_view label) {
   LabelBox(s.WindowLeft + 2 + static_cast<int>(gap) + std::max(0, (room - box) / 2), s.WindowTop + k - 1, label);
 }
 
-void FatalError(std::string_view module, std::string_view message, uint16_t value) {
-  auto& s = state();
-  int code = 0;
-  if (!module.empty()) {
-    ClearLines(3);
-    s.ScreenLines[0] = "ERROR MESSAGE";
-    s.ScreenLines[2] = base::CenterText("Execution halted due to internal program error", 60);
-    s.ScreenLines[4] = "\xC4";
-    s.ScreenLines[6] = "Module: " + std::string(module.substr(0, 40));
-    s.ScreenLines[8] = "Error message: " + std::string(message.substr(0, 40));
-    s.ScreenLines[9] = "Error value";
-    s.ItemValues[9] = base::FormatNumber("#####", value);
-    TextWindow(0, 0, 0, 10, Colour::Warning);
-    for (;;) {
-      KeyCode k = ReadKeyCode();
-      if (k == KeyBackspace) return;
-      if (k == KeyEnter || k == KeyEsc) break;
-    }
-    // An internal error that ends the program is not a success.
-    code = 1;
-  }
+void RestoreScreen() {
   platform::SetTextAttr(0x07);
   platform::SetCursorShape(platform::CursorShape::Normal);
-  platform::SetTextAttr(s.StartAttr);
+  platform::SetTextAttr(state().StartAttr);
   platform::SetTextWindow(1, 1, platform::kColumns, platform::screen().rows);
   platform::ClearWindow();
-  platform::Terminate(code);
+}
+
+void FatalError(std::string_view module, std::string_view message, uint16_t value) {
+  auto& s = state();
+  ClearLines(3);
+  s.ScreenLines[0] = "ERROR MESSAGE";
+  s.ScreenLines[2] = base::CenterText("Execution halted due to internal program error", 60);
+  s.ScreenLines[4] = "\xC4";
+  s.ScreenLines[6] = "Module: " + std::string(module.substr(0, 40));
+  s.ScreenLines[8] = "Error message: " + std::string(message.substr(0, 40));
+  s.ScreenLines[9] = "Error value";
+  s.ItemValues[9] = base::FormatNumber("#####", value);
+  TextWindow(0, 0, 0, 10, Colour::Warning);
+  for (;;) {
+    const KeyCode k = ReadKeyCode();
+    if (k == KeyBackspace || Leaving()) return;
+    if (k == KeyEnter || k == KeyEsc) break;
+  }
+  RestoreScreen();
+  // An internal error that ends the program is not a success.
+  platform::Terminate(1);
 }
 
 }  // namespace ui

@@ -19,7 +19,11 @@ void LabelBox(int x, int y, std::string_view text);
 // A LabelBox centred in the run of blanks that follows lead in line k (ScreenLines) of the last
 // TextWindow; nothing when the line does not hold lead.
 void LabelInGap(int k, std::string_view lead, std::string_view label);
-// Empty module: the orderly stop. Returns only when the user presses Backspace.
+// The screen as the program found it: the start attribute, the normal cursor, the whole screen
+// as the text window, cleared. The end of a run leaves it so.
+void RestoreScreen();
+// The internal error report. It returns when the user presses Backspace, or chooses to leave
+// (Alt-X), which the caller then unwinds; Enter or Esc end the program with exit code 1.
 void FatalError(std::string_view module, std::string_view message, uint16_t value);
 
 }  // namespace ui

@@ -124,6 +124,7 @@ struct State {
   // Keys. LastKey is the last key read; a menu, pick list or entry returns the key that ended it.
   uint8_t LastKey = KeyNone;
   uint8_t LastChar = 0;
+  bool Leaving = false;  // the user chose to leave the program (Alt-X)
 
   // Nested whole-screen saves.
   int SaveDepth = 0;

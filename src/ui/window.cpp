@@ -120,7 +120,7 @@ void GlobalKeys(KeyCode code) {
       ScreenMenu();
       break;
     case KeyAltX:
-      if (s.hooks.saved() || ConfirmLeaving()) FatalError("", "", 0);
+      if (s.hooks.saved() || ConfirmLeaving()) s.Leaving = true;
       break;
     case KeyCtrlT:
       setup::settings().TraceOn = !setup::settings().TraceOn;
@@ -135,8 +135,18 @@ KeyCode Accept(platform::Key k, KeyCode code) {
   auto& s = state();
   s.LastChar = k.ch == 0 ? k.scan : k.ch;
   GlobalKeys(code);
+  // The key that made the user leave ends what read it, as Esc does.
+  if (s.Leaving) code = KeyEsc;
   s.LastKey = code;
   return code;
+}
+
+// What every read gives while the program is being left.
+KeyCode LeavingKey() {
+  auto& s = state();
+  s.LastChar = 27;
+  s.LastKey = KeyEsc;
+  return KeyEsc;
 }
 
 }  // namespace
@@ -297,6 +307,7 @@ void StatusLine(std::string_view text) {
 }
 
 KeyCode ReadKeyCode() {
+  if (Leaving()) return LeavingKey();
   for (;;) {
     auto k = platform::ReadKey();
     if (!k) continue;
@@ -306,6 +317,7 @@ KeyCode ReadKeyCode() {
 }
 
 KeyCode ReadEditKeyCode() {
+  if (Leaving()) return LeavingKey();
   for (;;) {
     auto k = platform::ReadKey();
     if (!k) continue;
@@ -315,6 +327,7 @@ KeyCode ReadEditKeyCode() {
 }
 
 KeyCode ReadKeyCodeWithin(int ms) {
+  if (Leaving()) return LeavingKey();
   const int64_t deadline = platform::host().nowMs() + ms;
   for (;;) {
     const int64_t left = deadline - platform::host().nowMs();
@@ -325,6 +338,8 @@ KeyCode ReadKeyCodeWithin(int ms) {
     if (code != KeyNone) return Accept(*k, code);
   }
 }
+
+bool Leaving() { return state().Leaving; }
 
 void HelpWindow() {
   auto& s = state();

@@ -74,8 +74,7 @@ TEST_F(ProgramTest, StartUpRegistersModulesInOrder) {
 TEST_F(ProgramTest, WelcomeTimesOutThenMainMenuThenAvsluta) {
   pause(15100);
   keys("a");
-  EXPECT_TRUE(run([] { program::RunProgram({}); }));
-  EXPECT_EQ(stopCode, 0);
+  EXPECT_FALSE(run([] { EXPECT_EQ(program::RunProgram({}), 0); }));
 }
 
 TEST_F(ProgramTest, MainMenuScreen) {

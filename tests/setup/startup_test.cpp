@@ -37,8 +37,7 @@ TEST_F(StartUpTest, FirstStartAsksForTheSignatureAndTheNextGoesStraightOn) {
   text("Kalle");
   keys("Enter");
   keys("Enter a");  // the welcome screen, Avsluta
-  EXPECT_TRUE(run([] { program::RunProgram({}); }));
-  EXPECT_EQ(stopCode, 0);
+  EXPECT_FALSE(run([] { EXPECT_EQ(program::RunProgram({}), 0); }));
   EXPECT_TRUE(seen("To personalize your copy of the R40 program, enter"));
   EXPECT_NE(cfg("R40.CFG").find("O:01  Egen signatur:         Kalle\r\n"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(root / "SETUP" / "VELK.CFG"));
@@ -46,7 +45,7 @@ TEST_F(StartUpTest, FirstStartAsksForTheSignatureAndTheNextGoesStraightOn) {
   restart();
   const std::size_t from = host.frames().size();
   keys("Enter a");
-  EXPECT_TRUE(run([] { program::RunProgram({}); }));
+  EXPECT_FALSE(run([] { EXPECT_EQ(program::RunProgram({}), 0); }));
   EXPECT_FALSE(shownSince(from, "To personalize"));
   EXPECT_EQ(setup::settings().Signature.str(), "Kalle");
 }
@@ -61,7 +60,7 @@ TEST_F(StartUpTest, HistoryStartFileAndTheHistoryStoredAtShutdown) {
   text("XX");
   keys("Enter Esc");
   keys("a");  // Avsluta
-  EXPECT_TRUE(run([] { program::RunProgram({}); }));
+  EXPECT_FALSE(run([] { EXPECT_EQ(program::RunProgram({}), 0); }));
   EXPECT_EQ(files::state().CurrentName.str(), "BASE12");
 
   const std::string saved = cfg("R40.CFG");
@@ -76,13 +75,13 @@ TEST_F(StartUpTest, HistoryStartFileAndTheHistoryStoredAtShutdown) {
   restart();
   putCfg("R40.CFG", Lines({"O:01  Egen signatur:         SIG"}));
   keys("Enter a");
-  EXPECT_TRUE(run([] { program::RunProgram({}); }));
+  EXPECT_FALSE(run([] { EXPECT_EQ(program::RunProgram({}), 0); }));
   EXPECT_EQ(cfg("R40.CFG"), Lines({"O:01  Egen signatur:         SIG"}));
   restart();
   putCfg("R40.CFG", Lines({"F:03  Spara filhistorik:     Yes", "O:01  Egen signatur:         SIG"}));
   const std::size_t from = host.frames().size();
   keys("Enter a");
-  EXPECT_TRUE(run([] { program::RunProgram({}); }));
+  EXPECT_FALSE(run([] { EXPECT_EQ(program::RunProgram({}), 0); }));
   EXPECT_FALSE(shownSince(from, "Can't find"));
 }
 
@@ -96,7 +95,7 @@ TEST_F(StartUpTest, TraceDeviceBeforeABadEntryIsOpenedAtStart) {
   text("42");
   pause(100);       // typed after the write: an Esc waiting at it would cancel it
   keys("Esc a f");  // leave it, Avsluta without saving
-  EXPECT_TRUE(run([] { program::RunProgram({}); }));
+  EXPECT_FALSE(run([] { EXPECT_EQ(program::RunProgram({}), 0); }));
   EXPECT_EQ(get("lpt1.out"), Lines({"A=0000,D=42;"}));
   EXPECT_FALSE(seen("FELMEDDELANDE"));
 }
@@ -125,7 +124,7 @@ TEST_F(StartUpTest, LongSetupFolderAndHostStartPath) {
     put(start.substr(root.string().size() + 1), "#1,RT1,1FFF,FF,2,A,004\r\n#2,2026-12-01,SIG,Lang\r\nS1040010AA41\r\n");
     std::ofstream(c.folder / "R40.CFG", std::ios::binary) << Lines({"O:01  Egen signatur:         SIG"});
     keys("Enter a");
-    EXPECT_TRUE(run([&] { program::RunProgram({start}); }));
+    EXPECT_FALSE(run([&] { EXPECT_EQ(program::RunProgram({start}), 0); }));
     EXPECT_EQ(files::state().CurrentPath.str(), start);
     EXPECT_EQ(files::state().FileRevision, 4);
     EXPECT_EQ(prom::READ_DEC(0x10, 2), "AA");
@@ -157,9 +156,36 @@ TEST_F(StartUpTest, TraceFileIsClosedAtShutdown) {
   keys("Enter");                  // the welcome screen
   keys("i t Up Enter Enter Esc");  // Inställningar, Trace destination FILE, OK, leave
   keys("a");
-  EXPECT_TRUE(run([] { program::RunProgram({}); }));
+  EXPECT_FALSE(run([] { EXPECT_EQ(program::RunProgram({}), 0); }));
   EXPECT_EQ(get("TRACE.TXT"), Lines({"TA:QNBTEST;"}));
   EXPECT_EQ(platform::OpenFileCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Alt-X deep in a screen leaves without the save question and without the shutdown, so the
+// configuration file stays as it was; the run still comes back with exit code 0.
+TEST_F(StartUpTest, AltXUnwindsWithoutTheShutdown) {
+  const std::string before = Lines({"F:03  Spara filhistorik:     Yes", "O:01  Egen signatur:         SIG"});
+  putCfg("R40.CFG", before);
+  keys("Enter h");  // the welcome screen, the hex editor
+  text("42");
+  keys("F2 AltX J");  // a cell changed; in the Go To entry Alt-X, answered yes
+  EXPECT_FALSE(run([] { EXPECT_EQ(program::RunProgram({}), 0); }));
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_FALSE(prom::state().Saved);
+  EXPECT_FALSE(seen("Återgå till huvudmenyn"));
+  EXPECT_EQ(cfg("R40.CFG"), before);
+  for (int y = 1; y <= 25; ++y) EXPECT_EQ(row(y), std::string(80, ' ')) << y;
+
+  // At the signature prompt of a first start: nothing asked again, nothing written.
+  restart();
+  std::filesystem::remove(root / "SETUP" / "R40.CFG");
+  keys("AltX");
+  EXPECT_FALSE(run([] { EXPECT_EQ(program::RunProgram({}), 0); }));
+  EXPECT_FALSE(std::filesystem::exists(root / "SETUP" / "R40.CFG"));
 }
 
 }  // namespace

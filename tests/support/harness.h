@@ -28,7 +28,8 @@ class ScreenTest : public ::testing::Test {
   void text(std::string_view utf8);
   void pause(int ms) { host.pause(ms); }
 
-  // Runs fn; returns true when it ended by the orderly stop (exit code in stopCode).
+  // Runs fn; returns true when the host ended the run (the fatal error report's stop; exit code
+  // in stopCode). A program that is left returns from RunProgram instead.
   // Fails the test when the key script ran out.
   bool run(const std::function<void()>& fn);
 

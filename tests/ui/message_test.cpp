@@ -123,29 +123,24 @@ TEST_F(Message, FatalErrorReportAndBackspace) {
 TEST_F(Message, FatalErrorEndsTheProgram) {
   auto& s = ui::state();
   s.StartAttr = 0x1F;
-  const struct {
-    const char* module;
-    const char* keys;
-    int code;
-  } cases[] = {
-      {"PickList", "Enter", 1},  // an internal error is not a success
-      {"PickList", "F2 Esc", 1},
-      {"", "", 0},               // the orderly stop: no window, no key
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.keys);
+  // An internal error is not a success: exit code 1.
+  for (const char* keyed : {"Enter", "F2 Esc"}) {
+    SCOPED_TRACE(keyed);
     ui::DrawDesktop();
     stopCode = -1;
-    keys(c.keys);
-    const int flushes = host.flushes();
-    EXPECT_TRUE(run([&] { ui::FatalError(c.module, "Minnesbrist", 1); }));
-    EXPECT_EQ(stopCode, c.code);
-    EXPECT_EQ(host.flushes() > flushes, c.code != 0);  // the orderly stop shows no window
+    keys(keyed);
+    EXPECT_TRUE(run([&] { ui::FatalError("PickList", "Minnesbrist", 1); }));
+    EXPECT_EQ(stopCode, 1);
     for (int y = 1; y <= 25; ++y) EXPECT_EQ(row(y), std::string(80, ' ')) << y;
     EXPECT_EQ(attr(40, 12), 0x1F);
     EXPECT_EQ(platform::screen().textAttr, 0x1F);
     EXPECT_EQ(platform::screen().cursor, platform::CursorShape::Normal);
   }
+  // Alt-X in the report leaves the program in order: the report returns and the caller unwinds.
+  keys("AltX");
+  EXPECT_FALSE(run([&] { ui::FatalError("PickList", "Minnesbrist", 1); }));
+  EXPECT_TRUE(ui::Leaving());
+  EXPECT_NE(dump().find("Module: PickList"), std::string::npos);
 }
 
 TEST_F(Message, LabelBoxTakesTheBackground) {

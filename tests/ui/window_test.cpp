@@ -253,21 +253,30 @@ TEST_F(Window, CtrlTSwitchesTheTraceIndicator) {
   EXPECT_EQ(row(25), std::string(80, ' '));
 }
 
+// Leaving reads as Esc, there and in every read after it, which reads no key: each screen closes
+// as on Esc until the run is back in main.
 TEST_F(Window, AltXLeavesWhenSavedOrConfirmed) {
   auto& s = ui::state();
   keys("AltX");
-  EXPECT_TRUE(run([] { ui::ReadKeyCode(); }));
-  EXPECT_EQ(stopCode, 0);
+  EXPECT_FALSE(run([] { EXPECT_EQ(ui::ReadKeyCode(), ui::KeyEsc); }));
+  EXPECT_TRUE(ui::Leaving());
+  EXPECT_FALSE(run([] {
+    EXPECT_EQ(ui::ReadKeyCode(), ui::KeyEsc);
+    EXPECT_EQ(ui::ReadEditKeyCode(), ui::KeyEsc);
+    EXPECT_EQ(ui::ReadKeyCodeWithin(1000), ui::KeyEsc);
+  }));
+  EXPECT_EQ(s.LastKey, ui::KeyEsc);
 
   s.hooks.saved = [] { return false; };
   for (const char* answer : {"J", "Up Enter"}) {
     SCOPED_TRACE(answer);
-    stopCode = -1;
+    s.Leaving = false;
     keys("AltX");
     keys(answer);
-    EXPECT_TRUE(run([] { ui::ReadKeyCode(); }));
-    EXPECT_EQ(stopCode, 0);
+    EXPECT_FALSE(run([] { EXPECT_EQ(ui::ReadKeyCode(), ui::KeyEsc); }));
+    EXPECT_TRUE(ui::Leaving());
   }
+  s.Leaving = false;
 
   // Answered no: the caller gets KeyAltX back and the screen as it was.
   ui::DrawDesktop();
