@@ -92,28 +92,22 @@ void ConClear() {
 
 // ---- output ----
 
-void Send(std::string_view bytes) {
+[[nodiscard]] platform::IoCode Send(std::string_view bytes) {
   auto& s = state();
   if (Preview()) {
     ConWrite(bytes);
-    s.LastOutput = platform::kIoOk;
-    return;
+    return platform::kIoOk;
   }
-  if (bytes.empty()) {
-    s.LastOutput = platform::kIoOk;
-    return;
-  }
-  if (s.JobDest == kFile && s.FileSink) {
-    s.LastOutput = s.FileSink(bytes);
-    return;
-  }
-  s.LastOutput = s.OutOpen ? platform::WriteBytes(s.Out, bytes) : platform::kFileNotOpen;
+  if (bytes.empty()) return platform::kIoOk;
+  if (s.JobDest == kFile && s.FileSink) return s.FileSink(bytes);
+  return s.OutOpen ? platform::WriteBytes(s.Out, bytes) : platform::kFileNotOpen;
 }
 
-void OpenDestination() {
+[[nodiscard]] platform::IoCode OpenDestination() {
   auto& s = state();
-  s.LastOutput = platform::OpenDevice(s.Out, setup::kDestNames[s.JobDest]);
-  s.OutOpen = s.LastOutput == platform::kIoOk;
+  const platform::IoCode code = platform::OpenDevice(s.Out, setup::kDestNames[s.JobDest]);
+  s.OutOpen = code == platform::kIoOk;
+  return code;
 }
 
 void ShowCounter(int line, int value) {
@@ -226,7 +220,6 @@ void BeginPrint() {
   s.JobType = set.PrinterType < 3 ? set.PrinterType : uint8_t{kNone};
   s.Out = {};
   s.OutOpen = false;
-  s.LastOutput = platform::kIoOk;
   s.InHeader = s.NoPageBreak = false;
   s.ProgressTop = 0;
   // A page shorter than its own header would never end; the settings menu repairs it the same way.
@@ -268,8 +261,7 @@ void BeginPrint() {
       return;
     }
     default:
-      OpenDestination();
-      CheckPrintError();
+      CheckPrintError(OpenDestination());
       if (s.JobDest != kNul) PrintRaw("\r" + setupCodes);
       return;
   }
@@ -286,14 +278,12 @@ void PrintLine(std::string_view text) {
     ++s.LineNo;  // the line that did not fit counts on the new page
   }
   ShowCounter(5, s.LineNo);
-  if (Preview()) {
-    Send(base::PadLeft(std::to_string(s.PageNo), 2) + base::PadLeft(std::to_string(s.LineNo), 4) + " \xB3" +
-         std::string(text) + "\r\n");
-  } else {
-    Send(std::string(set.LeftMargin, ' ') + std::string(text) + std::string(ControlEntry(kLineEnd)));
-  }
+  const platform::IoCode sent =
+      Preview() ? Send(base::PadLeft(std::to_string(s.PageNo), 2) + base::PadLeft(std::to_string(s.LineNo), 4) +
+                       " \xB3" + std::string(text) + "\r\n")
+                : Send(std::string(set.LeftMargin, ' ') + std::string(text) + std::string(ControlEntry(kLineEnd)));
   platform::Flush();
-  CheckPrintError();
+  CheckPrintError(sent);
 }
 
 void PrintFramed(int entry, std::string_view text) {
@@ -303,8 +293,7 @@ void PrintFramed(int entry, std::string_view text) {
 void PrintRaw(std::string_view text) {
   text = text.substr(0, 80);
   if (state().PrintAbort) return;
-  Send(text);
-  CheckPrintError();
+  CheckPrintError(Send(text));
 }
 
 void PrintBlankLines(int n) {
@@ -313,12 +302,12 @@ void PrintBlankLines(int n) {
 
 void FormFeed() {
   if (state().PrintAbort) return;
-  Send(ControlEntry(kFormFeed));
+  const platform::IoCode sent = Send(ControlEntry(kFormFeed));
   if (Preview()) {
     platform::Delay(500);
     ConClear();
   }
-  CheckPrintError();
+  CheckPrintError(sent);
 }
 
 void EjectAndReset() {
@@ -376,10 +365,7 @@ void EndPrint() {
     platform::SetSmallFont(false);
     ui::DrawDesktop();
   } else {
-    if (!s.PrintAbort) {
-      Send(ControlEntry(kReset));
-      CheckPrintError();
-    }
+    if (!s.PrintAbort) CheckPrintError(Send(ControlEntry(kReset)));
     if (!s.PrintAbort) PrintRaw(resetCodes);
   }
   s.ProgressTop = 0;
@@ -413,10 +399,9 @@ void EndPrint() {
   }
 }
 
-void CheckPrintError() {
+void CheckPrintError(platform::IoCode output) {
   auto& s = state();
-  if (s.LastOutput != platform::kIoOk) s.PrintAbort = true;
-  s.LastOutput = platform::kIoOk;
+  if (output != platform::kIoOk) s.PrintAbort = true;
   if (platform::KeyAvailable()) {
     const auto k = platform::ReadKey(0);
     if (k && k->ch == 27) s.PrintAbort = true;
@@ -432,8 +417,7 @@ void CheckPrintError() {
     // An open handle always resumes; what the device does next, the next output tells.
     (void)platform::ResumeDevice(s.Out);
   } else if (IsDevice(s.JobDest)) {
-    OpenDestination();
-    s.LastOutput = platform::kIoOk;  // the next output tells
+    (void)OpenDestination();  // the next output tells
   }
 }
 

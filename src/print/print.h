@@ -66,7 +66,6 @@ struct State {
   bool OutOpen = false;
   uint8_t JobDest = kNul;
   uint8_t JobType = kNone;
-  platform::IoCode LastOutput = platform::kIoOk;  // code of the last output operation
   bool InHeader = false;    // a page header is printing: no new page inside it
   bool NoPageBreak = false;  // label rows: a full page never starts a page header
   int ProgressTop = 0;      // screen row of the progress window's title line; 0: none shown
@@ -103,8 +102,9 @@ void EjectAndReset();
 void NextCopy();
 void PageHeader();
 void EndPrint();
-// After every output: an output failure or Esc asks the user to continue (Enter) or cancel (Esc).
-void CheckPrintError();
+// After every output, given its code: a failure or Esc asks the user to continue (Enter) or
+// cancel (Esc).
+void CheckPrintError(platform::IoCode output);
 void PrintProgressWindow();
 // Runs a dialog in the middle of a job (the hex dump's limits): the progress window, or the
 // screen preview with its font and output window, is as it was afterwards.
