@@ -28,7 +28,7 @@ void UpdateFileId() {
   if (!s.SaveFileHistory) return;
   std::string key = base::PadRight(f.CurrentName + "." + f.FileExtension, 14);
   auto& h = s.FileHistory;  // slots 1..9 shown, slot 10 is overflow
-  std::array<platform::Text<60>, 11> slots{};
+  std::array<platform::CutText<60>, 11> slots{};
   for (int i = 1; i <= 9; ++i) slots[i] = h[i];
   int reuse = 0;
   for (int i = 1; i <= 9; ++i)

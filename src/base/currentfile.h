@@ -9,12 +9,12 @@
 
 namespace files {
 
-using platform::Text;
+using platform::CutText;
 
 struct CommentEntry {
-  Text<10> Date;
-  Text<16> Name;
-  Text<64> Comment;
+  CutText<10> Date;
+  CutText<16> Name;
+  CutText<64> Comment;
 };
 
 // What a save needs of the file picker. The program points it at the picker's own routine at
@@ -24,17 +24,17 @@ struct Hooks {
 };
 
 struct State {
-  Text<8> CurrentName = "NONAME";
-  Text<3> FileExtension = "R40";
+  CutText<8> CurrentName = "NONAME";
+  CutText<3> FileExtension = "R40";
   platform::PathText CurrentPath;  // a DOS path, or a host path of any length
-  Text<8> SavedName;
+  CutText<8> SavedName;
   char PromRevision = 'A';
   uint16_t FileRevision = 1;
-  Text<80> FileComment;
+  CutText<80> FileComment;
   std::array<CommentEntry, 21> CommentTable{};  // entries 1..20; 1 is the file comment
   uint8_t CommentCount = 0;
-  Text<100> ExtraText4, ExtraText5;
-  Text<18> FileId;
+  CutText<100> ExtraText4, ExtraText5;
+  CutText<18> FileId;
   bool HasChangeNotes = false;  // the last load read change notes (comment lines after the first)
   Hooks hooks;
 };

@@ -9,7 +9,7 @@
 namespace base {
 
 struct Modules {
-  std::array<platform::Text<20>, 18> Registry{};  // lines 1..17
+  std::array<platform::CutText<20>, 18> Registry{};  // lines 1..17
   uint8_t Count = 1;                              // the next free line
 };
 Modules& modules();

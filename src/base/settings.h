@@ -8,7 +8,7 @@
 
 namespace setup {
 
-using platform::Text;
+using platform::CutText;
 
 // Destinations, printer types and character sets are indexes into these name tables.
 inline constexpr const char* kDestNames[8] = {"NUL ", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "CON ", "FILE"};
@@ -22,8 +22,8 @@ struct Settings {
   uint8_t PrintLanguage = 0;
   uint8_t PrinterType = 2;
   uint8_t Charset = 0;
-  Text<38> SetupString = "\\027E";
-  Text<38> ResetString;
+  CutText<38> SetupString = "\\027E";
+  CutText<38> ResetString;
   uint8_t PageLength = 64;
   uint8_t Printer1 = 2;
   uint8_t Printer2 = 0;
@@ -31,45 +31,45 @@ struct Settings {
   uint8_t PrintDest2 = 7;
   bool LongChecksum = false;
   platform::PathText AutostartFile;
-  Text<79> DefaultFolder = "C:\\";
+  CutText<79> DefaultFolder = "C:\\";
   bool SaveFileHistory = false;
-  Text<79> PrintFolder = "C:\\";
-  Text<12> FileFilter = "*.R40";
+  CutText<79> PrintFolder = "C:\\";
+  CutText<12> FileFilter = "*.R40";
   bool ShowExtraComments = true;
   // A bare name (no drive or folder), as the default, lies in the SetupFolder when it is used.
   platform::PathText LogFileName = "HISTORY.LOG";
-  Text<79> ExportFolder = "C:\\";
-  Text<79> TraceFolder = "C:\\";
-  Text<79> TempFolder = "C:\\";
-  Text<79> ImportFolder = "C:\\";
+  CutText<79> ExportFolder = "C:\\";
+  CutText<79> TraceFolder = "C:\\";
+  CutText<79> TempFolder = "C:\\";
+  CutText<79> ImportFolder = "C:\\";
   bool CompressFiles = false;
   uint8_t BackChar = 0xB1;
   bool Sound = false;
   bool Relief = true;
-  std::array<Text<60>, 10> FileHistory{};  // entries 1..9; index 0 unused
-  Text<16> Signature;
+  std::array<CutText<60>, 10> FileHistory{};  // entries 1..9; index 0 unused
+  CutText<16> Signature;
   uint8_t TraceDest = 0;
-  Text<16> TracePrefix;
+  CutText<16> TracePrefix;
   bool PromInfoPrintout = true;
-  Text<4> ZPosition;
-  Text<16> PromType;
-  Text<18> PartNo;
+  CutText<4> ZPosition;
+  CutText<16> PromType;
+  CutText<18> PartNo;
   // The device programmer's name for the chip; empty: the PROM type.
-  Text<80> ProgDevice;
+  CutText<80> ProgDevice;
   // Not stored in the configuration file.
   uint8_t Copies = 1;
-  Text<35> DocNo1, DocNo2;
+  CutText<35> DocNo1, DocNo2;
   uint8_t ScreenLanguage = 0;
   char DriveLetter = 'C';
-  Text<4> HexPrintStart = "0000";
-  Text<4> HexPrintEnd = "1FFF";
+  CutText<4> HexPrintStart = "0000";
+  CutText<4> HexPrintEnd = "1FFF";
   bool TraceOn = false;
 };
 
 // The program's module name, "R40" at run time.
 struct State {
   Settings settings;
-  Text<8> ProgramName = "R40";
+  CutText<8> ProgramName = "R40";
 };
 
 inline State& state() {

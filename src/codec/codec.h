@@ -17,7 +17,7 @@
 
 namespace files::codec {
 
-using platform::Text;
+using platform::CutText;
 
 inline constexpr std::string_view kTrailer = "S9030000FC";
 inline constexpr std::size_t kMaxLine = hexrecord::kMaxLine;
@@ -36,8 +36,8 @@ struct FileInfo {
   uint8_t PrintLanguage = 0;  // 1: the header's field 13 is "E"
   std::array<CommentEntry, kMaxComments + 1> CommentTable{};  // entries 1..20
   uint8_t CommentCount = 0;
-  Text<80> FileComment;  // the comment of entry 1
-  Text<100> ExtraText4, ExtraText5;
+  CutText<80> FileComment;  // the comment of entry 1
+  CutText<100> ExtraText4, ExtraText5;
   bool HasChangeNotes = false;  // entries after the first were read
 };
 

@@ -20,11 +20,11 @@ inline constexpr std::size_t kReadPiece = 16 * 1024;
 inline constexpr std::size_t kWritePiece = 8 * 1024;
 
 struct ExportState {
-  platform::Text<3> SRecordExtension = "MOT";
-  platform::Text<3> BinaryExtension = "BIN";
-  platform::Text<3> PlanExtension = "CSV";
-  platform::Text<79> BinaryExportPath;
-  platform::Text<79> BinaryImportPath;
+  platform::CutText<3> SRecordExtension = "MOT";
+  platform::CutText<3> BinaryExtension = "BIN";
+  platform::CutText<3> PlanExtension = "CSV";
+  platform::CutText<79> BinaryExportPath;
+  platform::CutText<79> BinaryImportPath;
 };
 ExportState& exportState();
 

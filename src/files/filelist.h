@@ -14,7 +14,7 @@
 
 namespace files {
 
-using platform::Text;
+using platform::CutText;
 
 enum EntryKind : uint8_t {
   kEntryDrives = 0,
@@ -25,7 +25,7 @@ enum EntryKind : uint8_t {
 };
 
 struct FileEntry {
-  Text<12> Name;  // as the directory spells it; "Drives" for the drives entry
+  CutText<12> Name;  // as the directory spells it; "Drives" for the drives entry
   uint8_t Kind = kEntryEmpty;
   bool Marked = false;  // marked for batch printing
   int64_t Size = 0;     // files: size and modification time from the directory entry
@@ -59,12 +59,12 @@ struct PickerState {
   int CursorCol = 1;
   int CursorRow = 2;
   // Folder and mask the list was last read for.
-  Text<79> ListFolder;
-  Text<12> ListMask;
-  Text<16> DiskLabel;
-  Text<16> SearchText;
+  CutText<79> ListFolder;
+  CutText<12> ListMask;
+  CutText<16> DiskLabel;
+  CutText<16> SearchText;
   // Drive list texts of A: and B:, replaced by their labels while such a drive is in use.
-  std::array<Text<16>, 2> FloppyTexts = {Text<16>("A: Floppy drive"), Text<16>("B: Floppy drive")};
+  std::array<CutText<16>, 2> FloppyTexts = {CutText<16>("A: Floppy drive"), CutText<16>("B: Floppy drive")};
 };
 PickerState& pickerState();
 

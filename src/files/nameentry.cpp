@@ -11,7 +11,7 @@
 
 namespace files {
 
-FileName FileNameEntry(platform::Text<79>& folder, platform::Text<8>& name, platform::Text<3>& extension) {
+FileName FileNameEntry(platform::CutText<79>& folder, platform::CutText<8>& name, platform::CutText<3>& extension) {
   auto& ui = ui::state();
   ui::ScreenSave();
   uint8_t choice = 4;

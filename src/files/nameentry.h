@@ -14,6 +14,6 @@ struct FileName {
 };
 
 // Edits the caller's folder, name and extension in place.
-FileName FileNameEntry(platform::Text<79>& folder, platform::Text<8>& name, platform::Text<3>& extension);
+FileName FileNameEntry(platform::CutText<79>& folder, platform::CutText<8>& name, platform::CutText<3>& extension);
 
 }  // namespace files

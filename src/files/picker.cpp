@@ -136,7 +136,7 @@ std::string ChosenPath(const std::string& dir, std::string_view name) {
 // Enter on entry e of the list of folder: the drive list, the parent folder or the chosen
 // folder becomes folder (kPickDrives, kPickParent, kPickFolder); a file gives its path
 // (kPickFile), left empty when the path would be too long (the user has been told).
-int EnterEntry(const FileEntry& e, platform::Text<79>& folder, std::string& path) {
+int EnterEntry(const FileEntry& e, platform::CutText<79>& folder, std::string& path) {
   const std::string dir = base::EnsureBackslash(folder);
   switch (e.Kind) {
     case kEntryDrives:
@@ -316,7 +316,7 @@ int FilePicker(bool markMode) {
   return kPickFile;
 }
 
-std::string ImportPicker(platform::Text<79>& folder, std::string_view mask, bool& leave) {
+std::string ImportPicker(platform::CutText<79>& folder, std::string_view mask, bool& leave) {
   PickerState& p = pickerState();
   leave = false;
   p.ListPage = 0;
@@ -350,7 +350,7 @@ std::string ImportPicker(platform::Text<79>& folder, std::string_view mask, bool
   }
 }
 
-void DriveList(platform::Text<79>& folder) {
+void DriveList(platform::CutText<79>& folder) {
   auto& u = ui::state();
   PickerState& p = pickerState();
   ui::ClearLines(3);

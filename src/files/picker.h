@@ -25,7 +25,7 @@ int FilePicker(bool markMode);
 // The picker for the binary import, on folder (changed in place) and mask. The path of the
 // chosen file, or empty: leave is then set when the user left (Esc or the leave cell) and clear
 // when the picker only walked to another folder or drive.
-std::string ImportPicker(platform::Text<79>& folder, std::string_view mask, bool& leave);
+std::string ImportPicker(platform::CutText<79>& folder, std::string_view mask, bool& leave);
 
 // Reads folder + "*.*" for the folders and folder + mask + FileExtension for the files, sorts
 // the files and shows the page ListPage. A folder that cannot be read is reported; the list then
@@ -36,7 +36,7 @@ void SortFiles();
 void ShowFileList(std::string_view folder, std::string_view mask, int page);
 
 // The drive list; Enter makes the chosen drive's root the folder.
-void DriveList(platform::Text<79>& folder);
+void DriveList(platform::CutText<79>& folder);
 // DiskLabel for the drive of folder (DefaultFolder when empty); "No label" when it has none.
 void ReadDiskLabel(std::string_view folder = {});
 void FileInfoWindow(std::string_view path);

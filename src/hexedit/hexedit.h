@@ -11,7 +11,7 @@
 
 namespace hexedit {
 
-using platform::Text;
+using platform::CutText;
 
 struct State {
   // Kept between visits of the editor.
@@ -21,13 +21,13 @@ struct State {
   // The block's limits; their texts are the settings HexPrintStart and HexPrintEnd.
   uint16_t BlockStart = 0, BlockEnd = 0;
   uint16_t CursorAddress = 0;
-  Text<4> DestText = "0000";  // copy destination, follows the cursor
+  CutText<4> DestText = "0000";  // copy destination, follows the cursor
   bool RedrawPage = false;
-  Text<2> GoToText = "00";
-  Text<8> BlockName = "TEMP";
-  Text<3> BlockExtension = "HEX";
-  Text<48> SearchText;         // the last search, as typed after F3
-  Text<4> JumpText = "0000";   // the last address typed after F5
+  CutText<2> GoToText = "00";
+  CutText<8> BlockName = "TEMP";
+  CutText<3> BlockExtension = "HEX";
+  CutText<48> SearchText;         // the last search, as typed after F3
+  CutText<4> JumpText = "0000";   // the last address typed after F5
   History Edits;               // undo, redo and the changed cells
   bool ImageReplaced = false;  // a new PROM was made: the history and the changed cells go
 

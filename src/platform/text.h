@@ -96,38 +96,39 @@ std::optional<std::string> HostToCp437(std::string_view utf8);
 // signs (ESC shows as "←"), C1 controls and bytes that are not UTF-8 become U+FFFD; the rest stays.
 std::string VisibleHostText(std::string_view utf8);
 
-// A text field with a maximum length: every assignment cuts a longer value.
+// A text field with a maximum length: every assignment cuts a longer value to N, as the field
+// is specified to; where a value must never be cut, check it before.
 template <std::size_t N>
-class Text;
+class CutText;
 
 // The longest host path (PATH_MAX less its terminating zero). A field that may hold a host path
 // (a setup folder, a name built on it, a start file given on the command line) keeps this much;
 // DOS paths a user types or browses keep their 79 characters wherever they are checked.
 inline constexpr std::size_t kMaxHostPath = 4095;
-using PathText = Text<kMaxHostPath>;
+using PathText = CutText<kMaxHostPath>;
 
 template <std::size_t N>
-class Text {
+class CutText {
  public:
-  Text() = default;
-  Text(std::string_view v) : s_(v.substr(0, std::min(v.size(), N))) {}
-  Text(const std::string& v) : Text(std::string_view(v)) {}
-  Text(const char* v) : Text(std::string_view(v)) {}
-  Text& operator=(std::string_view v) {
+  CutText() = default;
+  CutText(std::string_view v) : s_(v.substr(0, std::min(v.size(), N))) {}
+  CutText(const std::string& v) : CutText(std::string_view(v)) {}
+  CutText(const char* v) : CutText(std::string_view(v)) {}
+  CutText& operator=(std::string_view v) {
     s_.assign(v.substr(0, std::min(v.size(), N)));
     return *this;
   }
-  Text& operator=(const std::string& v) { return *this = std::string_view(v); }
-  Text& operator=(const char* v) { return *this = std::string_view(v); }
+  CutText& operator=(const std::string& v) { return *this = std::string_view(v); }
+  CutText& operator=(const char* v) { return *this = std::string_view(v); }
   operator std::string_view() const { return s_; }
   const std::string& str() const { return s_; }
   std::size_t size() const { return s_.size(); }
   bool empty() const { return s_.empty(); }
   char operator[](std::size_t i) const { return s_[i]; }
   static constexpr std::size_t capacity() { return N; }
-  friend bool operator==(const Text& a, std::string_view b) { return a.s_ == b; }
-  friend std::string operator+(const Text& a, std::string_view b) { return a.s_ + std::string(b); }
-  friend std::string operator+(std::string_view a, const Text& b) { return std::string(a) + b.s_; }
+  friend bool operator==(const CutText& a, std::string_view b) { return a.s_ == b; }
+  friend std::string operator+(const CutText& a, std::string_view b) { return a.s_ + std::string(b); }
+  friend std::string operator+(std::string_view a, const CutText& b) { return std::string(a) + b.s_; }
 
  private:
   std::string s_;

@@ -18,7 +18,7 @@
 
 namespace print {
 
-using platform::Text;
+using platform::CutText;
 
 enum Destination : uint8_t { kNul = 0, kLpt1, kLpt2, kLpt3, kCom1, kCom2, kCon, kFile };
 enum PrinterKind : uint8_t { kNone = 0, kEpson, kHpLaser };
@@ -57,8 +57,8 @@ struct State {
   uint8_t PageTotal = 0;
   uint8_t CopyNo = 0;
   uint8_t LabelCount = 0;
-  Text<255> PrintFileName;
-  Text<3> PrintExtension = "TXT";  // proposed for printouts to a file
+  CutText<255> PrintFileName;
+  CutText<3> PrintExtension = "TXT";  // proposed for printouts to a file
   bool BatchRunning = false;
 
   // The running job.

@@ -89,7 +89,7 @@ void WriteIdBlock(uint16_t address, const IdBlockInfo& file) {
   if (!FillRange(address, last, s.ErasedText)) return;
 
   // Rows 1..16 of the block; a row's text is cut as a screen line would be.
-  std::array<Text<80>, 17> lines{};
+  std::array<CutText<80>, 17> lines{};
   lines[1] = std::string(file.CurrentName) + ".HEX;" + base::TrimText(base::FormatNumber("###", file.FileRevision));
   lines[3] = file.FileComment.substr(0, std::min(file.FileComment.size(), kMaxRowText));
   lines[7] = "Program:        ";

@@ -102,7 +102,7 @@ bool MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, boo
   State& s = state();
   // Every access goes through Cell(), which checks the address against the cells.
   const uint16_t last = HTOD(end);
-  const uint8_t erasedByte = static_cast<uint8_t>(HTOD(Text<2>(erased)));
+  const uint8_t erasedByte = static_cast<uint8_t>(HTOD(CutText<2>(erased)));
   s.ImageExists = false;
   const bool taken = take && take->size() == std::size_t{last} + 1;
   const int error = s.Allocate(end, width, erased, std::size_t{last} + 1, fill ? erasedByte : 0, taken ? take : nullptr);

@@ -15,7 +15,7 @@
 
 namespace prom {
 
-using platform::Text;
+using platform::CutText;
 
 // The 16-bit sum that the compensation area brings every PROM to.
 inline constexpr uint16_t kChecksumTarget = 0x5A5A;
@@ -34,10 +34,10 @@ struct CellView {
 struct Image {
   static constexpr int kNoMemory = 8;
 
-  Text<4> PromEndText = "1FFF";
+  CutText<4> PromEndText = "1FFF";
   uint16_t PromEnd = 0;
   uint8_t CellWidth = 2;  // hex digits per cell
-  Text<2> ErasedText = "FF";
+  CutText<2> ErasedText = "FF";
   uint8_t ErasedByte = 0xFF;
   std::vector<uint8_t> cells;  // PromEnd + 1 of them; none when memory ran short
 
@@ -58,11 +58,11 @@ struct State : Image {
   uint8_t LastPage = 0;
   bool ImageExists = false;
   bool Saved = true;
-  Text<4> ChecksumText;  // empty: stale
-  Text<8> FullChecksumText;
+  CutText<4> ChecksumText;  // empty: stale
+  CutText<8> FullChecksumText;
 
   // Last trace line built by WRITE_DEC; the status line shows it while tracing is on.
-  Text<80> TraceLine;
+  CutText<80> TraceLine;
   // Receives every trace line while tracing is on, whatever the destination: it writes the line
   // to a device or the trace file (destinations 1-5 and 7) and checks the output. Returning false
   // drops the cell write (the sink has told the user). Empty: the line only shows on screen.
@@ -70,7 +70,7 @@ struct State : Image {
 
   // Layout of the identification block and the compensation area (set by the radio set-up).
   uint16_t IdBlockAddress = 0x1F00;
-  Text<4> CompensationAreaText = "1E00";
+  CutText<4> CompensationAreaText = "1E00";
   uint16_t ChecksumTarget = kChecksumTarget;
   bool CompensationOn = true;
 

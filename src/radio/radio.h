@@ -10,8 +10,8 @@
 namespace core {
 
 struct RadioType {
-  platform::Text<9> Model;
-  platform::Text<3> Family;
+  platform::CutText<9> Model;
+  platform::CutText<3> Family;
   double BandLow = 0;   // MHz
   double BandHigh = 0;  // MHz
   uint8_t RxSynthAbove = 0;  // 1: the receiver synthesizer runs ReceiverOffset above RX

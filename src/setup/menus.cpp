@@ -66,7 +66,7 @@ std::function<void(int, const std::string&)> EditHere(int maxLength, int kind, a
 }
 
 // A folder ends in "\" unless it is empty or a bare drive.
-std::function<void(int, const std::string&)> EditFolder(platform::Text<79>& folder) {
+std::function<void(int, const std::string&)> EditFolder(platform::CutText<79>& folder) {
   return [&folder](int line, const std::string& label) {
     folder = base::EnsureBackslash(EditAtItem(Place(), line, 79, ui::KindName, folder, label));
   };

@@ -16,8 +16,8 @@ struct Runtime {
   platform::File traceOutput;
   uint8_t openDest = 0;
   // The trace file's name and extension, kept between uses of the name entry.
-  platform::Text<8> TraceFileName = "TRACE";
-  platform::Text<3> TraceFileExtension = "TXT";
+  platform::CutText<8> TraceFileName = "TRACE";
+  platform::CutText<3> TraceFileExtension = "TXT";
 };
 Runtime& runtime();
 

@@ -20,9 +20,9 @@ int SplitToLines(std::string_view text);
 // One line of a menu that both lists and acts. The drawing and the dispatch read the same row,
 // so a line's text, its help and what choosing it does cannot drift apart.
 struct MenuRow {
-  Text<80> text{};                 // "\xC4" a separator; empty on the last row: the leave item
-  Text<40> value{};                // shown in the value column; empty = none
-  Text<80> help{};                 // the line's help text
+  CutText<80> text{};                 // "\xC4" a separator; empty on the last row: the leave item
+  CutText<40> value{};                // shown in the value column; empty = none
+  CutText<80> help{};                 // the line's help text
   bool marked = false;             // the line opens a further menu
   std::function<void()> action{};  // none: choosing the line does nothing
 };

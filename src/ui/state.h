@@ -11,7 +11,7 @@
 
 namespace ui {
 
-using platform::Text;
+using platform::CutText;
 
 enum KeyCode : uint8_t {
   KeyNone = 0,
@@ -98,9 +98,9 @@ constexpr const ColourTable& ColoursOf(ColourSet set) { return kColourSets[stati
 
 struct State {
   // Line tables.
-  std::array<Text<80>, kLines> ScreenLines{};
-  std::array<Text<40>, kLines> ItemValues{};
-  std::array<Text<80>, kLines> HelpLines{};
+  std::array<CutText<80>, kLines> ScreenLines{};
+  std::array<CutText<40>, kLines> ItemValues{};
+  std::array<CutText<80>, kLines> HelpLines{};
   std::bitset<256> DisabledItems, MarkedItems;
   std::array<uint8_t, kLines> HotKeys = [] {
     std::array<uint8_t, kLines> h{};

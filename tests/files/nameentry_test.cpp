@@ -15,9 +15,9 @@ class NameEntry : public ScreenTest {
     ScreenTest::SetUp();
     files::state().CurrentName = "BASE12";
   }
-  platform::Text<79> folder = "C:\\PROM\\";
-  platform::Text<8>& name = files::state().CurrentName;
-  platform::Text<3> ext = "R40";
+  platform::CutText<79> folder = "C:\\PROM\\";
+  platform::CutText<8>& name = files::state().CurrentName;
+  platform::CutText<3> ext = "R40";
   std::string path;
   bool cancelled = false;
   void enter() {

@@ -618,7 +618,7 @@ TEST_F(Picker, APathTooLongIsToldAndNothingIsTaken) {
   EXPECT_EQ(pick(true), files::kPickNothing);
   EXPECT_TRUE(files::MarkedFiles().empty());
 
-  platform::Text<79> importFolder = folder;
+  platform::CutText<79> importFolder = folder;
   bool leave = true;
   std::string path = "?";
   keys("Down Enter");

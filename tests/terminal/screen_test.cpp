@@ -18,7 +18,7 @@ TEST(Cp437, LiteralAndRoundTrip) {
 }
 
 TEST(Text, AssignmentCuts) {
-  platform::Text<16> t = "ABCDEFGHIJKLMNOPQRST";
+  platform::CutText<16> t = "ABCDEFGHIJKLMNOPQRST";
   EXPECT_EQ(t.str(), "ABCDEFGHIJKLMNOP");
   t = "x";
   EXPECT_EQ(t.str(), "x");
