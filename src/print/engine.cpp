@@ -204,6 +204,36 @@ void PrintProgressWindow() {
   platform::Flush();
 }
 
+platform::IoCode CloseWithWait(platform::File& out, uint8_t dest) {
+  // A command that ends at once closes without a window flashing up.
+  constexpr int64_t kShowAfterMs = 150;
+  auto& u = ui::state();
+  const int64_t start = platform::host().nowMs();
+  bool shown = false;
+  const platform::IoCode code = platform::CloseDevice(out, false, [&] {
+    if (!shown && platform::host().nowMs() - start >= kShowAfterMs) {
+      shown = true;
+      ui::ScreenSave();
+      ui::ClearLines(3);
+      u.ScreenLines[0] = " Vänta  --  utskrift pågår..."_cp;
+      u.ScreenLines[2] = "       Destination";
+      u.ItemValues[2] = setup::kDestNames[dest < 8 ? dest : 0];
+      u.ScreenLines[4] = "\xC4";
+      u.ScreenLines[6] = "          för att avbryta"_cp;
+      ui::TextWindow(0, 0, 0, 7, ui::Colour::Note);
+      ui::LabelInGap(6, "", "Esc");
+      platform::Flush();
+    }
+    while (platform::KeyAvailable()) {
+      const auto k = platform::ReadKey(0);
+      if (k && k->ch == 27) return true;
+    }
+    return false;
+  });
+  if (shown) ui::ScreenRestore();
+  return code;
+}
+
 void JobDialog(const std::function<void()>& dialog) {
   ui::ScreenSave();
   dialog();

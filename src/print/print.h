@@ -106,6 +106,11 @@ void EndPrint();
 // cancel (Esc).
 void CheckPrintError(platform::IoCode output);
 void PrintProgressWindow();
+// Closes a printer port or printer command that is no print job's (the trace output). A close
+// that has to wait for the command shows a progress window with the destination and Esc; Esc
+// ends the wait at once, the command ended with its group, and other keys are dropped. The
+// screen is as it was afterwards. The code is CloseDevice's.
+platform::IoCode CloseWithWait(platform::File& out, uint8_t dest);
 // Runs a dialog in the middle of a job (the hex dump's limits): the progress window, or the
 // screen preview with its font and output window, is as it was afterwards.
 void JobDialog(const std::function<void()>& dialog);

@@ -250,6 +250,9 @@ int RunProgram(const std::vector<std::string>& args) {
   if (!ui::Leaving()) MainMenu();
   // Leaving with Alt-X skips the shutdown: no trace file close, no configuration written.
   if (!ui::Leaving()) Shutdown();
+  // A printer command of the trace that does not end is waited for here, with a window and Esc,
+  // not with the screen as it was left.
+  setup::CloseTraceOnLeaving();
   ui::RestoreScreen();
   return 0;
 }

@@ -55,6 +55,9 @@ void FollowTraceDest();
 void StopTrace();
 // Shutdown: the trace file is closed, a failure reported under "TRACE FILE".
 void CloseTraceFile();
+// The program is leaving: a trace device closes without a form feed; a printer command that
+// does not end is waited for with a window where Esc ends it.
+void CloseTraceOnLeaving();
 // The output side of a traced cell write: writes the line to a device or the trace file, then
 // checks the output. False (after the file error window) drops the write.
 bool TraceWrite(std::string_view line);

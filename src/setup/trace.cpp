@@ -21,10 +21,11 @@ using platform::kIoOk;
 
 bool IsDevice(uint8_t dest) { return dest >= 1 && dest <= 5; }
 
-// Closes whatever output is open; a device first gets a form feed. A port that stops draining
-// or a printer command that does not end is given up after the device timeouts, never waited
-// for without end.
-void CloseOutput() {
+// Closes whatever output is open; a device first gets a form feed unless the program is
+// leaving. A port that stops draining or a printer command that does not end is given up after
+// the device timeouts, never waited for without end, and the wait shows the print engine's
+// window, where Esc gives it up at once.
+void CloseOutput(bool formFeed = true) {
   Runtime& rt = runtime();
   if (rt.openDest == 0) return;
   const uint8_t dest = rt.openDest;
@@ -33,14 +34,14 @@ void CloseOutput() {
     (void)files::CloseTextFile(rt.traceOutput, kTraceFileName);  // a failure has been shown
     return;
   }
-  if (const IoCode code = platform::WriteBytes(rt.traceOutput, "\x0C"); code != kIoOk) {
+  if (const IoCode code = formFeed ? platform::WriteBytes(rt.traceOutput, "\x0C") : kIoOk; code != kIoOk) {
     // One window for a failing device, not a second one for its close: what still waits for
     // it is dropped, and a cancelled close gives 0.
     (void)platform::CloseDevice(rt.traceOutput, true);
     files::ReportFileError(code, kDestNames[dest]);
     return;
   }
-  if (const IoCode code = platform::CloseDevice(rt.traceOutput, false); code != kIoOk)
+  if (const IoCode code = print::CloseWithWait(rt.traceOutput, dest); code != kIoOk)
     files::ReportFileError(code, kTraceFileName);
 }
 
@@ -120,6 +121,12 @@ void StopTrace() {
   CloseOutput();
   settings().TraceDest = 0;
   settings().TraceOn = false;
+}
+
+void CloseTraceOnLeaving() {
+  // A trace file is closed by the shutdown; after Alt-X it is let go as it stands (every line
+  // has been flushed).
+  if (IsDevice(runtime().openDest)) CloseOutput(false);
 }
 
 void CloseTraceFile() {

@@ -155,12 +155,14 @@ TEST_F(TraceTest, ADestinationBeforeABadEntryGetsItsOutput) {
 }
 
 // A printer command that takes the lines but never ends is stopped when tracing leaves it, after
-// three device timeouts, and the fault is told.
+// three device timeouts, and the fault is told. Keys typed while the close waits are dropped,
+// and an Esc among them ends the wait at once, the fault then not told.
 TEST_F(TraceTest, LeavingADeviceNeverWaitsForEver) {
   platform::SetDeviceTimeout(200);
   platform::state().env["VELK_LPT1"] = "|sleep 30";
   choose("Down Enter");
   write(0x0100, "42");
+  pause(1);  // typed once the close has given up
   keys("Enter");  // the error window
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(run([] { setup::StopTrace(); }));
@@ -168,6 +170,19 @@ TEST_F(TraceTest, LeavingADeviceNeverWaitsForEver) {
   platform::SetDeviceTimeout(10000);
   EXPECT_LT(took, std::chrono::seconds(5));
   EXPECT_TRUE(seen("Felorsak: Device write fault"));
+  EXPECT_EQ(platform::OpenFileCount(), 0);
+  EXPECT_EQ(host.pending(), 0u);
+
+  testing_support::ResetAll();
+  setup::InitSetUp();
+  prom::MAKE_PROM("1FFF", 2, "FF", true);
+  platform::state().env["VELK_LPT1"] = "|sleep 30";
+  choose("Down Enter");
+  write(0x0100, "42");
+  keys("x Esc");
+  const auto escaped = std::chrono::steady_clock::now();
+  EXPECT_FALSE(run([] { setup::CloseTraceOnLeaving(); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - escaped, std::chrono::seconds(2));  // no error window either
   EXPECT_EQ(platform::OpenFileCount(), 0);
   EXPECT_EQ(host.pending(), 0u);
 }
