@@ -96,6 +96,14 @@ inline constexpr ColourTable kColourSets[3] = {
 };
 constexpr const ColourTable& ColoursOf(ColourSet set) { return kColourSets[static_cast<std::size_t>(set)]; }
 
+// The characters of a window frame, in the order of State::FrameChars. Fill is not drawn.
+enum class FramePart : uint8_t {
+  TopLeft, Top, TopRight,
+  Left, Fill, Right,
+  JoinLeft, Rule, JoinRight,  // a separator line
+  BottomLeft, Bottom, BottomRight,
+};
+
 struct State {
   // Line tables.
   std::array<CutText<80>, kLines> ScreenLines{};
@@ -113,8 +121,8 @@ struct State {
 
   // Colours and frame.
   ColourTable Colours = ColoursOf(ColourSet::ColourScreen);
-  // ┌─┐│ │├─┤└─┘, indexed 1..12 (index 0 unused).
-  std::string FrameChars = std::string(" ") + "\xDA\xC4\xBF\xB3 \xB3\xC3\xC4\xB4\xC0\xC4\xD9";
+  // ┌─┐│ │├─┤└─┘, one character per FramePart.
+  std::string FrameChars = "\xDA\xC4\xBF\xB3 \xB3\xC3\xC4\xB4\xC0\xC4\xD9";
 
   // Window geometry of the last window drawn.
   uint8_t WindowLeft = 0, WindowTop = 0, WindowRight = 0, WindowBottom = 0;

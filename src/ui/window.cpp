@@ -17,7 +17,12 @@ namespace {
 
 constexpr std::string_view kSeparator = "\xC4";
 
-char FrameChar(int i) { return state().FrameChars[static_cast<std::size_t>(i)]; }
+char FrameChar(FramePart p) { return state().FrameChars[static_cast<std::size_t>(p)]; }
+
+// A frame row: the left character, width times the middle one, the right one.
+std::string FrameRow(FramePart left, FramePart middle, FramePart right, int width) {
+  return FrameChar(left) + base::RepeatChar(FrameChar(middle), width) + FrameChar(right);
+}
 
 // Extended keys by scan code; everything not listed has no code.
 KeyCode MapScan(uint8_t scan) {
@@ -205,9 +210,9 @@ void TextWindow(int x, int y, int width, int height, Colour colour) {
     platform::WriteText(left, top - 1, base::CenterText(s.ScreenLines[0], width + 2), Attr(Colour::Title));
     platform::ChangeAttr(left + width + 2, top, 2, shadow);
   }
-  platform::WriteText(left, top, FrameChar(1) + base::RepeatChar(FrameChar(2), width) + FrameChar(3), dark);
+  platform::WriteText(left, top, FrameRow(FramePart::TopLeft, FramePart::Top, FramePart::TopRight, width), dark);
   platform::WriteText(left, top + height + 1,
-                      FrameChar(10) + base::RepeatChar(FrameChar(11), width) + FrameChar(12), light);
+                      FrameRow(FramePart::BottomLeft, FramePart::Bottom, FramePart::BottomRight, width), light);
 
   for (int i = 1; i <= height; ++i) {
     const int k = s.MenuScroll + i;
@@ -216,12 +221,13 @@ void TextWindow(int x, int y, int width, int height, Colour colour) {
     const uint8_t lineColour = s.DisabledItems.test(static_cast<std::size_t>(k)) ? Attr(Colour::Disabled) : c;
     std::string_view text = s.ScreenLines[k];
     if (text == kSeparator) {
-      platform::WriteText(left, row, FrameChar(7) + base::RepeatChar(FrameChar(8), width) + FrameChar(9), dark);
+      platform::WriteText(left, row, FrameRow(FramePart::JoinLeft, FramePart::Rule, FramePart::JoinRight, width), dark);
     } else {
       std::string shown(text);
       if (!s.ItemValues[k].empty()) shown += ':';
       platform::WriteText(left, row,
-                          std::string(1, FrameChar(4)) + " " + base::PadRight(shown, width - 1) + FrameChar(6),
+                          std::string(1, FrameChar(FramePart::Left)) + " " + base::PadRight(shown, width - 1) +
+                              FrameChar(FramePart::Right),
                           lineColour);
     }
     if (!s.DisabledItems.test(static_cast<std::size_t>(i)) && !s.ItemValues[k].empty())
