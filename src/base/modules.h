@@ -8,9 +8,11 @@
 
 namespace base {
 
+inline constexpr int kMaxModules = 17;
+
 struct Modules {
-  std::array<platform::CutText<20>, 18> Registry{};  // lines 1..17
-  uint8_t Count = 1;                              // the next free line
+  std::array<platform::CutText<20>, kMaxModules> Registry{};
+  uint8_t Count = 0;  // lines in use, from the first
 };
 Modules& modules();
 

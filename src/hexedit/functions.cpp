@@ -227,9 +227,9 @@ void ProgramInfo() {
            [&u] {
              ui::ClearLines(3);
              u.ScreenLines[0] = "Prog rev";
-             const int count = base::modules().Count - 1;
-             for (int k = 1; k <= count; ++k)
-               u.ScreenLines[static_cast<std::size_t>(k)] = base::modules().Registry[static_cast<std::size_t>(k)];
+             const int count = base::modules().Count;
+             for (int k = 0; k < count; ++k)
+               u.ScreenLines[static_cast<std::size_t>(k + 1)] = base::modules().Registry[static_cast<std::size_t>(k)];
              // The window stays under the menu until the menu is left.
              ui::TextWindow(0, 0, 0, count, ui::Colour::Note);
              ui::WaitKey(0);

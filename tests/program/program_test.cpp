@@ -64,9 +64,9 @@ TEST_F(ProgramTest, TwoArgumentsGiveTheReport) {
 
 TEST_F(ProgramTest, StartUpRegistersModulesInOrder) {
   program::InitModules();
-  const char* want[] = {"",         "Glob_Dec: 2000-04-24", "HexProm:  1996-03-22", "FileMenu: 2000-08-06",
+  const char* want[] = {"Glob_Dec: 2000-04-24", "HexProm:  1996-03-22", "FileMenu: 2000-08-06",
                         "Print:    2000-04-24", "Hex_Edit: 1993-12-04", "SetUp:    2000-04-24"};
-  for (int i = 1; i <= 6; ++i) EXPECT_EQ(base::modules().Registry[i].str(), want[i]);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(base::modules().Registry[i].str(), want[i]);
   EXPECT_EQ(files::state().FileId.str(), "C:NONAME.R40;1");
 }
 

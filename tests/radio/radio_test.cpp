@@ -59,8 +59,8 @@ TEST_F(RadioTest, StartUpLayout) {
   EXPECT_EQ(READ_DEC(0x10, 2), "FF");
   EXPECT_EQ(core::radio().CurrentBank, 0);
   EXPECT_EQ(core::radio().CurrentRadioType, 4);  // left to ReadTypeAndSpacing
-  EXPECT_EQ(base::modules().Count, 2);
-  EXPECT_EQ(base::modules().Registry[1].str(), "R40:      2004-02-27");
+  EXPECT_EQ(base::modules().Count, 1);
+  EXPECT_EQ(base::modules().Registry[0].str(), "R40:      2004-02-27");
 }
 
 TEST_F(RadioTest, RadioTypeTableRows) {

@@ -381,11 +381,11 @@ TEST_F(Window, ScreenMenuOpensAgainOnTopAndGivesTheTablesBack) {
 TEST_F(Window, RegistryEntries) {
   base::RegisterModule("Glob_Dec", "2000-04-24");
   base::RegisterModule("HexProm", "1996-03-22");
-  EXPECT_EQ(base::modules().Registry[1].str(), "Glob_Dec: 2000-04-24");
-  EXPECT_EQ(base::modules().Registry[2].str(), "HexProm:  1996-03-22");
-  EXPECT_EQ(base::modules().Count, 3);
+  EXPECT_EQ(base::modules().Registry[0].str(), "Glob_Dec: 2000-04-24");
+  EXPECT_EQ(base::modules().Registry[1].str(), "HexProm:  1996-03-22");
+  EXPECT_EQ(base::modules().Count, 2);
   for (int i = 0; i < 20; ++i) base::RegisterModule("M", "2000-01-01");
-  EXPECT_EQ(base::modules().Count, 18);  // 17 slots, the rest is dropped
+  EXPECT_EQ(base::modules().Count, 17);  // 17 slots, the rest is dropped
 }
 
 }  // namespace
