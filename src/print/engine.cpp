@@ -21,11 +21,11 @@ namespace print {
 using namespace std::literals;
 
 // Hex escapes that a hex digit would continue are split: "\x1B" "E".
-const std::array<std::array<std::string_view, 14>, 3> ControlTable = {{
-    {""sv, "\x0C"sv, "\r\n"sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv},
-    {""sv, "\x0C"sv, "\r\n"sv, "\x1B" "E"sv, "\x1B" "F"sv, "\x1BW\x01"sv, "\x1BW\x00"sv, "\x1BM"sv,
+const std::array<std::array<std::string_view, kControlEntries>, 3> ControlTable = {{
+    {"\x0C"sv, "\r\n"sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv},
+    {"\x0C"sv, "\r\n"sv, "\x1B" "E"sv, "\x1B" "F"sv, "\x1BW\x01"sv, "\x1BW\x00"sv, "\x1BM"sv,
      "\x1BP"sv, "\x1B\x0F"sv, "\x12"sv, "\x1B" "3\x11\x1BS\x01"sv, "\x1B" "3$\x1BT"sv, "\x1B@"sv},
-    {""sv, "\x0C"sv, "\r\n"sv, "\x1B(s3B"sv, "\x1B(s0B"sv, "\x1B(8U\x1B(s1p14vs3b4T"sv,
+    {"\x0C"sv, "\r\n"sv, "\x1B(s3B"sv, "\x1B(s0B"sv, "\x1B(8U\x1B(s1p14vs3b4T"sv,
      "\x1B(10U\x1B(sp10h12vsb3T"sv, "\x1B&k4S"sv, "\x1B&k0S"sv, "\x1B&k2S"sv, "\x1B&k0S"sv,
      "\x1B&l5C"sv, "\x1B&l6D"sv, "\x1B" "E"sv},
 }};
@@ -172,9 +172,9 @@ std::string SeparatorLine(int n) {
   return std::string(static_cast<std::size_t>(std::clamp(n, 0, 80)), kSeparators[set < 3 ? set : 0]);
 }
 
-std::string_view ControlEntry(int entry) {
+std::string_view ControlEntry(Control entry) {
   const auto& s = state();
-  if (Preview() || entry < 1 || entry > 13) return {};
+  if (Preview()) return {};
   return ControlTable[s.JobType][static_cast<std::size_t>(entry)];
 }
 
@@ -316,8 +316,10 @@ void PrintLine(std::string_view text) {
   CheckPrintError(sent);
 }
 
-void PrintFramed(int entry, std::string_view text) {
-  PrintLine(std::string(ControlEntry(entry)) + std::string(text) + std::string(ControlEntry(entry + 1)));
+void PrintFramed(Control entry, std::string_view text) {
+  // The entry after an "on" entry is its "off".
+  PrintLine(std::string(ControlEntry(entry)) + std::string(text) +
+            std::string(ControlEntry(static_cast<Control>(entry + 1))));
 }
 
 void PrintRaw(std::string_view text) {

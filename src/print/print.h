@@ -23,9 +23,9 @@ using platform::CutText;
 enum Destination : uint8_t { kNul = 0, kLpt1, kLpt2, kLpt3, kCom1, kCom2, kCon, kFile };
 enum PrinterKind : uint8_t { kNone = 0, kEpson, kHpLaser };
 
-// Control entries 1..13 of each printer type (entry 0 unused).
+// The control entries of each printer type.
 enum Control : int {
-  kFormFeed = 1,
+  kFormFeed,
   kLineEnd,
   kBoldOn,
   kBoldOff,
@@ -39,7 +39,8 @@ enum Control : int {
   kCloseSpacingOff,
   kReset,
 };
-extern const std::array<std::array<std::string_view, 14>, 3> ControlTable;
+inline constexpr int kControlEntries = kReset + 1;
+extern const std::array<std::array<std::string_view, kControlEntries>, 3> ControlTable;
 
 // What print takes from the file picker; tests put their own in place.
 struct Hooks {
@@ -86,13 +87,13 @@ std::string DecodeEscapes(std::string_view text);
 // n (at most 80) separator characters of the character set setting.
 std::string SeparatorLine(int n);
 // Control entry of the running job's printer type; nothing on the screen preview.
-std::string_view ControlEntry(int entry);
+std::string_view ControlEntry(Control entry);
 
 void BeginPrint();
 // One counted line with the left margin; text cut to 80. A full page first gets a page header.
 void PrintLine(std::string_view text);
 // A counted line of control entry `entry`, the text and the entry after it.
-void PrintFramed(int entry, std::string_view text);
+void PrintFramed(Control entry, std::string_view text);
 // Text or control codes (cut to 80) without margin, line end or counting.
 void PrintRaw(std::string_view text);
 void PrintBlankLines(int n);

@@ -49,7 +49,7 @@ TEST(PrintTexts, DecodeEscapes) {
 }
 
 TEST(PrintTexts, ControlTableOfTheThreePrinterTypes) {
-  // Entries 1..13, joined with "|", as hex.
+  // The 13 entries, joined with "|", as hex.
   const char* want[3] = {
       "0C|0D 0A|||||||||||",
       "0C|0D 0A|1B 45|1B 46|1B 57 01|1B 57 00|1B 4D|1B 50|1B 0F|12|1B 33 11 1B 53 01|1B 33 24 1B 54|1B 40",
@@ -60,7 +60,8 @@ TEST(PrintTexts, ControlTableOfTheThreePrinterTypes) {
   };
   for (int type = 0; type < 3; ++type) {
     std::string joined;
-    for (int e = 1; e <= 13; ++e) joined += (e > 1 ? "|" : "") + HexBytes(print::ControlTable[type][e]);
+    for (int e = 0; e < print::kControlEntries; ++e)
+      joined += (e > 0 ? "|" : "") + HexBytes(print::ControlTable[type][e]);
     EXPECT_EQ(joined, want[type]) << "printer type " << type;
   }
   EXPECT_EQ(print::ControlTable[2][print::kLargeOn].size(), 17u);
