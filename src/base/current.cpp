@@ -27,19 +27,18 @@ void UpdateFileId() {
              std::to_string(f.FileRevision);
   if (!s.SaveFileHistory) return;
   std::string key = base::PadRight(f.CurrentName + "." + f.FileExtension, 14);
-  auto& h = s.FileHistory;  // slots 1..9 shown, slot 10 is overflow
-  std::array<platform::CutText<60>, 11> slots{};
-  for (int i = 1; i <= 9; ++i) slots[i] = h[i];
-  int reuse = 0;
-  for (int i = 1; i <= 9; ++i)
-    if (slots[i].str().substr(0, 14) == key) reuse = i;
-  if (!reuse)
-    for (int i = 1; i <= 9 && !reuse; ++i)
-      if (slots[i].empty()) reuse = i;
-  if (!reuse) reuse = 10;
-  for (int i = reuse; i > 1; --i) slots[i] = slots[i - 1];
-  slots[1] = key + f.FileComment;
-  for (int i = 1; i <= 9; ++i) h[i] = slots[i];
+  // The file goes to the top. Below it moves down what stood above the file's own entry, or
+  // else above the first empty one, or else all of it, the last entry falling out.
+  auto& h = s.FileHistory;
+  const int n = setup::kHistoryEntries;
+  int reuse = -1;
+  for (int i = 0; i < n; ++i)
+    if (h[i].str().substr(0, 14) == key) reuse = i;
+  for (int i = 0; i < n && reuse < 0; ++i)
+    if (h[i].empty()) reuse = i;
+  if (reuse < 0) reuse = n - 1;
+  for (int i = reuse; i > 0; --i) h[i] = h[i - 1];
+  h[0] = key + f.FileComment;
 }
 
 void ResetToNoname() {

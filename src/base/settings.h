@@ -16,6 +16,10 @@ inline constexpr const char* kPrinterTypeNames[3] = {"None", "IBM/Epson", "HP La
 inline constexpr const char* kCharsetNames[3] = {"IBM-PC", "7-bit ASCII", "HP Roman 8"};
 inline constexpr const char* kLanguageNames[2] = {"Swedish", "English"};
 
+// The file history: the entries Q:01 .. Q:09 of the configuration file, recent files 1 .. 9 of
+// the file menu.
+inline constexpr int kHistoryEntries = 9;
+
 struct Settings {
   uint8_t PrintDest = 1;
   uint8_t LeftMargin = 7;
@@ -46,7 +50,7 @@ struct Settings {
   uint8_t BackChar = 0xB1;
   bool Sound = false;
   bool Relief = true;
-  std::array<CutText<60>, 10> FileHistory{};  // entries 1..9; index 0 unused
+  std::array<CutText<60>, kHistoryEntries> FileHistory{};  // the most recent first
   CutText<16> Signature;
   uint8_t TraceDest = 0;
   CutText<16> TracePrefix;

@@ -21,8 +21,6 @@ namespace files {
 
 namespace {
 
-constexpr int kMaxRecent = 9;
-
 // Saves the current file under the name the user enters; true when it is now saved.
 bool SaveCurrent() {
   auto& f = state();
@@ -37,7 +35,7 @@ int RecentCount() {
   const auto& s = setup::settings();
   if (!s.SaveFileHistory) return 0;
   int n = 0;
-  while (n < kMaxRecent && !s.FileHistory[static_cast<std::size_t>(n + 1)].empty()) ++n;
+  while (n < setup::kHistoryEntries && !s.FileHistory[static_cast<std::size_t>(n)].empty()) ++n;
   return n;
 }
 
@@ -92,10 +90,10 @@ int NewFile() {
 }
 
 // Loading a recent file replaces the image like "Hämta", so it asks first too.
-int LoadRecent(int slot) {
+int LoadRecent(int entry) {
   const auto& s = setup::settings();
   // Taken before the warning: a save under a new name there moves the history down a slot.
-  const std::string name = base::TrimText(s.FileHistory[static_cast<std::size_t>(slot)].str().substr(0, 12));
+  const std::string name = base::TrimText(s.FileHistory[static_cast<std::size_t>(entry)].str().substr(0, 12));
   const int w = SaveWarning();
   if (w != kWarnSaved && w != kWarnDiscard) return kMenuNothing;
   // The load sets CurrentPath when it takes the file; a refused file leaves it as it was.
@@ -140,9 +138,9 @@ int RunFileMenu() {
     const int recent = RecentCount();
     if (recent > 0) {
       rows.push_back({.text = "\xC4"});
-      for (int k = 1; k <= recent; ++k) {
+      for (int k = 0; k < recent; ++k) {
         const std::string& slot = s.FileHistory[static_cast<std::size_t>(k)].str();
-        rows.push_back({.text = std::to_string(k) + " " + (slot.size() > 14 ? slot.substr(14, 25) : ""),
+        rows.push_back({.text = std::to_string(k + 1) + " " + (slot.size() > 14 ? slot.substr(14, 25) : ""),
                         .help = slot,
                         .action = [&result, k] { result = LoadRecent(k); }});
       }

@@ -92,7 +92,7 @@ void EvaluateCommandLine(const std::vector<std::string>& args) {
       st.StartFile = s.AutostartFile.str();
     else if (s.SaveFileHistory) {
       // An empty history names no file, not the bare folder.
-      const std::string recent = base::TrimText(s.FileHistory[1].str().substr(0, 14));
+      const std::string recent = base::TrimText(s.FileHistory[0].str().substr(0, 14));
       if (!recent.empty()) st.StartFile = s.DefaultFolder + recent;
     }
     return;

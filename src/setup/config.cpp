@@ -129,7 +129,7 @@ const Entry kEntries[] = {
 #undef SET
 
 std::string History(const Settings& s, int number) {
-  return s.FileHistory[static_cast<std::size_t>(number)].str();
+  return s.FileHistory[static_cast<std::size_t>(number - 1)].str();
 }
 
 }  // namespace
@@ -190,8 +190,8 @@ LineResult ApplyConfigLine(std::string_view line, bool readHistory, Settings& s,
     return LineResult::Taken;
   }
   if (group == 'Q') {
-    if (!readHistory || number < 1 || number > 9) return LineResult::Skipped;
-    s.FileHistory[static_cast<std::size_t>(number)] = value;
+    if (!readHistory || number < 1 || number > kHistoryEntries) return LineResult::Skipped;
+    s.FileHistory[static_cast<std::size_t>(number - 1)] = value;
     return LineResult::Taken;
   }
   for (const Entry& e : kEntries) {

@@ -82,9 +82,9 @@ TEST_F(FileMenu, SaveWritesTheFileAndClosesTheMenu) {
 TEST_F(FileMenu, RecentFilesFollowTheItems) {
   auto& s = setup::settings();
   s.SaveFileHistory = true;
-  s.FileHistory[1] = "FIRST.R40     Kund ett";
-  s.FileHistory[2] = "SECOND.R40    Kund tva";
-  s.FileHistory[3] = "THIRD.R40     Kund tre";
+  s.FileHistory[0] = "FIRST.R40     Kund ett";
+  s.FileHistory[1] = "SECOND.R40    Kund tva";
+  s.FileHistory[2] = "THIRD.R40     Kund tre";
   put("second.r40", Record(0x5A));
   // "2" picks the second recent file, which loads at once since nothing is unsaved.
   keys("2");
@@ -109,7 +109,7 @@ TEST_F(FileMenu, RecentFilesFollowTheItems) {
 TEST_F(FileMenu, RecentFileWithUnsavedChangesAsksFirst) {
   auto& s = setup::settings();
   s.SaveFileHistory = true;
-  s.FileHistory[1] = "FIRST.R40     Kund ett";
+  s.FileHistory[0] = "FIRST.R40     Kund ett";
   put("FIRST.R40", Record(0x11));
   prom::WRITE_DEC(0, "77", 2);
   ASSERT_FALSE(prom::state().Saved);
@@ -122,8 +122,8 @@ TEST_F(FileMenu, RecentFileWithUnsavedChangesAsksFirst) {
 TEST_F(FileMenu, ARecentFileChosenBeforeASaveUnderANewNameIsTheOneLoaded) {
   auto& s = setup::settings();
   s.SaveFileHistory = true;
-  s.FileHistory[1] = "FIRST.R40     Kund ett";
-  s.FileHistory[2] = "SECOND.R40    Kund tva";
+  s.FileHistory[0] = "FIRST.R40     Kund ett";
+  s.FileHistory[1] = "SECOND.R40    Kund tva";
   put("FIRST.R40", Record(0x11));
   put("SECOND.R40", Record(0x5A));
   prom::WRITE_DEC(0, "77", 2);

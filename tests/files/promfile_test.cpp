@@ -752,7 +752,7 @@ TEST_F(PromFileTest, ARefusedLoadChangesNothing) {
       platform::state().env["VELK_C"] = root.string();
       setup::settings().LogFileName = "";
       setup::settings().SaveFileHistory = true;
-      setup::settings().FileHistory[1] = "REFUSED.R40   the refused file";
+      setup::settings().FileHistory[0] = "REFUSED.R40   the refused file";
       prom::MAKE_PROM("1FFF", 2, "FF", true);
       put("BASE.R40", "#1,RT1,0FFF,00,2,C,012,1.63,,,,,E\r\n#2,2026-12-01,SIG,kund\r\n#2,2026-12-02,SIG,note\r\n"
                       "#4,four\r\nS1050010AABBF5\r\nS9030000FC\r\n");

@@ -43,7 +43,7 @@ TEST_F(ProgramTest, CommandLineChoosesStartFileOrExtension) {
     auto& s = setup::settings();
     s.AutostartFile = c.autostart;
     s.SaveFileHistory = c.history;
-    s.FileHistory[1] = "TEST.R40      Provfil";
+    s.FileHistory[0] = "TEST.R40      Provfil";
     program::EvaluateCommandLine(c.args);
     EXPECT_EQ(program::state().StartFile.str(), c.startFile);
     EXPECT_EQ(files::state().FileExtension.str(), c.extension);

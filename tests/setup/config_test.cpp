@@ -61,7 +61,7 @@ setup::Settings Changed() {
   s.Sound = true;
   s.Relief = false;
   for (int i = 1; i <= 9; ++i)
-    s.FileHistory[static_cast<std::size_t>(i)] =
+    s.FileHistory[static_cast<std::size_t>(i - 1)] =
         "FILE" + std::to_string(i) + ".R40     " + std::string(46, static_cast<char>('a' + i));
   s.Signature = "Kalle Anka \x86\x84\x94 ABC";
   s.TraceDest = 6;  // CON: tracing comes on, nothing is opened
@@ -103,7 +103,7 @@ TEST_F(SetupTest, EveryFieldRoundTripsThroughTheOwnFile) {
   EXPECT_EQ(Written(s, false), Written(want, false));
   // Longer than 56 characters, read back whole.
   EXPECT_EQ(s.DefaultFolder.size(), 79u);
-  EXPECT_EQ(s.FileHistory[9].size(), 60u);
+  EXPECT_EQ(s.FileHistory[8].size(), 60u);
   EXPECT_EQ(s.DriveLetter, 'D');
   EXPECT_TRUE(s.TraceOn);
 }
@@ -156,7 +156,7 @@ TEST_F(SetupTest, HostPathEntriesRoundTripWholeAndOldFilesReadAsBefore) {
   EXPECT_EQ(s.DefaultFolder.str(), folder100.substr(0, 79));
   EXPECT_EQ(s.LogFileName.str(), "C:\\SETUP\\HISTORY.LOG");
   EXPECT_EQ(files::HistoryLogPath(), "C:\\SETUP\\HISTORY.LOG");
-  EXPECT_EQ(s.FileHistory[1].str(), "A.R40         " + std::string(46, 'q'));
+  EXPECT_EQ(s.FileHistory[0].str(), "A.R40         " + std::string(46, 'q'));
   EXPECT_EQ(s.Signature.str(), std::string(16, 'S'));
 
   // The plain default lies in the setup folder; a name with a folder stays where it says.
@@ -189,7 +189,7 @@ TEST_F(SetupTest, TheCommonFileLeavesTheProgramsOwnEntriesAlone) {
   const setup::Settings start;
   EXPECT_EQ(s.AutostartFile.str(), start.AutostartFile.str());
   EXPECT_EQ(s.FileFilter.str(), start.FileFilter.str());
-  EXPECT_EQ(s.FileHistory[1].str(), "");
+  EXPECT_EQ(s.FileHistory[0].str(), "");
   EXPECT_EQ(s.PromInfoPrintout, start.PromInfoPrintout);
   EXPECT_EQ(s.ZPosition.str(), start.ZPosition.str());
   EXPECT_EQ(s.PromType.str(), start.PromType.str());
@@ -259,7 +259,7 @@ TEST_F(SetupTest, HandWrittenFile) {
     EXPECT_EQ(s.BackChar, 0xB1);
     EXPECT_EQ(s.Charset, 0);
     EXPECT_EQ(ui::Attr(ui::Colour::GridCursor), 78);
-    EXPECT_EQ(s.FileHistory[2].str(), "TEST.R40      Provfil");
+    EXPECT_EQ(s.FileHistory[1].str(), "TEST.R40      Provfil");
     // Entries after the broken one are not read, and the closing steps are not run.
     EXPECT_EQ(s.Signature.str(), c.brokenEntry ? "" : "LAST");
     EXPECT_EQ(s.DriveLetter, c.brokenEntry ? 'C' : 'D');
@@ -291,12 +291,12 @@ TEST_F(SetupTest, OwnFileFirstThenTheCommonOneThenNothing) {
 
 TEST_F(SetupTest, HistoryIsReadOnlyWhenAsked) {
   putCfg("R40.CFG", Lines({"Q:01  File history:          FROMFILE.R40", "O:01  Egen signatur:         SIG"}));
-  setup::settings().FileHistory[1] = "INMEMORY.R40";
+  setup::settings().FileHistory[0] = "INMEMORY.R40";
   setup::ReadConfig(false);
-  EXPECT_EQ(setup::settings().FileHistory[1].str(), "INMEMORY.R40");
+  EXPECT_EQ(setup::settings().FileHistory[0].str(), "INMEMORY.R40");
   EXPECT_EQ(setup::settings().Signature.str(), "SIG");
   setup::ReadConfig(true);
-  EXPECT_EQ(setup::settings().FileHistory[1].str(), "FROMFILE.R40");
+  EXPECT_EQ(setup::settings().FileHistory[0].str(), "FROMFILE.R40");
 }
 
 TEST_F(SetupTest, IoErrorsAreToldAndTheProgramGoesOn) {
