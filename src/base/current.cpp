@@ -1,9 +1,11 @@
 #include "base/current.h"
 
 #include <string>
+#include <utility>
 
 #include "base/settings.h"
 #include "base/format.h"
+#include "platform/files.h"
 
 namespace files {
 
@@ -45,9 +47,43 @@ void ResetToNoname() {
   State& f = state();
   f.CurrentName = "NONAME";
   f.SavedName = "";
+  f.HostName = "";
   UpdateFileId();
   ClearFileInfo();
   f.CommentCount = 1;
+}
+
+namespace {
+
+// The name part and the extension of a file name: split at its last dot.
+std::pair<std::string_view, std::string_view> SplitName(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {name, {}};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+bool SameDosName(std::string_view a, std::string_view b) { return platform::DosUpper(a) == platform::DosUpper(b); }
+
+// True when name is the DOS form of the host file's name part: the name part cut as CurrentName cuts it.
+bool IsDosFormOf(std::string_view name, std::string_view hostStem) {
+  return SameDosName(name, hostStem.substr(0, decltype(State::CurrentName)::capacity()));
+}
+
+}  // namespace
+
+std::string HostNameFor(std::string_view name, std::string_view extension) {
+  const State& f = state();
+  if (f.HostName.empty()) return "";
+  const auto [stem, ext] = SplitName(f.HostName);
+  if (!IsDosFormOf(name, stem) || !SameDosName(extension, ext)) return "";
+  return f.HostName.str();
+}
+
+std::string HostStem() {
+  const State& f = state();
+  const std::string_view stem = SplitName(f.HostName).first;
+  if (!f.HostName.empty() && IsDosFormOf(f.CurrentName, stem)) return std::string(stem);
+  return f.CurrentName.str();
 }
 
 }  // namespace files

@@ -27,6 +27,9 @@ struct State {
   CutText<8> CurrentName = "NONAME";
   CutText<3> FileExtension = "R40";
   platform::PathText CurrentPath;  // a DOS path, or a host path of any length
+  // The last name of CurrentPath as the host spells it (code page 437), in any case and of any
+  // length, while the image is that file's; CurrentName is its DOS form. Empty for a new image.
+  CutText<255> HostName;
   CutText<8> SavedName;
   char PromRevision = 'A';
   uint16_t FileRevision = 1;

@@ -175,6 +175,11 @@ std::string CenterText(std::string_view text, int width) {
   return PadRight(std::string(left, ' ') + std::string(text), static_cast<int>(w));
 }
 
+std::string FolderPart(std::string_view path) {
+  const std::size_t at = path.find_last_of("\\/:");
+  return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at + 1));
+}
+
 std::string EnsureBackslash(std::string_view path) {
   std::string s(path);
   if (!s.empty() && s.back() != '\\' && s.back() != ':') s += '\\';

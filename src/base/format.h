@@ -21,6 +21,9 @@ std::string TrimText(std::string_view text);
 bool DecimalValue(std::string_view text, uint32_t cap, uint32_t& value);
 std::string CenterText(std::string_view text, int width);
 std::string EnsureBackslash(std::string_view path);
+// The folder part of a DOS or host path, its separator (or the drive's colon) included; empty
+// when it has none.
+std::string FolderPart(std::string_view path);
 uint8_t UpperChar(uint8_t c);
 std::string UpperText(std::string_view text);
 // Today's date: form 0/1 "05 Maj 2016", form 3 "2016-05-05", form 4+ "2016".

@@ -119,6 +119,7 @@ void CommitCurrent(codec::Loaded& r, std::string_view path, bool traced) {
   prom::state().Saved = true;
   State& s = state();
   s.CurrentPath = path;
+  s.HostName = platform::HostName(path).value_or("");
   if (s.CommentCount == 0) s.CommentCount = 1;
   UpdateFileId();
 }
@@ -157,10 +158,11 @@ FileRead ReadPromFile(std::string_view path) {
   return out;
 }
 
-IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress) {
+IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress,
+                     platform::Naming naming) {
   const prom::State& p = prom::state();
   platform::File f;
-  IoCode code = platform::OpenFile(f, path, platform::Mode::Replace);
+  IoCode code = platform::OpenFile(f, path, platform::Mode::Replace, naming);
   if (code == kIoOk) {
     // What codec::Encode gives, handed to the file in pieces: the file is never held whole.
     const codec::Image& image = p;

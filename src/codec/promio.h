@@ -61,7 +61,8 @@ FileRead ReadPromFile(std::string_view path);
 // they are: no confirmation, no revision, comment, identification block or checksum update.
 // Written beside the old file, which is replaced only by a complete new one. Changes nothing in
 // the program's state.
-platform::IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress);
+platform::IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress,
+                               platform::Naming naming = platform::Naming::Dos);
 
 // ---- binary files ----
 

@@ -66,21 +66,21 @@ IoCode CheckResult(IoCode result, std::string_view path) {
   return result;
 }
 
-IoCode OpenTextFile(int mode, platform::File& file, std::string_view path) {
+IoCode OpenTextFile(int mode, platform::File& file, std::string_view path, platform::Naming naming) {
   using platform::Mode;
   IoCode code;
   switch (mode) {
     case kOpenRead:
-      code = platform::OpenFile(file, path, Mode::Read);
+      code = platform::OpenFile(file, path, Mode::Read, naming);
       break;
     case kOpenWrite:
-      code = platform::OpenFile(file, path, Mode::Write);
+      code = platform::OpenFile(file, path, Mode::Write, naming);
       break;
     case kOpenAppend:  // the layer creates a missing file
-      code = platform::OpenFile(file, path, Mode::Append);
+      code = platform::OpenFile(file, path, Mode::Append, naming);
       break;
     case kOpenReplace:
-      code = platform::OpenFile(file, path, Mode::Replace);
+      code = platform::OpenFile(file, path, Mode::Replace, naming);
       break;
     default:
       file = {};

@@ -46,7 +46,8 @@ enum OpenMode : int {
 };
 
 // kIoOk when the file is open; otherwise the window for the code has been shown.
-IoCode OpenTextFile(int mode, platform::File& file, std::string_view path);
+IoCode OpenTextFile(int mode, platform::File& file, std::string_view path,
+                    platform::Naming naming = platform::Naming::Dos);
 // kIoOk when the file was closed without error (for kOpenReplace: the new file is in place);
 // otherwise the window for the code has been shown.
 IoCode CloseTextFile(platform::File& file, std::string_view path);

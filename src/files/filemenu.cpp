@@ -21,13 +21,31 @@ namespace files {
 
 namespace {
 
-// Saves the current file under the name the user enters; true when it is now saved.
+// The folder of a path as the windows name it: a path without a drive or root gets the current
+// folder in front (BASE12.R40 is C:\BASE12.R40).
+std::string OwnFolder(std::string_view path) {
+  const std::string folder = base::FolderPart(path);
+  const bool rooted = (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '/' || path[0] == '\\'));
+  return rooted ? folder : platform::CurrentFolder() + folder;
+}
+
+// Saves the current file under the name the user enters; true when it is now saved. Names left
+// as offered are the current file's DOS form: the save writes that file by its host name (any
+// case, any length), where it is, or in the folder entered when that was changed. Other names
+// are new files, found as every DOS name is.
 bool SaveCurrent() {
   auto& f = state();
   auto& s = setup::settings();
+  const std::string offered = platform::DosUpper(base::EnsureBackslash(s.DefaultFolder));
   const FileName n = FileNameEntry(s.DefaultFolder, f.CurrentName, f.FileExtension);
   if (n.cancelled) return prom::state().Saved;
-  SavePromFile(n.path, 0, prom::state().PromEnd, true, s.CompressFiles);
+  const uint16_t end = prom::state().PromEnd;
+  if (const std::string host = HostNameFor(f.CurrentName, f.FileExtension); host.empty())
+    SavePromFile(n.path, 0, end, true, s.CompressFiles);
+  else if (platform::DosUpper(s.DefaultFolder) == offered)
+    SavePromFile(OwnFolder(f.CurrentPath) + host, 0, end, true, s.CompressFiles, platform::Naming::Exact);
+  else
+    SavePromFile(s.DefaultFolder + host, 0, end, true, s.CompressFiles, platform::Naming::Exact);
   return prom::state().Saved;
 }
 

@@ -105,20 +105,21 @@ void ShowProgress(std::string_view title, std::string_view line) {
 void StepProgress(uint16_t address) { MoveBar(address, prom::state().PromEnd); }
 
 // "BASE12.R40" and "C:\BASE12.R40" are the same file when C: is the current folder: compare
-// where the names lead, not how they were typed.
-static bool SameFile(std::string_view a, std::string_view b) {
-  if (a == b) return true;
+// where the names lead, not how they were typed. The current file's own name leads to it.
+static bool SameFile(std::string_view path, platform::Naming naming, std::string_view current) {
+  if (path == current) return true;
   std::string ha, hb;
-  if (platform::MapPath(a, ha) != kIoOk || platform::MapPath(b, hb) != kIoOk) return false;
+  if (platform::MapPath(path, ha, naming) != kIoOk || platform::MapPath(current, hb) != kIoOk) return false;
   return ha == hb;
 }
 
-void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress) {
+void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress,
+                  platform::Naming naming) {
   State& s = state();
   prom::State& p = prom::state();
 
   const bool ownFile = withHeader && s.CurrentName.str() == s.SavedName.str() &&
-                       SameFile(path, s.CurrentPath.str()) && FileExists(path);
+                       SameFile(path, naming, s.CurrentPath.str()) && FileExists(path);
   if (ownFile) {
     if (!p.Saved) {
       ++s.FileRevision;
@@ -144,7 +145,7 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
 
   ShowProgress(kSaveTitle, std::string(kSaving) + std::string(path));
   platform::File f;
-  if (OpenTextFile(kOpenReplace, f, path) != kIoOk) return;
+  if (OpenTextFile(kOpenReplace, f, path, naming) != kIoOk) return;
   // The records are written from the image itself: nothing below changes a cell.
   const codec::Image& image = p;
   Pacer pace;
@@ -187,6 +188,7 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
 
   if (s.hooks.readDiskLabel) s.hooks.readDiskLabel();
   s.CurrentPath = path;
+  s.HostName = platform::HostName(path, naming).value_or("");
   s.SavedName = s.CurrentName;
   p.Saved = true;
   UpdateFileId();

@@ -15,8 +15,10 @@ namespace files {
 // withHeader is set; cells beyond the image end the records with the address warning. The file
 // is written beside the old one and replaces it only when it is complete; a failed or aborted
 // save has removed the new file, then reported the cause, and leaves the old file as it was.
-// Success shows as Saved true and CurrentPath = path. Esc in the comment prompt writes nothing.
-void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress);
+// Success shows as Saved true, CurrentPath = path and HostName the name written. Esc in the
+// comment prompt writes nothing. With Exact naming path's last name is the host name itself.
+void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress,
+                  platform::Naming naming = platform::Naming::Dos);
 
 // Reads a PROM file (or an Intel, Tektronix or MOS hex file) into the image. True when the file
 // was read, held at least one data record and makeCurrent was set.

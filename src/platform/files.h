@@ -95,10 +95,19 @@ bool DriveReady(char letter);  // the letter has a folder that exists
 // relative names from it); nothing when it cannot be found or has no code page 437 form.
 std::optional<std::string> ProcessFolder();
 
+// How the last name of a path is found. Dos: regardless of case, as every name of a path. Exact:
+// as spelled, so a name in another case is another file; for the name a file already has on the
+// host (one loaded, whatever its case or length), which a save writes back.
+enum class Naming : uint8_t { Dos, Exact };
+
 // Maps a DOS path (or a host path beginning with "/") to a host path; every existing component
 // is found regardless of case, a missing last component keeps the name as typed.
 // Codes: 0, 3 (a folder of the path is missing or is a file), 152 (no folder for the drive).
-IoCode MapPath(std::string_view path, std::string& hostPath);
+IoCode MapPath(std::string_view path, std::string& hostPath, Naming naming = Naming::Dos);
+// The last name of path as the host spells it, in code page 437: an existing file's own
+// spelling (the one MapPath finds), else the name as given; nothing when the path cannot be
+// mapped or the host name has no code page 437 form.
+std::optional<std::string> HostName(std::string_view path, Naming naming = Naming::Dos);
 
 // True when two paths (DOS or host) name one file: the same device and inode where both exist
 // (another name, a link, another drive letter on the same folder), else the same host path once
@@ -130,8 +139,9 @@ enum class Mode {
 };
 
 // Writing modes refuse an existing file without its owner's write bit (also for root) with 5,
-// and a new file whose name is no 8.3 DOS name (or begins with ".") with 123.
-IoCode OpenFile(File& f, std::string_view path, Mode mode);
+// and, for Dos naming, a new file whose name is no 8.3 DOS name (or begins with ".") with 123;
+// an Exact name comes from the host (a loaded file's, or one made from it) and is not held to 8.3.
+IoCode OpenFile(File& f, std::string_view path, Mode mode, Naming naming = Naming::Dos);
 // Output device by name ("NUL", "LPT1".."LPT3", "COM1", "COM2"; trailing blanks and ':' allowed).
 // 151 for another name, 152 for a device without a target.
 IoCode OpenDevice(File& f, std::string_view name);

@@ -62,6 +62,9 @@ bool IsDir(const std::string& p);
 std::string Join(const std::string& dir, const std::string& name);
 std::string Parent(const std::string& p);
 std::string BaseName(const std::string& p);
+// The start of a Replace's temporary beside target: its folder, "." and target's name, cut so
+// that the 6 characters after it still make a name the host takes, and ".".
+std::string TempPrefix(const std::string& target);
 // A host (UTF-8) name in code page 437, or nothing when a character has no printable form.
 std::optional<std::string> HostNameToCp437(std::string_view utf8);
 
@@ -73,8 +76,9 @@ struct Resolved {
   bool exists = false;  // the last component was found
 };
 
-// A DOS or host path resolved on the host, existing components found regardless of case.
-Resolved Resolve(std::string_view path);
+// A DOS or host path resolved on the host, existing components found regardless of case (the
+// last one, with Exact naming, only as spelled).
+Resolved Resolve(std::string_view path, Naming naming = Naming::Dos);
 // The table code of a failed open: 3 when the folder itself is missing.
 IoCode OpenCode(int err, const std::string& host);
 IoCode DeviceWriteCode(int err);

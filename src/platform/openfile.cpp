@@ -153,7 +153,7 @@ std::string TempName(const std::string& target, unsigned salt) {
     suffix += digits[seed % 36];
     seed = seed / 36 * 6364136223846793005ull + 1442695040888963407ull;
   }
-  return Join(Parent(target), "." + BaseName(target) + "." + suffix);
+  return TempPrefix(target) + suffix;
 }
 
 // Gives the complete unnamed file its place: linked straight to a missing target, else linked
@@ -211,11 +211,11 @@ bool CreatableName(const std::string& hostName) {
 
 }  // namespace
 
-IoCode OpenFile(File& f, std::string_view path, Mode mode) {
+IoCode OpenFile(File& f, std::string_view path, Mode mode, Naming naming) {
   f = {};
   std::string_view p = Trim(path);
   if (p.empty()) return kFileNotFound;
-  Resolved r = Resolve(p);
+  Resolved r = Resolve(p, naming);
   if (r.code != kIoOk) return r.code;
   if (IsSep(p.back())) return r.exists && IsDir(r.host) ? kAccessDenied : kPathNotFound;
   struct stat st {};
@@ -224,7 +224,7 @@ IoCode OpenFile(File& f, std::string_view path, Mode mode) {
   if (mode != Mode::Read) {
     // Mode bits, not access(): root may write anything, but a read-only file stays read-only.
     if (have && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return kAccessDenied;
-    if (!r.exists && !CreatableName(BaseName(r.host))) return kInvalidName;
+    if (!r.exists && naming == Naming::Dos && !CreatableName(BaseName(r.host))) return kInvalidName;
   }
 
   OpenRecord rec;
@@ -240,7 +240,7 @@ IoCode OpenFile(File& f, std::string_view path, Mode mode) {
     if (fd >= 0) {
       rec.unnamed = true;
     } else {
-      std::string tmpl = Join(Parent(rec.target), "." + BaseName(rec.target) + ".XXXXXX");
+      std::string tmpl = TempPrefix(rec.target) + "XXXXXX";
       fd = mkostemp(tmpl.data(), O_CLOEXEC);
       if (fd < 0) return OpenCode(errno, rec.target);
       rec.temp = tmpl;

@@ -46,21 +46,36 @@ std::string BaseName(const std::string& p) {
   return pos == std::string::npos ? p : p.substr(pos + 1);
 }
 
+std::string TempPrefix(const std::string& target) {
+  constexpr std::size_t kRoom = NAME_MAX - 8;  // "." before, "." and 6 characters after
+  std::string name = BaseName(target);
+  if (name.size() > kRoom) {
+    std::size_t cut = kRoom;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    name.resize(cut);
+  }
+  return Join(Parent(target), "." + name + ".");
+}
+
 std::optional<std::string> HostNameToCp437(std::string_view utf8) { return HostToCp437(utf8); }
 
 namespace {
 
-// The host name of dir's entry for a code page 437 name: the exact spelling when it exists,
-// else the first (by host name) entry equal ignoring case; empty when there is none. isDir tells
-// whether the entry is a folder (or a link to one).
-std::string FindEntry(const std::string& dir, const std::string& cpName, bool& isDir) {
+// The host name of dir's entry for a code page 437 name taken only as spelled; empty when there
+// is none. isDir tells whether the entry is a folder (or a link to one).
+std::string ExactEntry(const std::string& dir, const std::string& cpName, bool& isDir) {
   std::string exact = Cp437ToUtf8(cpName);
   struct stat st {};
-  if (lstat(Join(dir, exact).c_str(), &st) == 0) {
-    isDir = S_ISLNK(st.st_mode) ? IsDir(Join(dir, exact)) : S_ISDIR(st.st_mode);
-    return exact;
-  }
   isDir = false;
+  if (lstat(Join(dir, exact).c_str(), &st) != 0) return {};
+  isDir = S_ISLNK(st.st_mode) ? IsDir(Join(dir, exact)) : S_ISDIR(st.st_mode);
+  return exact;
+}
+
+// The host name of dir's entry for a code page 437 name: the exact spelling when it exists,
+// else the first (by host name) entry equal ignoring case; empty when there is none.
+std::string FindEntry(const std::string& dir, const std::string& cpName, bool& isDir) {
+  if (std::string exact = ExactEntry(dir, cpName, isDir); !exact.empty()) return exact;
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return {};
   std::string want = DosUpper(cpName), best;
@@ -103,7 +118,7 @@ std::vector<std::string> SplitDos(std::string_view s) {
 
 }  // namespace
 
-Resolved Resolve(std::string_view path) {
+Resolved Resolve(std::string_view path, Naming naming) {
   Resolved r;
   std::string_view s = Trim(path);
   std::string root;
@@ -144,7 +159,9 @@ Resolved Resolve(std::string_view path) {
   r.exists = true;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size(), isDir = false;
-    std::string name = last ? FindEntry(cur, parts[i], isDir) : FindFolder(cur, parts[i], isDir);
+    std::string name = !last                    ? FindFolder(cur, parts[i], isDir)
+                       : naming == Naming::Dos ? FindEntry(cur, parts[i], isDir)
+                                               : ExactEntry(cur, parts[i], isDir);
     if (name.empty()) {
       if (!last) {
         r.code = kPathNotFound;
@@ -355,10 +372,16 @@ bool DriveReady(char letter) {
   return f && IsDir(*f);
 }
 
-IoCode MapPath(std::string_view path, std::string& hostPath) {
-  Resolved r = Resolve(path);
+IoCode MapPath(std::string_view path, std::string& hostPath, Naming naming) {
+  Resolved r = Resolve(path, naming);
   hostPath = r.host;
   return r.code;
+}
+
+std::optional<std::string> HostName(std::string_view path, Naming naming) {
+  const Resolved r = Resolve(path, naming);
+  if (r.code != kIoOk || r.host.empty()) return std::nullopt;
+  return HostNameToCp437(BaseName(r.host));
 }
 
 namespace {

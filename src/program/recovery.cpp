@@ -4,7 +4,8 @@
 
 #include <string_view>
 
-#include "base/currentfile.h"
+#include "base/current.h"
+#include "base/format.h"
 #include "base/settings.h"
 #include "files/promfile.h"
 #include "platform/files.h"
@@ -16,12 +17,6 @@
 namespace program {
 
 namespace {
-
-// The folder part of a DOS or host path, separator included; empty when it has none.
-std::string FolderOf(std::string_view path) {
-  const std::size_t at = path.find_last_of("\\/:");
-  return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at + 1));
-}
 
 // Where the file is on the host, in code page 437: the name that means the same at the next start
 // whatever the drives are then. The DOS path when the host path has no code page 437 form.
@@ -40,8 +35,9 @@ std::string Shortened(const std::string& path, std::size_t room) {
 
 std::vector<std::string> RecoveryPlaces() {
   const files::State& f = files::state();
-  const std::string name = f.CurrentName.str() + ".SAV";
-  const std::string folder = f.CurrentPath.empty() ? platform::CurrentFolder() : FolderOf(f.CurrentPath.str());
+  // The file's own name part, as the host spells it: STATION_NORTH.R40 is kept in STATION_NORTH.SAV.
+  const std::string name = files::HostStem() + ".SAV";
+  const std::string folder = f.CurrentPath.empty() ? platform::CurrentFolder() : base::FolderPart(f.CurrentPath.str());
   return {folder + name, platform::SetupFolder() + name};
 }
 
@@ -54,7 +50,9 @@ std::string KeepUnsavedImage() {
   for (const std::string& place : RecoveryPlaces()) {
     // A recovery file never takes the place of the real one (a .SAV loaded and edited again).
     if (!current.empty() && platform::SameFile(place, current)) continue;
-    if (files::WritePromFile(place, 0, p.PromEnd, true, setup::settings().CompressFiles) != platform::kIoOk) continue;
+    if (files::WritePromFile(place, 0, p.PromEnd, true, setup::settings().CompressFiles, platform::Naming::Exact) !=
+        platform::kIoOk)
+      continue;
     // The note is a courtesy for the next start: the image is kept whether or not it is written.
     platform::File note;
     if (platform::OpenFile(note, RecoveryNotePath(), platform::Mode::Write) == platform::kIoOk) {

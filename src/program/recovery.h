@@ -7,7 +7,8 @@
 namespace program {
 
 // Where the unsaved image may go, in order: NAME.SAV beside the current file (in the current
-// folder for a file never saved), then NAME.SAV in the setup folder.
+// folder for a file never saved), then NAME.SAV in the setup folder. NAME is the file's own name
+// part in its case and length; the places are meant by exact name (Naming::Exact).
 std::vector<std::string> RecoveryPlaces();
 
 // Writes the image, when it holds unsaved changes, as a complete PROM file (as a save writes it,

@@ -1,9 +1,12 @@
 #include "files/filemenu.h"
 
 #include <cstdio>
+#include <functional>
+#include <map>
 
 #include "base/settings.h"
 #include "base/current.h"
+#include "files/promfile.h"
 #include "files/temp_drive.h"
 #include "terminal/screen.h"
 #include "prom/prom.h"
@@ -213,6 +216,97 @@ TEST_F(FileMenu, SaveWarningChoices) {
   keys("Down Enter");
   EXPECT_EQ(warning(), files::kWarnDiscard);
   EXPECT_TRUE(prom::state().Saved);
+}
+
+// A save under the names offered writes the file that was loaded, by its host name in whatever
+// case and length, never another file whose DOS form is the same. Each file present holds its
+// own record; the one written is the only file that then has a header.
+class SaveByHostName : public FileMenu {
+ protected:
+  // Loads C:\load as the current file, changes a cell and runs "Spara" with keys (the name entry
+  // and what follows it). Every file of before but written keeps its contents.
+  void saveLoaded(const std::map<std::string, uint8_t>& before, const std::string& load,
+                  const std::function<void()>& script, const std::string& written) {
+    for (const auto& [name, value] : before) put(name, Record(value));
+    bool loaded = false;
+    run([&] { loaded = files::LoadPromFile("C:\\" + load, true); });
+    ASSERT_TRUE(loaded);
+    prom::WRITE_DEC(0x10, "A5", 2);
+    keys("Enter");
+    script();
+    EXPECT_EQ(menu(), files::kMenuSaved);
+    EXPECT_TRUE(prom::state().Saved);
+    EXPECT_EQ(get(written).substr(0, 3), "#1,") << written << " was not written";
+    for (const auto& [name, value] : before)
+      if (name != written) {
+        EXPECT_EQ(get(name), Record(value)) << name << " was changed";
+      }
+  }
+  bool warned() const { return seen("ÖVERSKRIVNINGSVARNING!"); }
+  // OK at once, then Enter at the change note of the file's own save.
+  const std::function<void()> okAndNote = [this] { keys("Enter Enter"); };
+  // The folder B, then OK; with warning, Enter at the overwrite warning.
+  std::function<void()> toFolderB(bool warning) {
+    return [this, warning] {
+      keys("K");
+      text("c:\\b");
+      keys(warning ? "Enter O Enter" : "Enter O");
+    };
+  }
+};
+
+TEST_F(SaveByHostName, TwinInAnotherCase) {
+  saveLoaded({{"TWIN.R40", 1}, {"twin.r40", 2}}, "twin.r40", okAndNote, "twin.r40");
+  EXPECT_FALSE(warned()) << "an ordinary save of the current file";
+  EXPECT_EQ(files::state().FileId.str(), "C:twin.R40;2");
+}
+
+TEST_F(SaveByHostName, LongNameBesideItsDosForm) {
+  saveLoaded({{"STATION_NORTH.R40", 1}, {"STATION_.R40", 2}}, "STATION_NORTH.R40", okAndNote, "STATION_NORTH.R40");
+  EXPECT_FALSE(warned());
+  EXPECT_EQ(files::state().HostName.str(), "STATION_NORTH.R40");
+}
+
+TEST_F(SaveByHostName, NamesOfAnyLengthAndWithBlanks) {
+  for (const std::string& name : {std::string(246, 'N') + ".R40", std::string("my file.r40")}) {
+    SCOPED_TRACE(name);
+    saveLoaded({{name, 1}}, name, okAndNote, name);
+    EXPECT_FALSE(std::filesystem::exists(root / "NNNNNNNN.R40"));
+  }
+}
+
+TEST_F(SaveByHostName, TheFolderAsOfferedIsTheFileOwn) {
+  // Loaded from C:\\B while C:\\ is offered: the save goes where the file is, not beside X.R40.
+  std::filesystem::create_directory(root / "B");
+  saveLoaded({{"B/x.r40", 1}, {"X.R40", 2}}, "B\\x.r40", okAndNote, "B/x.r40");
+  EXPECT_FALSE(warned());
+}
+
+TEST_F(SaveByHostName, OnlyTheFolderChangedKeepsTheHostName) {
+  std::filesystem::create_directory(root / "B");
+  // A name that is no DOS name is made in the new folder too.
+  saveLoaded({{"STATION_NORTH.R40", 1}}, "STATION_NORTH.R40", toFolderB(false), "B/STATION_NORTH.R40");
+  EXPECT_FALSE(std::filesystem::exists(root / "B" / "STATION_.R40"));
+}
+
+TEST_F(SaveByHostName, OnlyTheFolderChangedBesideATwin) {
+  std::filesystem::create_directory(root / "B");
+  put("B/TWIN.R40", Record(3));
+  // The twin is reported as existing; the file written is the one of the host name.
+  saveLoaded({{"twin.r40", 1}}, "twin.r40", toFolderB(true), "B/twin.r40");
+  EXPECT_TRUE(warned());
+  EXPECT_EQ(get("B/TWIN.R40"), Record(3));
+}
+
+TEST_F(SaveByHostName, AChangedNameInAnotherCaseIsReportedAsExisting) {
+  // "lower" is upper-cased as typed; the file of that name in lower case is found and, once the
+  // warning is confirmed, replaced; the comment prompt of a new name follows.
+  saveLoaded({{"A.R40", 1}, {"lower.r40", 2}}, "A.R40", [this] {
+    keys("F");
+    text("lower");
+    keys("Enter O Enter Enter");
+  }, "lower.r40");
+  EXPECT_TRUE(warned());
 }
 
 }  // namespace

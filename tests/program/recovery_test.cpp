@@ -66,6 +66,30 @@ TEST_F(RecoveryTest, TheUnsavedImageGoesBesideTheFileAndTheNoteNamesIt) {
   expectImageIn("C:\\PROM\\BASE7.SAV");
 }
 
+TEST_F(RecoveryTest, TheRecoveryFileTakesTheFileOwnNameInItsCase) {
+  struct {
+    const char* file;
+    const char* other;  // a file of the same DOS form beside it
+    const char* kept;
+  } cases[] = {
+      {"STATION_NORTH.R40", "STATION_.SAV", "STATION_NORTH.SAV"},
+      {"twin.r40", "TWIN.SAV", "twin.SAV"},
+      {"my file.r40", "", "my file.SAV"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    reset();
+    fs::copy_file(root / "PROM" / "BASE7.R40", root / "PROM" / c.file, fs::copy_options::overwrite_existing);
+    if (*c.other) put(std::string("PROM/") + c.other, "other");
+    editFile(std::string("C:\\PROM\\") + c.file);
+    EXPECT_EQ(program::KeepUnsavedImage(), std::string("C:\\PROM\\") + c.kept);
+    if (*c.other) {
+      EXPECT_EQ(get(std::string("PROM/") + c.other), "other") << "another file was replaced";
+    }
+    expectImageIn((root / "PROM" / c.kept).string());
+  }
+}
+
 TEST_F(RecoveryTest, NothingUnsavedKeepsNothing) {
   ASSERT_EQ(files::ReadPromFile("C:\\PROM\\BASE7.R40").io, platform::kIoOk);
   EXPECT_EQ(program::KeepUnsavedImage(), "");
