@@ -8,16 +8,33 @@ mkdir -p comp/PROM comp/Sub && cd comp
 touch A.R40 b.r40 c.S19 d.s28 e.S37 f.MOT g.hex h.TEK i.mos J.BIN k.bin l.csv m.txt noext PROM/x.r40
 
 # Prints the completions of the words given, the last one being completed, one per line, sorted.
-complete_words() {
-  bash --norc --noprofile -c 'source "$0"; COMP_WORDS=("$@"); COMP_CWORD=$(( $# - 1 ));
-    COMPREPLY=(); _r40; printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort' "$SCRIPT" "$@"
-}
+# The words are split as bash splits them for a completion function: also after each ':' (a
+# word of its own), unless the word is quoted.
+HARNESS=$(cat <<'EOF'
+source "$0"
+COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}; COMP_WORDS=()
+for w in "$@"; do
+  if [[ $w == *:* && $w != [\"\']* ]]; then
+    while [[ $w == *:* ]]; do
+      [ -n "${w%%:*}" ] && COMP_WORDS+=("${w%%:*}")
+      COMP_WORDS+=(":"); w=${w#*:}
+    done
+    [ -n "$w" ] && COMP_WORDS+=("$w")
+  else
+    COMP_WORDS+=("$w")
+  fi
+done
+COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))
+COMPREPLY=(); _r40; printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort
+EOF
+)
+complete_words() { bash --norc --noprofile -c "$HARNESS" "$SCRIPT" "$@"; }
 expect_completion() {  # WORDS... :: EXPECTED (blank-separated)
   local words=() got want
   while [ "$1" != "::" ]; do words+=("$1"); shift; done
   shift
   got=$(complete_words "${words[@]}" | tr '\n' ' ' | sed 's/ $//')
-  want=$(printf '%s\n' $* | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+  want=$(set -f; printf '%s\n' $* | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
   [ "$got" = "$want" ] || fail "completing '${words[*]}': got [$got], want [$want]"
 }
 
@@ -55,4 +72,28 @@ expect_completion r40 --verify A.R40 "" ::
 expect_completion r40 --read-chip "" :: PROM Sub A.R40 b.r40
 expect_completion r40 --info PROM/ :: PROM/x.r40
 expect_completion r40 --help "" ::
+
+# A value with a colon: bash replaces what follows the colon, so that is what comes back.
+expect_completion r40 --import-bin J.BIN A.R40 07FF: :: 4
+expect_completion r40 --import-bin J.BIN A.R40 07ff:4 :: 4
+expect_completion r40 --import-bin J.BIN A.R40 07 :: 07FF 07FF:4
+
+# Names with blanks and wildcard characters are offered as they are, each once.
+mkdir ../wild && cd ../wild
+touch 'x[12].R40' x1.R40 x2.R40 'a*b.R40' 'q?.r40' 'my file.R40'
+expect_completion r40 --info x :: 'x[12].R40' x1.R40 x2.R40
+expect_completion r40 --info 'x[' :: 'x[12].R40'
+expect_completion r40 --info a :: 'a*b.R40'
+expect_completion r40 --info 'q?' :: 'q?.r40'
+[ "$(complete_words r40 --info my)" = "my file.R40" ] || fail "a name with a blank: $(complete_words r40 --info my)"
+[ "$(complete_words r40 --info 'my\ f')" = "my file.R40" ] || fail "a typed blank: $(complete_words r40 --info 'my\ f')"
+
+# DOS paths on the drives, names found regardless of case; bash replaces what follows the colon.
+mkdir -p Prom/Sub ../drive_d && touch Prom/BASE12.R40 Prom/other.r40 Prom/notes.txt ../drive_d/D1.R40
+expect_completion r40 --info 'C:\\pr' :: '\prom\'  # as typed, then as the host spells it
+expect_completion r40 --info 'C:\\PROM\\' :: '\PROM\BASE12.R40' '\PROM\other.r40' '\PROM\Sub\'
+expect_completion r40 --info 'C:\\prom\\b' :: '\prom\bASE12.R40'
+expect_completion r40 --info "'C:\\prom\\o" :: 'C:\prom\other.r40'  # quoted: all of it is replaced
+VELK_D=$PWD/../drive_d expect_completion r40 --info 'd:\\' :: '\D1.R40'
+expect_completion r40 --info 'E:\\' ::  # a drive without a folder
 exit 0
