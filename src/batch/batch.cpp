@@ -1,6 +1,5 @@
 #include "batch/batch.h"
 
-#include <malloc.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -906,9 +905,6 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
   // The same handling as the program's: a stop is noted and acted on between steps, a closed
   // standard output or a file size limit fails the write.
   platform::InstallSignalHandlers();
-  // The heap stays as it grows: a run of moments gains nothing from handing pages back, only
-  // the faults of taking them again.
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   const std::string option = args.empty() ? std::string() : args[0];
   const std::size_t n = args.empty() ? 0 : args.size() - 1;
   // Before the arguments are taken over they are host text, shown with their control bytes

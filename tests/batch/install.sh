@@ -23,7 +23,7 @@ done
 for option in $(grep -o -- '--[a-z-]*' <<< "$HELP" | sort -u); do
   grep -q -- "^ *$option" <<< "$TEXT" || fail "the page does not describe $option"
 done
-for name in VELK VELK_C VELK_LPT1 SOURCE_DATE_EPOCH R40.CFG VELK.CFG HISTORY.LOG Alt-X Ctrl-T; do
+for name in VELK VELK_C VELK_LPT1 SOURCE_DATE_EPOCH TMPDIR XDG_CONFIG_HOME R40.CFG VELK.CFG HISTORY.LOG Alt-X Ctrl-T; do
   grep -qF -- "$name" <<< "$TEXT" || fail "the page does not name $name"
 done
 if command -v groff > /dev/null; then
