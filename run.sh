@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds r40 and starts it with the given arguments.
+# Builds r40 (installing what building and running need on a Debian machine) and starts it in
+# the folder this was run from, with the given arguments: ./run.sh [FILE | EXT].
 set -euo pipefail
-cd "$(dirname "$0")"
-bash tools/bootstrap.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target r40 -j"$(nproc)"
-exec ./build/r40 "$@"
+here=$(cd "$(dirname "$0")" && pwd)
+bash "$here/tools/bootstrap.sh" build
+cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DR40_TESTS=OFF -DR40_BENCH=OFF >/dev/null
+cmake --build "$here/build" --target r40 -j"$(nproc)" >/dev/null
+exec "$here/build/r40" "$@"
