@@ -172,6 +172,8 @@ void AppendHistoryLine(std::string_view text) {
   if (log.empty()) return;
   auto& f = state();
   platform::File file;
+  // The default log lies in the setup folder, made on first need.
+  if (log.rfind(platform::SetupFolder(), 0) == 0) (void)platform::MakeSetupFolder();
   if (OpenTextFile(kOpenAppend, file, log) != kIoOk) return;
   const IoCode written = platform::WriteLine(file, Today() + "  " + base::PadRight(f.FileId, 19) + std::string(text));
   // The saved file is in place: an Esc typed meanwhile came too late to cancel anything, and

@@ -114,9 +114,14 @@ std::optional<std::string> HostName(std::string_view path, Naming naming = Namin
 // its folders are resolved.
 bool SameFile(std::string_view a, std::string_view b);
 
-// SetupFolder from the environment variable VELK: empty when unset or empty, else the value
-// with a separator appended unless it already ends in one (or, for a DOS value, in ':').
+// The setup folder, ending in a separator (or, for a DOS value, in ':'): the environment
+// variable VELK when it is set and not empty; else $XDG_CONFIG_HOME/r40/ (~/.config/r40/), or
+// empty (the current folder) when the current folder holds R40.CFG and that folder does not,
+// or when neither HOME nor XDG_CONFIG_HOME names an absolute folder.
 std::string SetupFolder();
+// Makes the setup folder when it is $XDG_CONFIG_HOME/r40/ and missing (on first need, before a
+// file is written there); a folder VELK names is left as it is. 0 or the code of the failure.
+IoCode MakeSetupFolder();
 
 char CurrentDrive();
 // "C:\" or "C:\PROM\" for the current drive (or the given one).

@@ -78,16 +78,28 @@ StartProblems TakeProcessContext(const std::vector<std::string>& args, char** en
   State& s = state();
   s.env.clear();
   s.args.clear();
+  std::vector<std::string> homeless;
   auto unfit = [&](const std::string& what) {
     if (out.error.empty()) out.error = what + ": the name holds characters that code page 437 cannot hold";
   };
   for (char** e = envp; e && *e; ++e) {
     // Only these are ever asked for: the rest of a large environment is not copied at each start.
-    if (std::strncmp(*e, "VELK", 4) != 0 && std::strncmp(*e, "SOURCE_DATE_EPOCH=", 18) != 0) continue;
+    if (std::strncmp(*e, "VELK", 4) != 0 && std::strncmp(*e, "SOURCE_DATE_EPOCH=", 18) != 0 &&
+        std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+      continue;
     const char* eq = std::strchr(*e, '=');
     if (!eq) continue;
     std::string name(*e, static_cast<std::size_t>(eq - *e)), value(eq + 1);
-    if (NamesFolder(name)) {
+    if (name == "HOME" || name == "XDG_CONFIG_HOME") {
+      // They matter only while VELK names no setup folder; then one without a code page 437
+      // form leaves the settings in the current folder, as VELK="" did before.
+      auto cp = HostToCp437(value);
+      if (!cp) {
+        homeless.push_back(name + "=" + value);
+        continue;
+      }
+      value = *cp;
+    } else if (NamesFolder(name)) {
       auto cp = HostToCp437(value);
       if (!cp) {
         unfit(name + "=" + value);
@@ -101,6 +113,14 @@ StartProblems TakeProcessContext(const std::vector<std::string>& args, char** en
       continue;
     }
     s.env.insert_or_assign(std::move(name), std::move(value));
+  }
+  if (!homeless.empty()) {
+    s.env.erase("HOME");
+    s.env.erase("XDG_CONFIG_HOME");
+    if (GetEnv("VELK").value_or("").empty())
+      out.warnings.push_back(homeless.front() +
+                             ": the name holds characters that code page 437 cannot hold; the settings are "
+                             "kept in the current folder (VELK names another)");
   }
   for (const auto& a : args) {
     auto cp = HostToCp437(a);

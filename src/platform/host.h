@@ -59,8 +59,8 @@ bool KeyAvailable();
 std::optional<Key> PeekKey();
 [[noreturn]] void Terminate(int code);
 
-// A variable the program reads: VELK and the names beginning VELK_, or SOURCE_DATE_EPOCH (the
-// only ones taken over from the environment).
+// A variable the program reads: VELK and the names beginning VELK_, SOURCE_DATE_EPOCH, and HOME
+// and XDG_CONFIG_HOME for the setup folder (the only ones taken over from the environment).
 std::optional<std::string> GetEnv(const std::string& name);
 // Today, from SOURCE_DATE_EPOCH when it holds a date, else the system clock (local time).
 Date Today();
@@ -76,7 +76,9 @@ struct StartProblems {
 // Takes over the command line (program name excluded) and the variables of the environment
 // that the program reads (see GetEnv). Arguments and the
 // values of VELK and VELK_A .. VELK_S are host (UTF-8) names and become code page 437; one that
-// code page 437 cannot hold is an error. Device targets (VELK_LPT1 ..) stay host text: only the
+// code page 437 cannot hold is an error. HOME and XDG_CONFIG_HOME become code page 437 too; when
+// either cannot, both are dropped (the setup folder is then the current one), with a warning
+// while VELK is unset. Device targets (VELK_LPT1 ..) stay host text: only the
 // host reads them. A SOURCE_DATE_EPOCH that gives no date is dropped with a warning.
 StartProblems TakeProcessContext(const std::vector<std::string>& args, char** envp);
 

@@ -418,15 +418,57 @@ bool SameFile(std::string_view a, std::string_view b) {
   return Canonical(ra.host) == Canonical(rb.host);
 }
 
+namespace {
+
+// The program's own configuration file, whose place marks a setup folder in use.
+constexpr const char* kOwnConfig = "R40.CFG";
+
+// The folder the desktop rules give a program's settings: $XDG_CONFIG_HOME/r40/, or
+// ~/.config/r40/ when that is unset, empty or not absolute; empty without HOME either.
+std::string UserSetupFolder() {
+  std::string base = GetEnv("XDG_CONFIG_HOME").value_or("");
+  if (base.empty() || base[0] != '/') {
+    base = GetEnv("HOME").value_or("");
+    if (base.empty() || base[0] != '/') return "";
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    base += base == "/" ? ".config" : "/.config";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + "/r40/";
+}
+
+}  // namespace
+
 std::string SetupFolder() {
   std::string v = GetEnv("VELK").value_or("");
-  if (v.empty()) return v;
+  if (v.empty()) {
+    const std::string user = UserSetupFolder();
+    // A setup that an older version kept in the current folder stays in use there until the
+    // user moves it.
+    if (user.empty() || (!FileExists(user + kOwnConfig) && FileExists(kOwnConfig))) return "";
+    return user;
+  }
   if (v[0] == '/') {
     if (v.back() != '/') v += '/';
   } else if (v.back() != ':' && !IsSep(v.back())) {
     v += '\\';
   }
   return v;
+}
+
+IoCode MakeSetupFolder() {
+  if (!GetEnv("VELK").value_or("").empty()) return kIoOk;  // the user's own folder, as it is
+  const std::string folder = SetupFolder();
+  if (folder.empty()) return kIoOk;
+  // Each missing folder on the way is made private, as the desktop rules ask of these.
+  const std::string host = Cp437ToUtf8(folder);
+  for (std::size_t at = host.find('/', 1); at != std::string::npos; at = host.find('/', at + 1)) {
+    const std::string part = host.substr(0, at);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return ErrnoToIoCode(errno, IoOp::Open);
+  }
+  struct stat st {};
+  if (stat(host.c_str(), &st) != 0) return ErrnoToIoCode(errno, IoOp::Open);
+  return S_ISDIR(st.st_mode) ? kIoOk : kPathNotFound;
 }
 
 char CurrentDrive() { return fileState().drive; }

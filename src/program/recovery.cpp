@@ -47,6 +47,7 @@ std::string KeepUnsavedImage() {
   const prom::State& p = prom::state();
   if (p.Saved) return "";
   const std::string current = files::state().CurrentPath.str();
+  (void)platform::MakeSetupFolder();  // the last place and the note's
   for (const std::string& place : RecoveryPlaces()) {
     // A recovery file never takes the place of the real one (a .SAV loaded and edited again).
     if (!current.empty() && platform::SameFile(place, current)) continue;

@@ -56,6 +56,8 @@ void ReadConfig(bool readHistory) {
 bool WriteConfig(bool common) {
   const std::string path = ConfigPath(common);
   platform::File f;
+  // A folder that cannot be made fails the open below, which tells why.
+  (void)platform::MakeSetupFolder();
   // Written beside the old file, which is replaced only when the new one is complete.
   if (files::OpenTextFile(files::kOpenReplace, f, path) != platform::kIoOk) return false;
   for (const std::string& line : ConfigLines(settings(), common, state().ProgramName, base::DateText(1))) {

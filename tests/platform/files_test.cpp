@@ -185,6 +185,71 @@ TEST_F(FilesTest, SetupFolderTakesDosOrHostPaths) {
   EXPECT_FALSE(FileExists(SetupFolder() + "VELK.CFG"));
 }
 
+TEST_F(FilesTest, WithoutVelkTheSetupFolderIsTheUsersConfigFolder) {
+  const std::string home = (root / "home").string();
+  struct Case {
+    std::optional<std::string> velk, home, xdg;
+    std::string folder;
+  } cases[] = {
+      {std::nullopt, home, std::nullopt, home + "/.config/r40/"},
+      {"", home + "/", "", home + "/.config/r40/"},
+      {std::nullopt, home, "relative/config", home + "/.config/r40/"},  // only an absolute one counts
+      {std::nullopt, home, "/xdg/conf//", "/xdg/conf/r40/"},
+      {std::nullopt, std::nullopt, "/xdg", "/xdg/r40/"},
+      {std::nullopt, "/", std::nullopt, "/.config/r40/"},
+      {std::nullopt, std::nullopt, std::nullopt, ""},  // nowhere else: the current folder
+      {std::nullopt, "home", std::nullopt, ""},
+      {"/etc/velk", home, "/xdg", "/etc/velk/"},  // VELK wins
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.velk.value_or("-") + " " + c.home.value_or("-") + " " + c.xdg.value_or("-"));
+    for (const char* name : {"VELK", "HOME", "XDG_CONFIG_HOME"}) platform::state().env.erase(name);
+    if (c.velk) env("VELK", *c.velk);
+    if (c.home) env("HOME", *c.home);
+    if (c.xdg) env("XDG_CONFIG_HOME", *c.xdg);
+    EXPECT_EQ(SetupFolder(), c.folder);
+  }
+
+  // Made on first need, private, and only there: a folder VELK names is the user's to make.
+  for (const char* name : {"VELK", "HOME", "XDG_CONFIG_HOME"}) platform::state().env.erase(name);
+  env("HOME", home);
+  EXPECT_FALSE(fs::exists(home));
+  EXPECT_EQ(MakeSetupFolder(), kIoOk);
+  EXPECT_TRUE(fs::is_directory(home + "/.config/r40"));
+  EXPECT_EQ(fs::status(home + "/.config").permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(MakeSetupFolder(), kIoOk);  // a second time finds it
+  env("VELK", (root / "velk").string());
+  EXPECT_EQ(MakeSetupFolder(), kIoOk);
+  EXPECT_FALSE(fs::exists(root / "velk"));
+  platform::state().env.erase("VELK");
+  put("home/.config/r40/r40", "");
+  env("XDG_CONFIG_HOME", home + "/.config/r40/r40");  // a file where a folder must be
+  EXPECT_NE(MakeSetupFolder(), kIoOk);
+  platform::state().env.erase("XDG_CONFIG_HOME");
+
+  // An older version's R40.CFG in the current folder (C:) keeps it the setup folder while the
+  // user's folder holds none; VELK.CFG there does not count.
+  put("c/R40.CFG", "O:01  Egen signatur:         OLD\r\n");
+  put("home/.config/r40/VELK.CFG", "");
+  EXPECT_EQ(SetupFolder(), "");
+  put("home/.config/r40/r40.cfg", "");
+  EXPECT_EQ(SetupFolder(), home + "/.config/r40/");
+}
+
+TEST_F(FilesTest, HomeWithoutACodePage437FormLeavesTheSettingsInTheCurrentFolder) {
+  std::string homeVar = "HOME=/home/\xe6\x97\xa5", velk = "VELK=/etc/velk";
+  char* bare[] = {homeVar.data(), nullptr};
+  StartProblems p = TakeProcessContext({}, bare);
+  EXPECT_TRUE(p.error.empty());
+  ASSERT_EQ(p.warnings.size(), 1u);
+  EXPECT_NE(p.warnings[0].find("current folder"), std::string::npos);
+  EXPECT_EQ(SetupFolder(), "");
+  char* withVelk[] = {homeVar.data(), velk.data(), nullptr};
+  p = TakeProcessContext({}, withVelk);
+  EXPECT_TRUE(p.warnings.empty());  // VELK names the folder: HOME does not matter
+  EXPECT_EQ(SetupFolder(), "/etc/velk/");
+}
+
 TEST_F(FilesTest, HostErrorsGiveTableCodes) {
   put("c/prom/base12.r40", "x");
   put("c/prom/ro.r40", "x");

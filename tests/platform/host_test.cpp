@@ -57,8 +57,9 @@ TEST(ProcessContext, HostNamesBecomeCodePage437) {
   std::string velk = "VELK=/etc/r\xC3\xA4ttelser";
   std::string lpt = "VELK_LPT1=|lp -d kontor-\xC3\xB6st";
   std::string sde = "SOURCE_DATE_EPOCH=1798000000";
-  std::string other = "HOME=/home/\xC3\xB6";
-  char* envp[] = {velkC.data(), velk.data(), lpt.data(), sde.data(), other.data(), nullptr};
+  std::string home = "HOME=/home/\xC3\xB6";
+  std::string other = "USER=\xC3\xB6";
+  char* envp[] = {velkC.data(), velk.data(), lpt.data(), sde.data(), home.data(), other.data(), nullptr};
   StartProblems p = TakeProcessContext({"/home/tekniker/prom/\xC3\xA5\xC3\xA4\xC3\xB6.R40"}, envp);
   EXPECT_EQ(p.error, "");
   EXPECT_TRUE(p.warnings.empty());
@@ -68,7 +69,8 @@ TEST(ProcessContext, HostNamesBecomeCodePage437) {
   // Only the host reads device targets: they stay as they came. Variables the program never
   // reads are not taken over.
   EXPECT_EQ(GetEnv("VELK_LPT1"), "|lp -d kontor-\xC3\xB6st");
-  EXPECT_EQ(GetEnv("HOME"), std::nullopt);
+  EXPECT_EQ(GetEnv("USER"), std::nullopt);
+  EXPECT_EQ(GetEnv("HOME"), "/home/\x94");  // a folder of the setup folder's
   EXPECT_EQ(GetEnv("SOURCE_DATE_EPOCH"), "1798000000");
   // The drive's host folder is the name the host gave.
   EXPECT_EQ(DriveFolder('C'), "/srv/prom/Mappen f\xC3\xB6r \xC3\xA5r 1996");
