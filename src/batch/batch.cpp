@@ -864,6 +864,39 @@ Services& services() {
   return s;
 }
 
+namespace {
+
+constexpr std::size_t kUsageWidth = 80;  // the columns of a terminal
+constexpr std::size_t kHelpColumn = 30;  // where an option's text begins
+
+// Text filled into lines of at most kUsageWidth columns, broken at blanks.
+std::string Filled(std::string_view text) {
+  std::string out, line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > kUsageWidth) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + std::string(word);
+    at = end + 1;
+  }
+  return line.empty() ? out : out + line + "\n";
+}
+
+// "  r40 OPTION OPERANDS" and the option's text from kHelpColumn; an option too long to leave a
+// blank before its text has the text on the next line.
+std::string UsageLine(std::string_view option, std::string_view operands, std::string_view help) {
+  std::string head = "  r40 " + std::string(option);
+  if (!operands.empty()) head += " " + std::string(operands);
+  if (head.size() + 2 <= kHelpColumn) return base::PadRight(head, kHelpColumn) + std::string(help) + "\n";
+  return head + "\n" + std::string(kHelpColumn, ' ') + std::string(help) + "\n";
+}
+
+}  // namespace
+
 std::string BatchUsage() {
   std::string s =
       "usage: r40 [FILE | EXT]\n"
@@ -873,25 +906,26 @@ std::string BatchUsage() {
       "Ctrl-T trace on/off, Alt-X quits.\n"
       "\n"
       "Batch use, without the terminal:\n";
-  for (const Command& c : kCommands) {
-    // An option with long operands has its text on the next line.
-    const std::string head = std::string(c.option) + " " + std::string(c.operands);
-    s += "  r40 " + (head.size() < 24 ? base::PadRight(head, 24) : head + "\n" + std::string(28, ' ')) +
-         std::string(c.help) + "\n";
+  for (const Command& c : kCommands) s += UsageLine(c.option, c.operands, c.help);
+  s += UsageLine("--help", "", "show this text");
+  s += UsageLine("--version", "", "show the version");
+  std::string eight, four;  // every size of the table, by cell width
+  for (const std::string& name : batchplan::SizeNames()) {
+    std::string& list = name.find(':') == std::string::npos ? eight : four;
+    list += (list.empty() ? "" : ", ") + name;
   }
-  s += "  r40 --help                  show this text\n"
-       "  r40 --version               show the version\n"
-       "TYPE is a model name (VR412-08A ... VR412-40F), KHZ one of 25, 15, 12.5, 10, 5,\n"
-       "SIZE a last address of the PROM size table: 0FFF, 1FFF, 3FFF, 7FFF, FFFF (8-bit\n"
-       "cells), 00FF:4 ... 07FF:4 (4-bit); --import-bin takes 8 KB when BIN fits, else the\n"
-       "smallest size that holds it. Files written are never an input.\n"
-       "--program, --verify and --read-chip run the device programmer's commands\n"
-       "from the environment: VELK_PROG_WRITE, VELK_PROG_READ, VELK_PROG_BLANK (with\n"
-       "{file} and {device}), VELK_PROG_TIMEOUT (seconds, 120), VELK_PROG_DEVICE; exit\n"
-       "code 0 when done and verified, 1 on a failure or a difference (the addresses\n"
-       "on standard error).\n"
-       "Exit codes: 0 done; 1 a file could not be used or written, --check found a fault,\n"
-       "--diff found a difference; 2 a wrong command line, or --diff could not read a file.\n";
+  s += "\n";
+  s += Filled("TYPE is a model name (VR412-08A ... VR412-40F), KHZ one of 25, 15, 12.5, 10, 5. SIZE is a "
+              "last address of the PROM size table: " +
+              eight + " (8-bit cells); " + four +
+              " (4-bit cells). --new takes 0FFF or larger; --import-bin without SIZE takes 8 KB when BIN "
+              "fits, else the smallest size that holds it. Files written are never an input.");
+  s += Filled("--program, --verify and --read-chip run the device programmer's commands from the "
+              "environment: VELK_PROG_WRITE, VELK_PROG_READ, VELK_PROG_BLANK (with {file} and {device}), "
+              "VELK_PROG_TIMEOUT (seconds, 120), VELK_PROG_DEVICE; exit code 0 when done and verified, 1 on "
+              "a failure or a difference (the addresses on standard error).");
+  s += Filled("Exit codes: 0 done; 1 a file could not be used or written, --check found a fault, --diff "
+              "found a difference; 2 a wrong command line, or --diff could not read a file.");
   return s;
 }
 

@@ -8,6 +8,17 @@ expect_rc 0
 for option in --plan --info --check --diff --export-srec --export-bin --import-bin --help --version; do
   grep -qF -- "r40 $option" "$OUT" || fail "--help does not list $option"
 done
+# As a terminal shows it: no line wider than 80 columns, each option's text apart from its
+# operands (two blanks, or a line of its own), every size of the table named.
+long=$(awk 'length($0) > 80' "$OUT")
+[ -z "$long" ] || fail "--help lines over 80 columns: $long"
+runs=$(awk '/^  r40 --/ { if (held != "") print held; held = (substr($0, 29, 2) == "  " || length($0) <= 28) ? "" : $0; next }
+            { if (held != "" && substr($0, 1, 30) != sprintf("%30s", "")) print held; held = "" }
+            END { if (held != "") print held }' "$OUT")
+[ -z "$runs" ] || fail "--help runs an option into its text: $runs"
+for size in 00FF 01FF 03FF 07FF 0FFF 1FFF 3FFF 7FFF FFFF 00FF:4 01FF:4 03FF:4 07FF:4; do
+  grep -qE -- "(^| )$size[,; .)]" "$OUT" || fail "--help does not name the size $size"
+done
 
 while read -r args; do
   # shellcheck disable=SC2086
