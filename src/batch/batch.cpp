@@ -106,6 +106,18 @@ platform::IoCode WriteOut(std::string_view text) {
 
 void Say(std::string_view line) { (void)WriteOut(std::string(line) + "\n"); }
 
+// The exit code of a run whose standard output has been flushed. A reader that has gone (head, a
+// pager left early) wanted no more: what was found so far counts. Any other failure (a closed
+// or full output) is reported.
+int Finished(int code) {
+  if (output().closed) return code;
+  if (output().failed) {
+    std::fputs("r40: standard output: write error\n", stderr);
+    return kFailed;
+  }
+  return code;
+}
+
 // Host text for standard error: no byte of a name acts on the terminal.
 void ComplainHost(const std::string& what) {
   const std::string s = "r40: " + platform::VisibleHostText(what) + "\n";
@@ -950,7 +962,7 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
     }
     (void)WriteOut(option == "--version" ? std::string(core::kProgramVersion) + "\n" : BatchUsage());
     if (std::fflush(stdout) != 0) OutputFailed();
-    return !output().failed || output().closed ? kDone : kFailed;
+    return Finished(kDone);
   }
   const Command* c = FindCommand(option);
   if (!c) {
@@ -1028,13 +1040,7 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
   else
     code = RunImportBinary(operands[0], operands[1], size);
   if (!output().failed && std::fflush(stdout) != 0) OutputFailed();
-  // A reader that has gone (head, a pager left early) wanted no more: what was found so far counts.
-  if (output().closed) return code;
-  if (output().failed) {
-    std::fputs("r40: standard output: write error\n", stderr);
-    return kFailed;
-  }
-  return code;
+  return Finished(code);
 }
 
 }  // namespace batch

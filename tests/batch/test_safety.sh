@@ -56,13 +56,21 @@ expect_err ""
 RC=${PIPESTATUS[0]}
 expect_rc 1
 expect_err ""
-# A full device is still a write error.
-if [ -w /dev/full ]; then
-  "$R40" --info BASE7.R40 < /dev/null > /dev/full 2> "$ERR"
+# A full device is still a write error, and so is a closed standard output, for every option.
+for args in "--info BASE7.R40" --help --version; do
+  if [ -w /dev/full ]; then
+    # shellcheck disable=SC2086
+    "$R40" $args < /dev/null > /dev/full 2> "$ERR"
+    RC=$?
+    expect_rc 1
+    expect_err "r40: standard output: write error"
+  fi
+  # shellcheck disable=SC2086
+  "$R40" $args < /dev/null >&- 2> "$ERR"
   RC=$?
   expect_rc 1
   expect_err "r40: standard output: write error"
-fi
+done
 
 # Signals during exports: each run ends with the new file in place or the old one untouched,
 # never a partial file or a temporary (tests/program/batch_test.cpp tells a handled signal from
