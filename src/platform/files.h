@@ -146,6 +146,8 @@ enum class Mode {
 // Writing modes refuse an existing file without its owner's write bit (also for root) with 5,
 // and, for Dos naming, a new file whose name is no 8.3 DOS name (or begins with ".") with 123;
 // an Exact name comes from the host (a loaded file's, or one made from it) and is not held to 8.3.
+// A Replace first removes what earlier replaces of the same file left beside it, unless a running
+// program holds it (platform/lock.h), and holds its own temporary's lock while it writes.
 IoCode OpenFile(File& f, std::string_view path, Mode mode, Naming naming = Naming::Dos);
 // Output device by name ("NUL", "LPT1".."LPT3", "COM1", "COM2"; trailing blanks and ':' allowed).
 // 151 for another name, 152 for a device without a target.

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/files_detail.h"
+#include "platform/lock.h"
 #include "platform/process.h"
 #include "platform/host.h"
 
@@ -203,6 +204,26 @@ IoCode LinkEnd(const std::string& path, std::string& out) {
   return kIoOk;
 }
 
+// A fresh temporary beside target, ".NAME.XXXXXX", with its owner lock held; -1 with errno when
+// none can be made.
+int OpenNamedTemp(const std::string& target, std::string& name) {
+  for (int tries = 0; tries < 100; ++tries) {
+    std::string tmpl = TempPrefix(target) + "XXXXXX";
+    const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // Another program's cleaning may have taken the new name before its lock was held here: the
+    // file is then gone or going, and another is made.
+    struct stat st {};
+    if (TakeOwnerLock(fd) && fstat(fd, &st) == 0 && st.st_nlink > 0) {
+      name = tmpl;
+      return fd;
+    }
+    close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 // A name the program can list again: a DOS 8.3 name that does not begin with a dot.
 bool CreatableName(const std::string& hostName) {
   auto cp = HostNameToCp437(hostName);
@@ -236,14 +257,17 @@ IoCode OpenFile(File& f, std::string_view path, Mode mode, Naming naming) {
       // Replace the file the link points at, not the link, also when that file is missing.
       if (const IoCode code = LinkEnd(r.host, rec.target); code != kIoOk) return code;
     }
+    // What an earlier replace of this file left behind (an end between its link and its rename)
+    // goes, unless a running program is writing it.
+    RemoveLeftoverTemps(rec.target);
     int fd = OpenUnnamed(Parent(rec.target));
     if (fd >= 0) {
+      // Held before the file has a name, so no cleaning takes it for a leftover once it has one.
+      (void)TakeOwnerLock(fd);
       rec.unnamed = true;
     } else {
-      std::string tmpl = TempPrefix(rec.target) + "XXXXXX";
-      fd = mkostemp(tmpl.data(), O_CLOEXEC);
+      fd = OpenNamedTemp(rec.target, rec.temp);
       if (fd < 0) return OpenCode(errno, rec.target);
-      rec.temp = tmpl;
       mode_t mask = umask(0);
       umask(mask);
       fchmod(fd, 0666 & ~mask);

@@ -93,6 +93,31 @@ for sig in TERM HUP INT; do
 done
 no_temps "a signal"
 
+# A complete temporary that kill -9 left between its link and its rename, however old, goes at
+# the next save of that file; one whose writer still runs (holding its lock) stays, and so do
+# names of another pattern.
+cp keep.dat LEFT.MOT
+for name in .LEFT.MOT.abc123 .LEFT.MOT.Q9z0XY .LEFT.MOT.held12 .LEFT.MOT.abc12 .LEFT.MOT.ab_123 .left.mot.abc123; do
+  cp FULL.MOT "$name"
+done
+touch -d '2001-01-01' .LEFT.MOT.abc123
+# -o: only flock itself holds the lock, not its sleep.
+flock -o .LEFT.MOT.held12 sleep 30 &
+holder=$!
+until [ -n "$(find /proc/$holder/fd -lname "$WORK/.LEFT.MOT.held12" 2>/dev/null)" ]; do sleep 0.01; done
+run --export-srec BASE7.R40 LEFT.MOT
+expect_rc 0
+cmp -s LEFT.MOT FULL.MOT || fail "the save after leftovers"
+for name in .LEFT.MOT.abc123 .LEFT.MOT.Q9z0XY; do [ -e "$name" ] && fail "$name was left"; done
+for name in .LEFT.MOT.held12 .LEFT.MOT.abc12 .LEFT.MOT.ab_123 .left.mot.abc123; do
+  [ -e "$name" ] || fail "$name was removed"
+done
+pkill -P "$holder" sleep
+wait "$holder" 2> /dev/null
+run --export-srec BASE7.R40 LEFT.MOT
+[ -e .LEFT.MOT.held12 ] && fail "a leftover whose writer has ended stays"
+rm -f .LEFT.MOT.abc12 .LEFT.MOT.ab_123 .left.mot.abc123
+
 # Control bytes of a name show as signs on standard error, as on standard output.
 run --info $'EVIL\e]0;titel\a.R40'
 expect_rc 2

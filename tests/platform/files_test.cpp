@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 
 #include "platform/files_detail.h"
 #include "platform/host.h"
+#include "platform/lock.h"
 #include "terminal/terminal.h"
 #include "platform/text.h"
 
@@ -770,6 +772,53 @@ TEST_F(FilesTest, KillNineDuringAReplaceLeavesNothing) {
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(get("c/prom/base12.r40"), "OLD\r\n");
   EXPECT_EQ(namesIn("c/prom"), (std::vector<std::string>{"base12.r40", "sub"}));
+}
+
+// What a replace ended by kill -9 between its link and its rename leaves (".NAME.XXXXXX") goes at
+// the next replace of that file, whatever its age, unless a running program holds its lock;
+// other names stay.
+TEST_F(FilesTest, TheNextReplaceRemovesLeftoverTemporaries) {
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    detail::table().unnamedTemps = unnamed;
+    fs::remove_all(root / "c" / "prom");
+    fs::create_directories(root / "c" / "prom");
+    put("c/prom/BASE12.R40", "OLD\r\n");
+    const std::vector<std::string> leftovers = {".BASE12.R40.abc123", ".BASE12.R40.XyZ789"};
+    const std::vector<std::string> others = {
+        ".BASE12.R40.abc12",  ".BASE12.R40.abc1234", ".BASE12.R40.ab-123", ".base12.r40.abc123",
+        ".OTHER.R40.abc123",  "BASE12.R40.abc123",   ".BASE12.R40.held12", ".BASE12.R40.dir123",
+        ".BASE12.R40.lnk123"};
+    for (const auto& n : leftovers) put("c/prom/" + n, "COMPLETE\r\n");
+    for (const auto& n : others) put("c/prom/" + n, "KEEP\r\n");
+    fs::remove(root / "c/prom/.BASE12.R40.dir123");
+    fs::create_directory(root / "c/prom/.BASE12.R40.dir123");
+    fs::remove(root / "c/prom/.BASE12.R40.lnk123");
+    fs::create_symlink(root / "c/prom/.BASE12.R40.abc12", root / "c/prom/.BASE12.R40.lnk123");
+    // The writer of this one is still running: it holds the lock.
+    const int held = open((root / "c/prom/.BASE12.R40.held12").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    fs::last_write_time(root / "c/prom" / leftovers[0], fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+
+    File f;
+    ASSERT_EQ(OpenFile(f, "C:\\PROM\\BASE12.R40", Mode::Replace), kIoOk);
+    for (const auto& n : leftovers) EXPECT_FALSE(fs::exists(root / "c/prom" / n)) << n;
+    for (const auto& n : others) EXPECT_TRUE(fs::exists(fs::symlink_status(root / "c/prom" / n))) << n;
+    // The replace's own temporary is held while it writes: another program's cleaning leaves it.
+    std::string host;
+    ASSERT_EQ(MapPath("C:\\PROM\\BASE12.R40", host), kIoOk);
+    const auto before = namesIn("c/prom");
+    EXPECT_EQ(RemoveLeftoverTemps(host), 0);
+    EXPECT_EQ(namesIn("c/prom"), before);
+    ASSERT_EQ(WriteLine(f, "NEW"), kIoOk);
+    ASSERT_EQ(CloseFile(f), kIoOk);
+    EXPECT_EQ(get("c/prom/BASE12.R40"), "NEW\r\n");
+    close(held);
+    // Once its writer has ended, the held one goes too.
+    EXPECT_EQ(RemoveLeftoverTemps(host), 1);
+    EXPECT_FALSE(fs::exists(root / "c/prom/.BASE12.R40.held12"));
+  }
 }
 
 TEST_F(FilesTest, ReplaceThatFailsToWriteLeavesTheOldFile) {
