@@ -65,19 +65,6 @@ void Decoder::FeedLines(std::string_view bytes) {
     afterCr_ = false;
   }
   while (p < end && !refused()) {
-    if (pending_.empty() && !pendingCut_ && !keepWrites_) {
-      // The common lines, full S1 records inside the image, are taken a run at a time.
-      std::vector<uint8_t>& cells = result_.image.cells;
-      const srec::FullRecords run = srec::StoreFullRecords({p, static_cast<std::size_t>(end - p)}, cells.data(), cells.size());
-      if (run.records) {
-        result_.lines += static_cast<long>(run.records);
-        result_.data = result_.written = true;
-        result_.lastAddress = run.lastAddress;
-        if (result_.image.CellWidth == 2) result_.wrote8Bit = true;
-        p += run.length;
-        continue;
-      }
-    }
     const char* e = p;
     const auto left = static_cast<std::size_t>(end - p);
     const std::size_t whole = pending_.empty() && !pendingCut_ ? srec::ReadWhole({p, left}, record_) : 0;

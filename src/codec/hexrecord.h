@@ -7,13 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define R40_AVX2_RUNS 1
-#endif
+
 
 namespace files::hexrecord {
 
@@ -62,6 +56,17 @@ inline char* PutPair(char* out, uint32_t v) {
   return out + 2;
 }
 
+// The one loop every format's writer puts its data with: the digits of n cells (each masked)
+// from out on, their values added to sum; the end.
+inline char* PutCells(char* out, const uint8_t* cells, std::size_t n, uint8_t mask, uint32_t& sum) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint32_t v = cells[i] & mask;
+    out = PutPair(out, v);
+    sum += v;
+  }
+  return out;
+}
+
 // Value of a hex digit, -1 for any other character. Other tools write lower-case digits, and
 // the loader takes them.
 inline constexpr std::array<int8_t, 256> kValue = [] {
@@ -90,82 +95,27 @@ inline bool Number(std::string_view s, std::size_t at, std::size_t n, uint32_t& 
   return true;
 }
 
-#if defined(__SSE2__)
-// The 16 hex digits at p as 8 bytes at out; false when one of them is no hex digit.
-inline bool Hex16(const char* p, uint8_t* out) {
-  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  // d is a digit's value, l + 10 a letter's (setting bit 5 makes letters lower case and leaves
-  // digits as they are); each is at most 9 or 5 only for its own kind, counted without sign,
-  // and the smaller of d and l + 10 is the value of whichever the character is.
-  const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
-  const __m128i l = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i ok = _mm_or_si128(_mm_cmpeq_epi8(_mm_subs_epu8(d, _mm_set1_epi8(9)), zero),
-                                  _mm_cmpeq_epi8(_mm_subs_epu8(l, _mm_set1_epi8(5)), zero));
-  if (_mm_movemask_epi8(ok) != 0xFFFF) return false;
-  const __m128i v = _mm_min_epu8(d, _mm_add_epi8(l, _mm_set1_epi8(10)));
-  // Each 16-bit lane holds a pair, its first digit low: first << 4 | second.
-  const __m128i pairs =
-      _mm_or_si128(_mm_and_si128(_mm_slli_epi16(v, 4), _mm_set1_epi16(0xF0)), _mm_srli_epi16(v, 8));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(pairs, pairs));
-  return true;
-}
-#endif
-
-#if defined(R40_AVX2_RUNS)
-// Whether the processor has AVX2, asked once at start; false until then, which only means the
-// narrower loops (tests turn it off to compare them).
-inline bool useAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
-
-// The 32 * blocks hex digits at p as 16 * blocks bytes at out, as Hex16 gives them; false when one
-// of them is no hex digit.
-__attribute__((target("avx2"))) inline bool HexBlocks(const char* p, std::size_t blocks, uint8_t* out) {
-  const __m256i zero = _mm256_setzero_si256();
-  for (std::size_t b = 0; b < blocks; ++b, p += 32, out += 16) {
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i d = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
-    const __m256i l = _mm256_sub_epi8(_mm256_or_si256(c, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
-    const __m256i ok = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_subs_epu8(d, _mm256_set1_epi8(9)), zero),
-                                       _mm256_cmpeq_epi8(_mm256_subs_epu8(l, _mm256_set1_epi8(5)), zero));
-    if (_mm256_movemask_epi8(ok) != -1) return false;
-    const __m256i v = _mm256_min_epu8(d, _mm256_add_epi8(l, _mm256_set1_epi8(10)));
-    const __m256i pairs = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 4), _mm256_set1_epi16(0xF0)),
-                                          _mm256_srli_epi16(v, 8));
-    // The pack works within each half: the first 8 bytes of each half are the ones wanted.
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(pairs, pairs), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
-  }
-  return true;
-}
-#endif
-
 // The data field: count bytes from the 2 * count digits at s[at], checked and converted in one
-// pass; false when the field is cut short or holds a character that is no digit.
+// pass; false when the field is cut short or holds a character that is no digit. Every format's
+// reader decodes its data with it, and a load spends most of its time here.
 inline bool DataBytes(std::string_view s, std::size_t at, Record& r) {
   const auto n = static_cast<std::size_t>(r.count);
   if (n > kMaxBytes || at > s.size() || s.size() - at < 2 * n) return false;
-  const char* p = s.data() + at;
-  std::size_t i = 0;
-#if defined(R40_AVX2_RUNS)
-  if (useAvx2 && n >= 16) {
-    if (!HexBlocks(p, n / 16, r.bytes.data())) return false;
-    i = n / 16 * 16;
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data() + at);
+  // Plain arithmetic on each byte, which the compiler can do many at a time: a digit's value is
+  // its low 4 bits, plus 9 for a letter of either case (bit 6 set); whether each was a digit at
+  // all is known at the end.
+  const auto notDigit = [](uint8_t c) {
+    return static_cast<uint8_t>((static_cast<uint8_t>(c - '0') > 9) & (static_cast<uint8_t>((c | 0x20) - 'a') > 5));
+  };
+  const auto nibble = [](uint8_t c) { return static_cast<uint8_t>((c & 15) + (c >> 6) * 9); };
+  uint8_t bad = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint8_t hi = p[2 * i], lo = p[2 * i + 1];
+    bad |= notDigit(hi) | notDigit(lo);
+    r.bytes[i] = static_cast<uint8_t>(nibble(hi) << 4 | nibble(lo));
   }
-#endif
-#if defined(__SSE2__)
-  // Eight bytes at a time: the loader spends most of a load here.
-  for (; i + 8 <= n; i += 8)
-    if (!Hex16(p + 2 * i, r.bytes.data() + i)) return false;
-#endif
-  for (; i < n; ++i) {
-    const int hi = Value(p[2 * i]), lo = Value(p[2 * i + 1]);
-    if ((hi | lo) < 0) return false;
-    r.bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
-  }
-  return true;
+  return bad == 0;
 }
 
 // The checksum of digits digits at s[at], compared with wanted; the verdict goes into r.

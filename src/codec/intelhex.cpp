@@ -29,13 +29,14 @@ void Read(std::string_view line, Record& r) {
 }
 
 std::string Write(uint8_t type, uint16_t address, const uint8_t* bytes, int count) {
-  std::string line = ":";
   const auto n = static_cast<uint32_t>(count);
-  Put2(line, n);
-  Put4(line, address);
-  Put2(line, type);
-  for (uint32_t i = 0; i < n; ++i) Put2(line, bytes[i]);
-  Put2(line, TwosComplement(n + (address >> 8) + (address & 0xFF) + type + ByteSum(bytes, n)));
+  std::string line(1 + 2 + 4 + 2 + 2 * std::size_t{n} + 2, '\0');
+  uint32_t sum = n + (address >> 8) + (address & 0xFF) + type;
+  char* o = line.data();
+  *o++ = ':';
+  o = PutPair(PutPair(PutPair(PutPair(o, n), address >> 8), address), type);
+  o = PutCells(o, bytes, n, 0xFF, sum);
+  PutPair(o, TwosComplement(sum));
   return line;
 }
 

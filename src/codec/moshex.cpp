@@ -17,12 +17,13 @@ void Read(std::string_view line, Record& r) {
 }
 
 std::string Write(uint16_t address, const uint8_t* bytes, int count) {
-  std::string line = ";";
   const auto n = static_cast<uint32_t>(count);
-  Put2(line, n);
-  Put4(line, address);
-  for (uint32_t i = 0; i < n; ++i) Put2(line, bytes[i]);
-  Put4(line, n + (address >> 8) + (address & 0xFF) + ByteSum(bytes, n));
+  std::string line(1 + 2 + 4 + 2 * std::size_t{n} + 4, '\0');
+  uint32_t sum = n + (address >> 8) + (address & 0xFF);
+  char* o = line.data();
+  *o++ = ';';
+  o = PutCells(PutPair(PutPair(PutPair(o, n), address >> 8), address), bytes, n, 0xFF, sum);
+  PutPair(PutPair(o, sum >> 8), sum);
   return line;
 }
 

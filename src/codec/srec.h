@@ -23,16 +23,6 @@ inline bool IsData(std::string_view line) {
 // anything else, whose line end the caller then has to find. Lets the loader take the common
 // line without looking for its end first.
 std::size_t ReadWhole(std::string_view text, hexrecord::Record& r);
-// Records "S123" (32 data bytes) one after another from the start of text, each with its line
-// end (CR LF, LF or a lone CR) inside text and its cells inside the count cells: their bytes go
-// straight into the cells, as Read and a store would put them. Stops before the first line that
-// is anything else, which the caller reads the long way; nothing on a processor without AVX2.
-struct FullRecords {
-  std::size_t length = 0;   // characters taken, line ends included
-  std::size_t records = 0;
-  uint16_t lastAddress = 0;  // of the last record taken
-};
-FullRecords StoreFullRecords(std::string_view text, uint8_t* cells, std::size_t count);
 // "S1" + count, address, the bytes and the checksum.
 std::string Write(uint16_t address, const uint8_t* bytes, int count);
 

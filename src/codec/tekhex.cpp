@@ -23,7 +23,9 @@ std::string Write(uint16_t address, const uint8_t* bytes, int count) {
   Put2(line, static_cast<uint32_t>(count));
   Put2(line, DigitSum(std::string_view(line).substr(1)));
   const std::size_t data = line.size();
-  for (int i = 0; i < count; ++i) Put2(line, bytes[i]);
+  line.resize(data + 2 * static_cast<std::size_t>(count));
+  uint32_t sum = 0;
+  PutCells(line.data() + data, bytes, static_cast<std::size_t>(count), 0xFF, sum);
   if (count > 0) Put2(line, DigitSum(std::string_view(line).substr(data)));
   return line;
 }

@@ -244,9 +244,9 @@ TEST(Codec, AByteOrderMarkFirstIsSkipped) {
   }
 }
 
-// Full S1 records of 32 bytes are taken a run at a time: the same cells, counts and flags as line
-// by line, whatever the line ends and the pieces, and a record the run cannot take (a bad digit,
-// cells beyond the image, lower-case digits, a short line) is read the long way.
+// Full S1 records of 32 bytes fed in pieces: the same cells, counts and flags as line by line,
+// whatever the line ends and the pieces, among records that cannot be taken whole (a bad digit,
+// cells beyond the image, lower-case digits, a short line, a wrong checksum).
 TEST(Codec, FullRecordsReadAsAnyOtherLine) {
   std::mt19937 random(7);
   std::vector<std::string> lines;
@@ -307,11 +307,8 @@ std::string AllRecords(const Image& im, uint32_t first, uint32_t last, bool comp
   return out;
 }
 
-// On a processor with AVX2 the common records take wider loops: they give what the narrower
-// ones give, for records read and written alike.
-TEST(Codec, WideAndNarrowLoopsAgree) {
-#if defined(R40_AVX2_RUNS)
-  if (!files::hexrecord::useAvx2) GTEST_SKIP() << "no AVX2 here";
+// The record writer gives the same lines however its output is cut into pieces.
+TEST(Writer, PiecesAgree) {
   std::mt19937 random(11);
   struct Case {
     std::string end, erased;
@@ -324,32 +321,13 @@ TEST(Codec, WideAndNarrowLoopsAgree) {
     for (uint8_t& cell : im.cells) cell = random() % 3 ? static_cast<uint8_t>(random()) : 0xFF;
     for (bool compress : {false, true}) {
       SCOPED_TRACE(c.end + (compress ? " compressed" : ""));
-      std::string text[2], pieces[2];
-      Loaded read[2];
-      for (int wide = 0; wide < 2; ++wide) {
-        files::hexrecord::useAvx2 = wide == 1;
-        text[wide] = files::codec::Encode(im, {}, static_cast<uint16_t>(c.first), static_cast<uint16_t>(c.last), false, compress);
-        pieces[wide] = AllRecords(im, c.first, c.last, compress, 200) + std::string(files::codec::kTrailer) + "\r\n";
-      }
-      std::string damaged = text[0];
-      for (int k = 0; k < 20; ++k) damaged[random() % damaged.size()] = "G\n\r:x"[random() % 5];
-      for (int wide = 0; wide < 2; ++wide) {
-        files::hexrecord::useAvx2 = wide == 1;
-        read[wide] = Decode(text[0] + damaged, Image::Make(c.end, c.width, c.erased));
-      }
-      files::hexrecord::useAvx2 = true;
-      EXPECT_EQ(text[1], text[0]);
-      EXPECT_EQ(pieces[0], text[0]);
-      EXPECT_EQ(pieces[1], text[0]);
-      EXPECT_EQ(read[1].image.cells, read[0].image.cells);
-      EXPECT_EQ(read[1].lines, read[0].lines);
-      EXPECT_EQ(read[1].unreadable, read[0].unreadable);
-      EXPECT_EQ(read[1].outside, read[0].outside);
+      const std::string text =
+          files::codec::Encode(im, {}, static_cast<uint16_t>(c.first), static_cast<uint16_t>(c.last), false, compress);
+      for (std::size_t room : {std::size_t{80}, std::size_t{200}, std::size_t{4096}})
+        EXPECT_EQ(AllRecords(im, c.first, c.last, compress, room) + std::string(files::codec::kTrailer) + "\r\n", text)
+            << room;
     }
   }
-#else
-  GTEST_SKIP() << "no wider loops in this build";
-#endif
 }
 
 // The longest record of each format is read whole, in pieces of any size; one character more
