@@ -820,17 +820,7 @@ int RunNewFile(uint8_t type, uint8_t spacing, const batchplan::PromSize& size, c
 
 int RunExportHex(const Arg& in, const Arg& out) {
   if (SameAsInput(in, out) || !LoadOrComplain(in)) return kFailed;
-  const std::string text = batchplan::IntelHexText();
-  platform::File f;
-  platform::IoCode code = platform::OpenFile(f, out.path, platform::Mode::Replace);
-  if (code == platform::kIoOk) {
-    code = platform::WriteBytes(f, text);
-    if (code == platform::kIoOk)
-      code = platform::CloseFile(f);
-    else
-      platform::AbortFile(f);
-  }
-  return WriteResult(out, code);
+  return WriteResult(out, files::WriteIntelHexFile(out.path));
 }
 
 // ---- the command line ----

@@ -5,9 +5,7 @@
 #include "base/format.h"
 #include "base/settings.h"
 #include "codec/hexrecord.h"
-#include "codec/intelhex.h"
 #include "base/current.h"
-#include "prom/prom.h"
 #include "radio/radio.h"
 
 namespace batch::batchplan {
@@ -68,21 +66,6 @@ PromSize SizeForBytes(uint64_t bytes) {
   for (const PromSize& s : kSizes)
     if (s.width == 2 && Cells(s) >= bytes) return s;
   return kSizes[std::size(kSizes) - 1];
-}
-
-std::string IntelHexText() {
-  const prom::State& p = prom::state();
-  const int width = p.CellWidth;
-  std::string out;
-  for (uint32_t at = 0; at <= p.PromEnd; at += 32) {
-    const uint32_t n = std::min<uint32_t>(32, uint32_t{p.PromEnd} - at + 1);
-    const std::string digits = prom::READ_DEC(static_cast<uint16_t>(at), static_cast<int>(n) * width);
-    uint8_t bytes[32];
-    for (uint32_t i = 0; i < n; ++i)
-      bytes[i] = static_cast<uint8_t>(prom::HTOD(std::string_view(digits).substr(i * width, width)));
-    out += files::intelhex::Write(0, static_cast<uint16_t>(at), bytes, static_cast<int>(n)) + "\r\n";
-  }
-  return out + std::string(files::intelhex::kEnd) + "\r\n";
 }
 
 void StampNewFile() {

@@ -27,10 +27,6 @@ std::vector<std::string> SizeNames();
 // 8 KB when bytes fit, else the smallest 8-bit row that holds them (the largest when none).
 PromSize SizeForBytes(uint64_t bytes);
 
-// Every cell of the image as Intel HEX data records of 32 bytes and the end record, CR LF; a
-// 4-bit cell as the byte of its digit.
-std::string IntelHexText();
-
 // The file information of a save to a new file: revision 1 and a file comment entry with
 // today's date and the signature (comment left empty).
 void StampNewFile();

@@ -333,10 +333,10 @@ std::string Encode(const Image& image, const FileInfo& info, uint16_t first, uin
   // Room for full records of the whole range, so the text is not copied as it grows.
   const std::size_t end = std::min<std::size_t>(last, image.cells.empty() ? 0 : image.cells.size() - 1);
   const std::size_t records = end >= first ? (end - first) / 32 + 1 : 1;
-  out.reserve(records * (srec::Writer::kMaxText + 2) + 256);
+  out.reserve(records * (hexrecord::Writer::kMaxText + 2) + 256);
   if (withHeader)
     for (const std::string& l : HeadLines(image, info)) out.append(l).append("\r\n");
-  srec::Writer w(image.view(), first, last, compress);
+  hexrecord::Writer w(image.view(), first, last, compress);
   while (w.Append(out, "\r\n")) {
   }
   out.append(kTrailer).append("\r\n");

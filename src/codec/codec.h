@@ -155,7 +155,7 @@ std::string CommentLine(const CommentEntry& e);
 // The lines before the records: header, comments 1..CommentCount, "#4" and "#5" when not empty.
 std::vector<std::string> HeadLines(const Image& layout, const FileInfo& info);
 // A whole file, CR LF after each line: with the head lines when withHeader is set, then S1
-// records of cells first..last (see srec::Writer) and the trailer.
+// records of cells first..last (see hexrecord::Writer) and the trailer.
 std::string Encode(const Image& image, const FileInfo& info, uint16_t first, uint16_t last, bool withHeader,
                    bool compress);
 

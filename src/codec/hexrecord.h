@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "prom/prom.h"
 
 namespace files::hexrecord {
 
@@ -152,5 +153,52 @@ inline uint32_t DigitSum(std::string_view digits) {
 inline uint8_t OnesComplement(uint32_t sum) { return static_cast<uint8_t>(~sum & 0xFF); }
 // Intel: the two's complement of the low byte of the sum.
 inline uint8_t TwosComplement(uint32_t sum) { return static_cast<uint8_t>(-sum & 0xFF); }
+
+// Cells to be written as records. A 4-bit cell keeps its byte whole in the image but is written
+// as "0" and its low digit; so is its checksum counted.
+using Cells = prom::CellView;
+
+enum class Format {
+  S1,     // "S1" cc aaaa dd… ss
+  Intel,  // ":" cc aaaa 00 dd… ss
+};
+
+// Cuts the cells first..last into records of at most 32 cells, in address order. With
+// compress, a cell whose 2-digit text equals a 2-digit erased text is blank: blanks before a
+// record are left out, a run of 6 blanks ends the record before it, no record ends in blanks.
+// A compressed range of blanks only still gives one record (its first cell), so the file it
+// goes into holds data and loads back.
+class Writer {
+ public:
+  // The longest record: an Intel one of 32 cells.
+  static constexpr std::size_t kMaxText = 1 + 2 + 4 + 2 + 2 * 32 + 2;
+
+  Writer(const Cells& cells, uint32_t first, uint32_t last, bool compress, Format format = Format::S1);
+  // The next line; false when the range is done.
+  bool Next(std::string& line);
+  // The same, appended to out with lineEnd after it: a whole file is built without a copy per line.
+  bool Append(std::string& out, std::string_view lineEnd);
+  // As many of them as there is room for before limit (kMaxText characters and lineEnd each),
+  // written from out on; the end of what was written. more turns false when the range is done.
+  char* AppendAll(char* out, const char* limit, std::string_view lineEnd, bool& more);
+  // Address of the record last given.
+  uint16_t address() const { return address_; }
+
+ private:
+  uint32_t Value(uint32_t at) const { return cells_.width == 2 ? cells_.data[at] : cells_.data[at] & 15u; }
+  // Chooses the cells of the next record; false when the range is done.
+  bool Step();
+  void Take(uint32_t first, uint32_t n);
+  // Writes the record chosen at out; the end of it.
+  char* Put(char* out) const;
+
+  Cells cells_;
+  Format format_;
+  uint32_t first_, cursor_, last_;
+  int blank_ = -1;  // value of a blank cell, -1 when no cell is blank
+  bool any_ = false;
+  uint16_t address_ = 0;
+  uint32_t cellsNext_ = 0;  // cells in the record chosen, from address_ on
+};
 
 }  // namespace files::hexrecord

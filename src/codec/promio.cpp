@@ -10,6 +10,7 @@
 #include "base/current.h"
 #include "base/format.h"
 #include "base/settings.h"
+#include "codec/intelhex.h"
 #include "codec/srec.h"
 #include "platform/files.h"
 #include "prom/prom.h"
@@ -158,52 +159,70 @@ FileRead ReadPromFile(std::string_view path) {
   return out;
 }
 
+namespace {
+
+// A record file replaced by head, the records and the trailer, handed to the file in pieces: the
+// file is never held whole.
+IoCode WriteRecordFile(std::string_view path, std::string_view head, hexrecord::Writer& records,
+                       std::string_view trailer, platform::Naming naming) {
+  platform::File f;
+  IoCode code = platform::OpenFile(f, path, platform::Mode::Replace, naming);
+  if (code != kIoOk) return code;
+  // The records are written straight into the piece, handed over when no other fits. It is
+  // as large as the piece a load reads in, whose memory it takes over after a load.
+  constexpr std::string_view kEnd = "\r\n";
+  constexpr std::size_t kRoom = kReadPiece, kFull = kRoom - hexrecord::Writer::kMaxText - kEnd.size();
+  const std::unique_ptr<char[]> piece(new char[kRoom]);
+  char* const start = piece.get();
+  char* end = start;
+  // The head lines begin the first piece; more than a piece of them goes first on its own.
+  if (head.size() > kFull) {
+    code = platform::WriteBytes(f, head);
+  } else {
+    std::memcpy(start, head.data(), head.size());
+    end += head.size();
+  }
+  for (bool more = true; more && code == kIoOk;) {
+    end = records.AppendAll(end, start + kRoom, kEnd, more);
+    // Done, the piece still has room for a record, so for the trailer.
+    if (!more) {
+      std::memcpy(end, trailer.data(), trailer.size());
+      end += trailer.size();
+      std::memcpy(end, kEnd.data(), kEnd.size());
+      end += kEnd.size();
+    }
+    code = platform::WriteBytes(f, std::string_view(start, static_cast<std::size_t>(end - start)));
+    end = start;
+  }
+  if (code == kIoOk)
+    code = platform::CloseFile(f);
+  else
+    platform::AbortFile(f);
+  return code;
+}
+
+static_assert(codec::kTrailer.size() <= hexrecord::Writer::kMaxText && intelhex::kEnd.size() <= hexrecord::Writer::kMaxText,
+              "a trailer fits where a record would");
+
+}  // namespace
+
 IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress,
                      platform::Naming naming) {
   const prom::State& p = prom::state();
-  platform::File f;
-  IoCode code = platform::OpenFile(f, path, platform::Mode::Replace, naming);
-  if (code == kIoOk) {
-    // What codec::Encode gives, handed to the file in pieces: the file is never held whole.
-    const codec::Image& image = p;
-    std::string head;
-    if (withHeader)
-      for (const std::string& line : codec::HeadLines(image, InfoFromState())) head.append(line).append("\r\n");
-    // The records are written straight into the piece, handed over when no other fits. It is
-    // as large as the piece a load reads in, whose memory it takes over after a load.
-    constexpr std::string_view kEnd = "\r\n";
-    constexpr std::size_t kRoom = kReadPiece, kFull = kRoom - srec::Writer::kMaxText - kEnd.size();
-    static_assert(codec::kTrailer.size() + kEnd.size() <= srec::Writer::kMaxText + kEnd.size());
-    const std::unique_ptr<char[]> piece(new char[kRoom]);
-    char* const start = piece.get();
-    char* end = start;
-    // The head lines begin the first piece; more than a piece of them goes first on its own.
-    if (head.size() > kFull) {
-      code = platform::WriteBytes(f, head);
-    } else {
-      std::memcpy(start, head.data(), head.size());
-      end += head.size();
-    }
-    // Cells beyond the image would stop the program at the address limit: the run ends at PromEnd.
-    srec::Writer records(image.view(), first, std::min(last, p.PromEnd), compress);
-    for (bool more = true; more && code == kIoOk;) {
-      end = records.AppendAll(end, start + kRoom, kEnd, more);
-      // Done, the piece still has room for a record, so for the trailer.
-      if (!more) {
-        std::memcpy(end, codec::kTrailer.data(), codec::kTrailer.size());
-        end += codec::kTrailer.size();
-        std::memcpy(end, kEnd.data(), kEnd.size());
-        end += kEnd.size();
-      }
-      code = platform::WriteBytes(f, std::string_view(start, static_cast<std::size_t>(end - start)));
-      end = start;
-    }
-    if (code == kIoOk)
-      code = platform::CloseFile(f);
-    else
-      platform::AbortFile(f);
-  }
-  return code;
+  // What codec::Encode gives.
+  const codec::Image& image = p;
+  std::string head;
+  if (withHeader)
+    for (const std::string& line : codec::HeadLines(image, InfoFromState())) head.append(line).append("\r\n");
+  // Cells beyond the image would stop the program at the address limit: the run ends at PromEnd.
+  hexrecord::Writer records(image.view(), first, std::min(last, p.PromEnd), compress);
+  return WriteRecordFile(path, head, records, codec::kTrailer, naming);
+}
+
+IoCode WriteIntelHexFile(std::string_view path) {
+  const prom::State& p = prom::state();
+  hexrecord::Writer records(p.view(), 0, p.PromEnd, false, hexrecord::Format::Intel);
+  return WriteRecordFile(path, "", records, intelhex::kEnd, platform::Naming::Dos);
 }
 
 ExportState& exportState() {

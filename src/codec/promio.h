@@ -64,6 +64,10 @@ FileRead ReadPromFile(std::string_view path);
 platform::IoCode WritePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress,
                                platform::Naming naming = platform::Naming::Dos);
 
+// Every cell of the image as Intel HEX records of 32 bytes (a 4-bit cell as its digit's value)
+// and the end record, written as WritePromFile writes.
+platform::IoCode WriteIntelHexFile(std::string_view path);
+
 // ---- binary files ----
 
 // A byte count as upper-case hex, at least 4 digits (a full 64 K image needs 5).

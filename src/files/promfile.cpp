@@ -152,7 +152,7 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
   // Lines go to the file in pieces of about kWritePiece. A write's result is checked at once,
   // the keyboard only when due; on an error or Esc the new file is dropped and the old one stays.
   std::string out;
-  out.reserve(kWritePiece + srec::Writer::kMaxText + 2);
+  out.reserve(kWritePiece + hexrecord::Writer::kMaxText + 2);
   auto hand = [&](bool due, bool all) {
     if (!due && !all && out.size() < kWritePiece) return true;
     const IoCode written = platform::WriteBytes(f, out);
@@ -168,7 +168,7 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
       out.append(line).append("\r\n");
       if (!hand(pace.Due(), false)) return;
     }
-  srec::Writer records(image.view(), first, std::min(last, p.PromEnd), compress);
+  hexrecord::Writer records(image.view(), first, std::min(last, p.PromEnd), compress);
   while (records.Append(out, "\r\n")) {
     const bool due = pace.Due();
     if (!hand(due, false)) return;

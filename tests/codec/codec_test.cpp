@@ -160,7 +160,7 @@ TEST(S1Writer, AgreesWithTheRecordBuilder) {
           prom::NextRecord(compress, body, hasData, lastTaken);
           if (hasData) builder.push_back("S1" + body);
         }
-        files::srec::Writer w(im.view(), first, last, compress);
+        files::hexrecord::Writer w(im.view(), first, last, compress);
         std::string line;
         while (w.Next(line)) writer.push_back(line);
         // The one difference: a compressed range of blanks only still gets a record.
@@ -297,7 +297,7 @@ TEST(Codec, FullRecordsReadAsAnyOtherLine) {
 // The records of a range one after another, each with CR LF, written by AppendAll into pieces
 // of room characters.
 std::string AllRecords(const Image& im, uint32_t first, uint32_t last, bool compress, std::size_t room) {
-  files::srec::Writer w(im.view(), first, last, compress);
+  files::hexrecord::Writer w(im.view(), first, last, compress);
   std::string out;
   std::vector<char> piece(room);
   for (bool more = true; more;) {
@@ -307,8 +307,9 @@ std::string AllRecords(const Image& im, uint32_t first, uint32_t last, bool comp
   return out;
 }
 
-// The record writer gives the same lines however its output is cut into pieces.
-TEST(Writer, PiecesAgree) {
+// The record writer gives the same lines however its output is cut into pieces, and its Intel
+// records are those of the Intel record writer, 32 cells each (a 4-bit cell as its digit).
+TEST(Writer, PiecesAndFormatsAgree) {
   std::mt19937 random(11);
   struct Case {
     std::string end, erased;
@@ -327,6 +328,16 @@ TEST(Writer, PiecesAgree) {
         EXPECT_EQ(AllRecords(im, c.first, c.last, compress, room) + std::string(files::codec::kTrailer) + "\r\n", text)
             << room;
     }
+    files::hexrecord::Writer w(im.view(), c.first, c.last, false, files::hexrecord::Format::Intel);
+    std::string line;
+    for (uint32_t at = c.first; at <= c.last; at += 32) {
+      uint8_t bytes[32];
+      const uint32_t n = std::min<uint32_t>(32, c.last - at + 1);
+      for (uint32_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(im.cells[at + i] & (c.width == 2 ? 0xFF : 0x0F));
+      ASSERT_TRUE(w.Next(line));
+      EXPECT_EQ(line, files::intelhex::Write(0, static_cast<uint16_t>(at), bytes, static_cast<int>(n)));
+    }
+    EXPECT_FALSE(w.Next(line));
   }
 }
 
