@@ -1,12 +1,16 @@
 // libFuzzer target of the channel plan reader: any bytes as a CSV plan for a radio type and
 // default spacing chosen by the first byte. Reading in two pieces must give what reading at once
-// gives, every row it takes lies in the band, and a plan it takes, once coded into an empty
-// image, writes out and reads back to the same channel records.
+// gives, every record it takes lies in the band and on the grid of its spacing, and a plan it
+// takes, once coded into an empty image, writes out and reads back onto that image leaving every
+// record as it is, and into another empty image giving the same frequencies.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/format.h"
 #include "plan/plan.h"
@@ -59,22 +63,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   pieces.Finish();
   const plan::Plan& p = pieces.result();
   Check(SameProblems(p.bad, whole.bad) && SameProblems(p.notes, whole.notes) && p.rows.size() == whole.rows.size() &&
-        p.listed == whole.listed);
+        p.listed == whole.listed && p.otherSpacing == whole.otherSpacing);
   if (!whole.ok()) return 0;
 
   const core::RadioTypeRow& t = core::kRadioTypes[type];
   for (const plan::Row& r : whole.rows)
-    Check(r.tx >= core::ToHertz(t.BandLow) && r.tx <= core::ToHertz(t.BandHigh) &&
-          r.rx >= core::ToHertz(t.BandLow) && r.rx <= core::ToHertz(t.BandHigh) && r.code >= 1 && r.code <= 5);
+    for (const auto& [f, code] : {std::pair{r.tx, r.txCode}, std::pair{r.rx, r.rxCode}})
+      Check(!r.keep && f >= core::ToHertz(t.BandLow) && f <= core::ToHertz(t.BandHigh) && code >= 1 && code <= 5 &&
+            f % core::StepHertz(code) == 0);
 
+  // Its own export, applied onto the image it came from, leaves every record as it is.
   EmptyImage(type, spacing);
   plan::Apply(whole, false);
   const std::string coded = Banks();
+  const std::vector<plan::Held> held = plan::Holdings();
   const std::string csv = plan::Write();
+  const plan::Plan same = plan::Read(csv, type, spacing, held);
+  Check(same.ok() && same.notes.empty() &&
+        std::all_of(same.rows.begin(), same.rows.end(), [](const plan::Row& r) { return r.keep; }));
+  plan::Apply(same, true);
+  Check(Banks() == coded);
+
+  // Applied onto an empty image, it gives every channel the same frequencies.
   EmptyImage(type, spacing);
   const plan::Plan again = plan::Read(csv, type, spacing);
   Check(again.ok());
   plan::Apply(again, false);
-  Check(Banks() == coded);
+  const std::vector<plan::Held> back = plan::Holdings();
+  for (std::size_t n = 0; n < held.size(); ++n)
+    Check(held[n].set == back[n].set && held[n].tx == back[n].tx && held[n].rx == back[n].rx);
   return 0;
 }

@@ -32,7 +32,11 @@ seed() {
     paths_fuzz) printf 'BASE12.R40\n*.R40\nC:\\PROM\\..\\..\\BASE12.R40' > "$corpus/path" ;;
     binimport_fuzz) head -c 300 tests/batch/fixtures/BASE7.R40 > "$corpus/bytes" ;;
     # radio type byte (23: row 4, default spacing 12.5 kHz), then the plan
-    plan_fuzz) for f in tests/plan/fixtures/*.CSV; do printf '\027' | cat - "$f" > "$corpus/$(basename "$f")"; done ;;
+    plan_fuzz)
+      for f in tests/plan/fixtures/*.CSV tests/batch/fixtures/*.CSV; do
+        printf '\027' | cat - "$f" > "$corpus/$i-$(basename "$f")"
+        i=$((i + 1))
+      done ;;
   esac
 }
 

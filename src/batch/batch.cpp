@@ -759,11 +759,11 @@ int RunExportPlan(const Arg& in) {
   return kDone;
 }
 
-// A plan read whole; false (every bad row told) when it cannot be applied.
+// A plan read whole for the current image; false (every bad row told) when it cannot be applied.
 bool ReadPlanFile(const Arg& csv, plan::Plan& out) {
   platform::File in;
   platform::IoCode code = platform::OpenFile(in, csv.path, platform::Mode::Read);
-  plan::Reader reader(core::radio().CurrentRadioType, core::radio().DefaultSpacing);
+  plan::Reader reader(core::radio().CurrentRadioType, core::radio().DefaultSpacing, plan::Holdings());
   if (code == platform::kIoOk) {
     std::string buf(4096, '\0');
     while (!reader.stopped()) {
@@ -785,7 +785,9 @@ bool ReadPlanFile(const Arg& csv, plan::Plan& out) {
   out = std::move(reader.result());
   for (const plan::Problem& p : out.notes) Complain(csv.shown + ": " + plan::ProblemText(p));
   for (const plan::Problem& p : out.bad) Complain(csv.shown + ": " + plan::ProblemText(p));
-  if (!out.ok()) Complain(csv.shown + ": " + Count(static_cast<long>(out.bad.size()), "bad row") + ", nothing written");
+  if (!out.bad.empty()) Complain(csv.shown + ": " + Count(static_cast<long>(out.bad.size()), "bad row") + ", nothing written");
+  // A plan of nothing would code nothing, and with --replace-csv erase every channel.
+  if (out.empty()) Complain(csv.shown + ": no channels in the plan, nothing written");
   return out.ok();
 }
 
@@ -798,11 +800,16 @@ int RunApplyPlan(const Arg& in, const Arg& csv, const Arg& out, bool erase) {
   plan::Plan p;
   if (!ReadPlanFile(csv, p)) return kFailed;
   const plan::Applied a = plan::Apply(p, erase);
-  Say(Count(a.coded, "channel") + " coded" + (erase ? ", " + Count(a.erased, "channel") + " erased" : std::string()));
   // Saved under OUT's name, as the program saves under a new name.
   files::state().CurrentName = platform::DosUpper(files::NamePart(out.path));
   batchplan::StampChange("Kanalplan " + platform::DosUpper(files::NamePart(csv.path)) + ".CSV");
-  return SaveAsProgram(in, out);
+  // Told only once OUT holds them.
+  const int code = SaveAsProgram(in, out);
+  if (code == kDone)
+    Say(Count(a.coded, "channel") + " coded" +
+        (p.otherSpacing > 0 ? " (" + std::to_string(p.otherSpacing) + " at a spacing other than the default)" : "") +
+        (erase ? ", " + Count(a.erased, "channel") + " erased" : std::string()));
+  return code;
 }
 
 int RunNewFile(uint8_t type, uint8_t spacing, const batchplan::PromSize& size, const Arg& out) {

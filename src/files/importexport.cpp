@@ -34,7 +34,7 @@ constexpr int kListRows = 17, kListWidth = 76;
 // F1 in the Import/Export menu.
 constexpr std::string_view kPlanHelp[] = {
     "Exportera kanalplan (CSV): the channels of both banks as a CSV",
-    "  plan (Location, Frequency, Duplex, Offset, TStep, ...)",
+    "  plan in CHIRP's generic CSV layout (Location, Frequency, ...)",
     "Importera kanalplan (CSV): a CSV plan coded into its channels;",
     "  a plan with a bad row changes nothing and lists every bad row",
 };
@@ -195,15 +195,22 @@ void ListWindow(std::string_view title, const std::vector<std::string>& lines) {
 
 namespace {
 
-std::string Coded(const plan::Applied& a) {
+std::string Coded(const plan::Applied& a, int otherSpacing) {
   return std::to_string(a.coded) + " kanaler kodade" +
+         (otherSpacing > 0 ? " (" + std::to_string(otherSpacing) + std::string(" med annat kanalavstånd än standard)"_cp)
+                           : std::string()) +
          (a.erased > 0 ? ", " + std::to_string(a.erased) + " raderade" : std::string());
 }
+
+constexpr std::string_view kNoChannels = "Inga kanaler i planen, inget ändrat"_cp;
+
+// Reasons and notes of a plan in the screen language.
+plan::Language Language() { return setup::settings().ScreenLanguage == 1 ? plan::English : plan::Swedish; }
 
 }  // namespace
 
 void ExportPlan() {
-  if (const std::string why = plan::Unfit(); !why.empty()) {
+  if (const std::string why = plan::Unfit(Language()); !why.empty()) {
     ui::MessageBox("Ingen kanalplan", why, 30, ui::Colour::Warning);
     return;
   }
@@ -226,7 +233,7 @@ void ExportPlan() {
 }
 
 bool ImportPlan() {
-  if (const std::string why = plan::Unfit(); !why.empty()) {
+  if (const std::string why = plan::Unfit(Language()); !why.empty()) {
     ui::MessageBox("Ingen kanalplan", why, 30, ui::Colour::Warning);
     return false;
   }
@@ -238,7 +245,7 @@ bool ImportPlan() {
   if (OpenTextFile(kOpenRead, in, path) != kIoOk) return false;
   // The type and spacing as the image holds them now, whatever screen changed them last.
   core::ReadTypeAndSpacing();
-  plan::Reader reader(core::radio().CurrentRadioType, core::radio().DefaultSpacing);
+  plan::Reader reader(core::radio().CurrentRadioType, core::radio().DefaultSpacing, plan::Holdings());
   std::string buf(kPlanBlock, '\0');
   while (!reader.stopped()) {
     std::size_t got = 0;
@@ -252,11 +259,24 @@ bool ImportPlan() {
   if (CloseTextFile(in, path) != kIoOk) return false;
   reader.Finish();
   const plan::Plan& p = reader.result();
+  const plan::Language language = Language();
   std::vector<std::string> lines;
-  if (!p.ok()) {
+  if (!p.bad.empty()) {
     lines.push_back("Filen " + path);
-    for (const plan::Problem& bad : p.bad) lines.push_back(plan::ProblemText(bad));
+    for (const plan::Problem& bad : p.bad) lines.push_back(plan::ProblemText(bad, language));
     ListWindow("Kanalplanen avvisad, inget " + std::string("ändrat"_cp), lines);
+    return false;
+  }
+  // Nothing to code: no rows (a header alone, comments alone) or only skipped ones.
+  if (p.empty()) {
+    const std::string nothing(kNoChannels);
+    if (p.notes.empty()) {
+      ui::MessageBox("Filen " + path, nothing, 100, ui::Colour::Warning);
+    } else {
+      lines.push_back("Filen " + path);
+      for (const plan::Problem& note : p.notes) lines.push_back(plan::ProblemText(note, language));
+      ListWindow(nothing, lines);
+    }
     return false;
   }
   // The channels the plan leaves out stay, unless the user wants them gone (Nej is the default).
@@ -266,10 +286,10 @@ bool ImportPlan() {
   const plan::Applied a = plan::Apply(p, erase);
   ui::TopLine();
   if (p.notes.empty()) {
-    ui::MessageBox("Filen " + path + " importerad", Coded(a), 100, ui::Colour::Note);
+    ui::MessageBox("Filen " + path + " importerad", Coded(a, p.otherSpacing), 100, ui::Colour::Note);
   } else {
-    lines.push_back(Coded(a));
-    for (const plan::Problem& note : p.notes) lines.push_back(plan::ProblemText(note));
+    lines.push_back(Coded(a, p.otherSpacing));
+    for (const plan::Problem& note : p.notes) lines.push_back(plan::ProblemText(note, language));
     ListWindow("Filen " + path + " importerad", lines);
   }
   return a.coded + a.erased > 0;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <tuple>
+#include <utility>
 
 #include "base/format.h"
+#include "platform/text.h"
 #include "prom/prom.h"
 #include "radio/radio.h"
 
@@ -17,10 +20,23 @@ constexpr int kMaxChannel = 199;
 
 // ---- texts ----
 
+// A text in both languages: English, and Swedish in code page 437.
+struct Told {
+  std::string en, sv;
+};
+Told operator+(Told a, const Told& b) {
+  a.en += b.en;
+  a.sv += b.sv;
+  return a;
+}
+Told Both(std::string s) { return {s, s}; }
+std::string S(std::string_view s) { return std::string(s); }
+Told Say(std::string en, std::string_view sv) { return {std::move(en), std::string(sv)}; }
+
 // MHz with six decimals from millihertz; finer digits are shown when there are any.
 std::string MhzText(int64_t mhz1000) {
   const bool negative = mhz1000 < 0;
-  const uint64_t v = static_cast<uint64_t>(negative ? -mhz1000 : mhz1000);
+  const uint64_t v = negative ? 0 - static_cast<uint64_t>(mhz1000) : static_cast<uint64_t>(mhz1000);
   char buf[48];
   std::snprintf(buf, sizeof buf, "%s%llu.%09llu", negative ? "-" : "", static_cast<unsigned long long>(v / kNano),
                 static_cast<unsigned long long>(v % kNano));
@@ -37,15 +53,19 @@ std::string KhzText(uint8_t code) {
   return buf;
 }
 
+// "12.5 kHz", "25 kHz".
 std::string SpacingName(uint8_t code) {
-  return base::TrimText(base::FormatNumber("##.#", core::kSpacingTable[code].Spacing)) + " kHz";
+  std::string s = base::TrimText(base::FormatNumber("##.#", core::kSpacingTable[code].Spacing));
+  if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+  return s + " kHz";
 }
 
-std::string Quoted(std::string_view s) {
-  // Shown cut, so a huge field cannot make a huge message.
-  std::string t(s.substr(0, 24));
+// A field of the file as a message shows it: cut, so a huge field cannot make a huge message,
+// and in code page 437 as every text of the program.
+Told Quoted(std::string_view s) {
+  std::string t = platform::Utf8ToCp437(s.substr(0, 24));
   if (s.size() > 24) t += "...";
-  return "\"" + t + "\"";
+  return Both("\"" + t + "\"");
 }
 
 // ---- fields ----
@@ -92,9 +112,21 @@ bool ValidUtf8(std::string_view s) {
   return true;
 }
 
-// Comma-separated fields; a field in double quotes may hold commas and doubled quotes. False
-// when a quote is not closed on the line.
-bool SplitFields(std::string_view line, std::vector<std::string>& out) {
+// The separator of a header line: ';' when it has more of them than commas outside quotes, as a
+// spreadsheet with Swedish settings saves a plan; else ','.
+char Separator(std::string_view line) {
+  int commas = 0, semicolons = 0;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted) commas += c == ',', semicolons += c == ';';
+  }
+  return semicolons > commas ? ';' : ',';
+}
+
+// Fields split by separator; a field in double quotes may hold separators and doubled quotes.
+// False when a quote is not closed on the line.
+bool SplitFields(std::string_view line, char separator, std::vector<std::string>& out) {
   out.clear();
   std::string field;
   bool quoted = false, wasQuoted = false;
@@ -110,7 +142,7 @@ bool SplitFields(std::string_view line, std::vector<std::string>& out) {
     } else if (c == '"' && !wasQuoted && Trim(field).empty()) {
       field.clear();
       quoted = wasQuoted = true;
-    } else if (c == ',') {
+    } else if (c == separator) {
       out.push_back(std::move(field));
       field.clear();
       wasQuoted = false;
@@ -122,10 +154,13 @@ bool SplitFields(std::string_view line, std::vector<std::string>& out) {
   return !quoted;
 }
 
-// A decimal number without sign, in billionths; at most 6 digits before the point, 9 after.
-bool Decimal(std::string_view s, int64_t& value) {
+// A decimal number in billionths; at most 6 digits before the point, 9 after. A leading '-' only
+// where signed; a decimal comma as well as a point where comma.
+bool Decimal(std::string_view s, int64_t& value, bool comma, bool signed_ = false) {
   s = Trim(s);
-  const std::size_t point = s.find('.');
+  const bool negative = signed_ && !s.empty() && s.front() == '-';
+  if (negative) s.remove_prefix(1);
+  const std::size_t point = s.find_first_of(comma ? ".," : ".");
   const std::string_view whole = s.substr(0, point);
   const std::string_view part = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
   if ((whole.empty() && part.empty()) || whole.size() > 6 || part.size() > 9) return false;
@@ -140,7 +175,7 @@ bool Decimal(std::string_view s, int64_t& value) {
     scale /= 10;
     f += (c - '0') * scale;
   }
-  value = v * kNano + f;
+  value = (v * kNano + f) * (negative ? -1 : 1);
   return true;
 }
 
@@ -148,19 +183,63 @@ bool Blank(const std::string& record, const std::string& erased) {
   return record == std::string(16, 'F') || record == erased;
 }
 
-}  // namespace
-
-std::string ProblemText(const Problem& p) {
-  return p.line > 0 ? "line " + std::to_string(p.line) + ": " + p.text : p.text;
+std::string ErasedRecord() {
+  std::string erased;
+  for (int k = 0; k < 8; ++k) erased += base::Hex2(prom::state().ErasedByte);
+  return erased;
 }
 
-std::string Unfit() {
+// ---- spacings ----
+
+// The frequency (millihertz) lies on the grid of code.
+bool OnGrid(int64_t f, uint8_t code) { return code >= 1 && code <= 5 && f % (core::StepHertz(code) * 1000) == 0; }
+
+// The spacing a record is coded with: TStep's when the frequency lies on its grid, else the
+// file's default, else the coarsest of the radio whose grid holds it; 0 when none does.
+uint8_t Pick(int64_t f, uint8_t step, uint8_t fallback) {
+  if (OnGrid(f, step)) return step;
+  if (OnGrid(f, fallback)) return fallback;
+  // The table runs from 25 kHz down to 5 kHz.
+  for (uint8_t c = 1; c <= 5; ++c)
+    if (OnGrid(f, c)) return c;
+  return 0;
+}
+
+int64_t Nearest(int64_t f, uint8_t code) {
+  const int64_t grid = core::StepHertz(code) * 1000;
+  return (f + grid / 2) / grid * grid;
+}
+
+// The grid a frequency on none is told against: TStep's, else the default, else the one with
+// the nearest point.
+uint8_t ToldGrid(int64_t f, uint8_t step, uint8_t fallback) {
+  if (step >= 1 && step <= 5) return step;
+  if (fallback >= 1 && fallback <= 5) return fallback;
+  uint8_t best = 1;
+  for (uint8_t c = 2; c <= 5; ++c)
+    if (std::llabs(Nearest(f, c) - f) < std::llabs(Nearest(f, best) - f)) best = c;
+  return best;
+}
+
+}  // namespace
+
+std::string ProblemText(const Problem& p, Language language) {
+  const std::string& text = language == Swedish ? p.swedish : p.text;
+  if (p.line <= 0) return text;
+  return (language == Swedish ? "rad " : "line ") + std::to_string(p.line) + ": " + text;
+}
+
+std::string Unfit(Language language) {
   const prom::State& p = prom::state();
-  if (p.CellWidth != 2) return "a 4-bit PROM has no channel layout";
+  const bool sv = language == Swedish;
+  if (p.CellWidth != 2)
+    return sv ? "ett PROM med 4-bitars celler har inga kanaler" : "a 4-bit PROM has no channel layout";
   const uint32_t last = core::kBankBase[1] + 16u * core::kChannelsPerBank - 1;
-  if (p.PromEnd < last)
-    return "the PROM ends at " + p.PromEndText.str() + ", before the channel banks end at " +
-           base::Hex4(static_cast<uint16_t>(last));
+  if (p.PromEnd < last) {
+    const std::string end = base::Hex4(static_cast<uint16_t>(last));
+    return sv ? "PROM:et slutar vid " + p.PromEndText.str() + std::string(", före kanalbankernas slut vid "_cp) + end
+              : "the PROM ends at " + p.PromEndText.str() + ", before the channel banks end at " + end;
+  }
   return "";
 }
 
@@ -169,8 +248,7 @@ std::string Unfit() {
 std::string Write() {
   core::RadioState& r = core::radio();
   const uint8_t bank = r.CurrentBank;
-  std::string erased;
-  for (int k = 0; k < 8; ++k) erased += base::Hex2(prom::state().ErasedByte);
+  const std::string erased = ErasedRecord();
   std::string out(kHeader);
   out += "\r\n";
   for (uint8_t b = 0; b < 2; ++b) {
@@ -198,38 +276,67 @@ std::string Write() {
                                                         : "TX record holds no known spacing; Frequency is the RX frequency");
       }
       const uint8_t code = rxSet ? rxCode : txSet ? txCode : core::kNoSpacing;
+      // CHIRP refuses a row without a Power; 50W is the one it gives a new row.
       out += std::to_string(b * 100 + ch) + ",," + HertzText(frequency) + "," + duplex + "," + HertzText(offset) +
              ",,88.5,88.5,023,NN,023,Tone->Tone," + (code == 1 ? "FM" : "NFM") + "," +
-             (code == core::kNoSpacing ? "" : KhzText(code)) + ",,," + comment + ",,,,\r\n";
+             (code == core::kNoSpacing ? "" : KhzText(code)) + ",,50W," + comment + ",,,,\r\n";
     }
   }
   r.CurrentBank = bank;
   return out;
 }
 
+std::vector<Held> Holdings() {
+  core::RadioState& r = core::radio();
+  const uint8_t bank = r.CurrentBank;
+  const std::string erased = ErasedRecord();
+  std::vector<Held> held(kMaxChannel + 1);
+  for (uint8_t b = 0; b < 2; ++b) {
+    r.CurrentBank = b;
+    for (int ch = 1; ch <= core::kChannelsPerBank; ++ch) {
+      bool set = true;
+      for (core::Direction d : {core::RX, core::TX})
+        set = set && !Blank(prom::READ_DEC(core::ChannelAddress(ch, d), 16), erased) &&
+              core::ChannelSpacingCode(ch, d) != core::kNoSpacing;
+      if (set)
+        held[static_cast<std::size_t>(b * 100 + ch)] = {true, core::ToHertz(core::Decode(ch, core::TX)),
+                                                        core::ToHertz(core::Decode(ch, core::RX))};
+    }
+  }
+  r.CurrentBank = bank;
+  return held;
+}
+
 // ---- reading ----
 
-Reader::Reader(uint8_t radioType, uint8_t defaultSpacing)
-    : type_(radioType), spacing_(defaultSpacing), seen_(kMaxChannel + 1, 0) {
+Reader::Reader(uint8_t radioType, uint8_t defaultSpacing, std::vector<Held> held)
+    : type_(radioType), spacing_(defaultSpacing), held_(std::move(held)), seen_(kMaxChannel + 1, 0) {
   if (type_ < 1 || type_ >= core::kNoRadioType) {
-    Refuse("the PROM has no radio type; choose one before a plan is read");
+    Refuse("the PROM has no radio type; choose one before a plan is read",
+           "PROM:et har ingen radiotyp; välj en innan en plan läses in"_cp);
     stopped_ = true;
   }
 }
 
-void Reader::Refuse(std::string text) { plan_.bad.push_back({line_, std::move(text)}); }
+void Reader::Refuse(std::string text, std::string_view swedish) {
+  plan_.bad.push_back({line_, std::move(text), std::string(swedish)});
+}
 
 void Reader::Feed(std::string_view bytes) {
   while (!bytes.empty() && !stopped_) {
-    const std::size_t end = bytes.find('\n');
+    // CR LF is one line end, also when the two come in different pieces.
+    if (std::exchange(afterCr_, false) && bytes.front() == '\n') {
+      bytes.remove_prefix(1);
+      continue;
+    }
+    const std::size_t end = bytes.find_first_of("\r\n");
     const std::string_view piece = bytes.substr(0, end);
     const std::size_t room = kMaxLine + 1 - pending_.size();
     if (piece.size() > room) pendingCut_ = true;
     pending_.append(piece.substr(0, std::min(piece.size(), room)));
     if (end == std::string_view::npos) return;
-    std::string_view line = pending_;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    Line(line, pendingCut_ || line.size() > kMaxLine);
+    afterCr_ = bytes[end] == '\r';
+    Line(pending_, pendingCut_ || pending_.size() > kMaxLine);
     pending_.clear();
     pendingCut_ = false;
     bytes.remove_prefix(end + 1);
@@ -237,17 +344,9 @@ void Reader::Feed(std::string_view bytes) {
 }
 
 void Reader::Finish() {
-  if (!stopped_ && (!pending_.empty() || pendingCut_)) {
-    std::string_view line = pending_;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    Line(line, pendingCut_ || line.size() > kMaxLine);
-  }
+  if (!stopped_ && (!pending_.empty() || pendingCut_)) Line(pending_, pendingCut_ || pending_.size() > kMaxLine);
   pending_.clear();
   pendingCut_ = false;
-  if (!stopped_ && !header_) {
-    line_ = std::max(line_, 1L);
-    Refuse("no header line naming the columns (Location, Frequency, ...)");
-  }
   stopped_ = true;
 }
 
@@ -258,26 +357,36 @@ void Reader::Line(std::string_view line, bool cut) {
     // A byte-order mark, as spreadsheets write one.
     if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
   }
+  // A comment line, anywhere: CHIRP keeps them and writes them back where they stood.
+  if (!line.empty() && line.front() == '#') return;
   if (!cut && Trim(line).empty()) return;
   if (header_ && ++dataRows_ > kMaxRows) {
-    Refuse("more than " + std::to_string(kMaxRows) + " rows; the rest is not read");
+    Refuse("more than " + std::to_string(kMaxRows) + " rows; the rest is not read",
+           S("mer än "_cp) + std::to_string(kMaxRows) + S(" rader; resten läses inte"_cp));
     stopped_ = true;
     return;
   }
   if (cut) {
-    Refuse("longer than " + std::to_string(kMaxLine) + " characters");
+    Refuse("longer than " + std::to_string(kMaxLine) + " characters",
+           S("längre än "_cp) + std::to_string(kMaxLine) + " tecken");
     if (!header_) stopped_ = true;
     return;
   }
   if (!ValidUtf8(line)) {
-    Refuse("not UTF-8 text");
+    Refuse("not UTF-8 text", "ingen UTF-8-text");
     if (!header_) stopped_ = true;
     return;
   }
+  if (!header_) separator_ = Separator(line);
   std::vector<std::string> fields;
-  if (!SplitFields(line, fields)) {
-    Refuse("a quoted field is not closed on its line");
+  if (!SplitFields(line, separator_, fields)) {
+    Refuse("a quoted field is not closed on its line", "ett fält inom citattecken slutar inte på sin rad"_cp);
     if (!header_) stopped_ = true;
+    return;
+  }
+  // CHIRP takes a quoted first field that begins with '#' for a comment too.
+  if (!fields[0].empty() && fields[0][0] == '#') {
+    if (header_) --dataRows_;
     return;
   }
   if (!header_)
@@ -298,11 +407,11 @@ void Reader::Header(const std::vector<std::string>& fields) {
     if (column && *column < 0) *column = static_cast<int>(i);
   }
   header_ = true;
-  std::string missing;
-  if (location_ < 0) missing = "Location";
-  if (frequency_ < 0) missing += missing.empty() ? "Frequency" : " and Frequency";
-  if (!missing.empty()) {
-    Refuse("no " + missing + " column in the header line");
+  if (location_ < 0 || frequency_ < 0) {
+    const bool both = location_ < 0 && frequency_ < 0;
+    const std::string missing = both ? "Location and Frequency" : location_ < 0 ? "Location" : "Frequency";
+    const std::string saknas = both ? "Location och Frequency" : missing;
+    Refuse("no " + missing + " column in the header line", "ingen kolumn " + saknas + " i rubrikraden");
     stopped_ = true;
   }
 }
@@ -311,7 +420,8 @@ void Reader::Data(const std::vector<std::string>& fields) {
   const auto field = [&](int column) {
     return column >= 0 && static_cast<std::size_t>(column) < fields.size() ? Trim(fields[column]) : std::string_view();
   };
-  std::vector<std::string> why;
+  const bool comma = separator_ == ';';
+  std::vector<Told> why;
   // The channel number.
   int number = 0;
   const std::string_view location = field(location_);
@@ -319,96 +429,123 @@ void Reader::Data(const std::vector<std::string>& fields) {
   const bool digits = !location.empty() && location.size() <= 6 &&
                       std::all_of(location.begin(), location.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (location.empty())
-    why.push_back("Location is empty");
-  else if (!digits || !Decimal(location, value))
-    why.push_back("Location " + Quoted(location) + " is not a channel number");
+    why.push_back(Say("Location is empty", "Location är tom"_cp));
+  else if (!digits || !Decimal(location, value, false))
+    why.push_back(Both("Location ") + Quoted(location) + Say(" is not a channel number", " är inget kanalnummer"_cp));
   else if (const int64_t n = value / kNano; n < 1 || n > kMaxChannel || n % 100 == 0)
-    why.push_back("Location " + std::to_string(n) + " is no channel (1-99, 101-199)");
+    why.push_back(Both("Location " + std::to_string(n)) +
+                  Say(" is no channel (1-99, 101-199)", " är ingen kanal (1-99, 101-199)"_cp));
   else
     number = static_cast<int>(n);
   if (number > 0) {
     if (const long first = seen_[static_cast<std::size_t>(number)])
-      why.push_back("channel " + std::to_string(number) + " is also on line " + std::to_string(first));
+      why.push_back(Say("channel " + std::to_string(number) + " is also on line " + std::to_string(first),
+                        "kanal " + std::to_string(number) + std::string(" finns redan på rad "_cp) + std::to_string(first)));
     else
       seen_[static_cast<std::size_t>(number)] = line_;
   }
   const auto refuse = [&] {
-    std::string text = why.front();
-    for (std::size_t i = 1; i < why.size(); ++i) text += "; " + why[i];
-    Refuse(text);
+    Told text = why.front();
+    for (std::size_t i = 1; i < why.size(); ++i) text = text + Both("; ") + why[i];
+    Refuse(std::move(text.en), std::move(text.sv));
   };
   const std::string duplex = Lower(field(duplex_));
   if (duplex == "off") {
     if (!why.empty()) return refuse();
     plan_.listed.push_back(number);
-    plan_.notes.push_back({line_, "channel " + std::to_string(number) + " skipped (Duplex off)"});
+    plan_.notes.push_back({line_, "channel " + std::to_string(number) + " skipped (Duplex off)",
+                           "kanal " + std::to_string(number) + std::string(" hoppas över (Duplex off)"_cp)});
     return;
   }
   const bool plus = duplex == "+", minus = duplex == "-", split = duplex == "split";
   if (!duplex.empty() && !plus && !minus && !split)
-    why.push_back("Duplex " + Quoted(field(duplex_)) + " is none of +, -, split, off or empty");
-  // The frequencies, in billionths of a MHz (millihertz).
+    why.push_back(Both("Duplex ") + Quoted(field(duplex_)) +
+                  Say(" is none of +, -, split, off or empty", " är inget av +, -, split, off eller tomt"_cp));
+  // The frequencies, in billionths of a MHz (millihertz). A sign is read, so that whatever a
+  // record decodes to comes back.
   int64_t tx = 0, rx = 0;
   bool haveTx = false, haveRx = false;
   const std::string_view frequency = field(frequency_);
   if (frequency.empty())
-    why.push_back("Frequency is empty");
-  else if (!(haveTx = Decimal(frequency, tx)))
-    why.push_back("Frequency " + Quoted(frequency) + " is not a number");
+    why.push_back(Say("Frequency is empty", "Frequency är tom"_cp));
+  else if (!(haveTx = Decimal(frequency, tx, comma, true)))
+    why.push_back(Both("Frequency ") + Quoted(frequency) + Say(" is not a number", " är inget tal"_cp));
   if (plus || minus || split) {
     int64_t offset = 0;
     const std::string_view text = field(offset_);
     if (text.empty())
-      why.push_back("Offset is empty");
-    else if (!Decimal(text, offset))
-      why.push_back("Offset " + Quoted(text) + " is not a number");
+      why.push_back(Say("Offset is empty", "Offset är tom"_cp));
+    else if (!Decimal(text, offset, comma, true))
+      why.push_back(Both("Offset ") + Quoted(text) + Say(" is not a number", " är inget tal"_cp));
     else if (haveTx)
       rx = split ? offset : plus ? tx + offset : tx - offset, haveRx = true;
   } else {
     rx = tx, haveRx = haveTx;
   }
-  // The spacing of both records.
-  uint8_t code = 0;
-  const std::string_view step = field(tstep_);
-  if (step.empty()) {
-    if (spacing_ >= 1 && spacing_ <= 5)
-      code = spacing_;
+  // TStep, when it is a spacing of the radio; a tuning step of another radio (6.25) says nothing.
+  uint8_t step = 0;
+  if (const std::string_view text = field(tstep_); !text.empty()) {
+    if (!Decimal(text, value, comma))
+      why.push_back(Both("TStep ") + Quoted(text) + Say(" is not a number", " är inget tal"_cp));
     else
-      why.push_back("TStep is empty and the file has no default spacing");
-  } else if (!Decimal(step, value)) {
-    why.push_back("TStep " + Quoted(step) + " is not a number");
-  } else {
-    for (uint8_t c = 1; c <= 5; ++c)
-      if (value == core::StepHertz(c) * 1'000'000) code = c;
-    if (code == 0)
-      why.push_back("TStep " + Quoted(step) + " kHz is not a spacing of the radio (25, 15, 12.5, 10 or 5 kHz)");
+      for (uint8_t c = 1; c <= 5; ++c)
+        if (value == core::StepHertz(c) * 1'000'000) step = c;
   }
+  // A row naming what its channel holds leaves both records as they are, whatever their spacings.
+  const std::size_t at = static_cast<std::size_t>(number);
+  const bool keep = number > 0 && haveTx && haveRx && at < held_.size() && held_[at].set && tx % 1000 == 0 &&
+                    rx % 1000 == 0 && held_[at].tx == tx / 1000 && held_[at].rx == rx / 1000;
   // Band and grid, once the numbers are known.
   const core::RadioTypeRow& t = core::kRadioTypes[type_];
   const int64_t low = core::ToHertz(t.BandLow) * 1000, high = core::ToHertz(t.BandHigh) * 1000;
   const std::string band = base::TrimText(base::FormatNumber("###", t.BandLow)) + " - " +
-                           base::TrimText(base::FormatNumber("###", t.BandHigh)) + " MHz of " + std::string(t.Model);
-  for (const auto& [name, have, f] : {std::tuple{"TX", haveTx, tx}, std::tuple{"RX", haveRx, rx}}) {
+                           base::TrimText(base::FormatNumber("###", t.BandHigh)) + " MHz ";
+  uint8_t codes[2] = {0, 0};  // RX, TX
+  for (const auto& [name, have, f, code] :
+       {std::tuple{"TX", haveTx, tx, &codes[1]}, std::tuple{"RX", haveRx, rx, &codes[0]}}) {
+    if (!have) continue;
+    if (!keep) *code = Pick(f, step, spacing_);
     // A simplex row is told once.
-    if (!have || (name[0] == 'R' && haveTx && rx == tx)) continue;
+    if (name[0] == 'R' && haveTx && rx == tx) continue;
+    const Told which = Both(std::string(name) + " " + MhzText(f) + " MHz");
     if (f < low || f > high) {
-      why.push_back(std::string(name) + " " + MhzText(f) + " MHz is outside the band " + band);
-    } else if (code != 0) {
-      const int64_t grid = core::StepHertz(code) * 1000;
-      if (f % grid != 0) {
-        const int64_t nearest = (f + grid / 2) / grid * grid;
-        why.push_back(std::string(name) + " " + MhzText(f) + " MHz is not on the " + SpacingName(code) +
-                      " grid; the nearest is " + MhzText(nearest) + " MHz");
+      const Told outside = which + Say(" is outside the band " + band + "of " + std::string(t.Model),
+                                       S(" ligger utanför bandet "_cp) + band + S("för "_cp) + std::string(t.Model));
+      if (!keep) {
+        why.push_back(outside);
+      } else {
+        const Told left = Say("channel " + std::to_string(number) + " left as it is: ",
+                              "kanal " + std::to_string(number) + std::string(" lämnas som den är: "_cp)) + outside;
+        plan_.notes.push_back({line_, left.en, left.sv});
       }
+    } else if (!keep && *code == 0) {
+      const uint8_t grid = ToldGrid(f, step, spacing_);
+      const std::string nearest = " (nearest " + MhzText(Nearest(f, grid)) + ")";
+      why.push_back(which + Say(" is not on the " + SpacingName(grid) + " grid" + nearest,
+                                S(" ligger inte på "_cp) + SpacingName(grid) + S("-rastret (närmast "_cp) +
+                                    MhzText(Nearest(f, grid)) + ")"));
     }
   }
   if (!why.empty()) return refuse();
   plan_.listed.push_back(number);
-  plan_.rows.push_back({line_, number, tx / 1000, rx / 1000, code});
+  plan_.rows.push_back({line_, number, tx / 1000, rx / 1000, codes[1], codes[0], keep});
+  if (keep || (codes[0] == spacing_ && codes[1] == spacing_)) return;
+  // Every other spacing is told, so that a plan never changes one unseen.
+  ++plan_.otherSpacing;
+  const std::string rxName = SpacingName(codes[0]), txName = SpacingName(codes[1]);
+  Told note = Say("channel " + std::to_string(number) + " coded with ", "kanal " + std::to_string(number) + " kodad med ");
+  note = note + (codes[0] == codes[1] ? Say(rxName + " spacing", rxName + std::string(" kanalavstånd"_cp))
+                                      : Say("RX at " + rxName + " and TX at " + txName + " spacing",
+                                            S("RX på "_cp) + rxName + S(" och TX på "_cp) + txName + S(" kanalavstånd"_cp)));
+  note = note + (spacing_ >= 1 && spacing_ <= 5
+                     ? Say("; the file's default is " + SpacingName(spacing_),
+                           S("; filens standard är "_cp) + SpacingName(spacing_))
+                     : Say("; the file has no default spacing", "; filen har inget standardavstånd"_cp));
+  plan_.notes.push_back({line_, note.en, note.sv});
 }
 
-Plan Read(std::string_view text, uint8_t radioType, uint8_t defaultSpacing) {
-  Reader r(radioType, defaultSpacing);
+Plan Read(std::string_view text, uint8_t radioType, uint8_t defaultSpacing, std::vector<Held> held) {
+  Reader r(radioType, defaultSpacing, std::move(held));
   r.Feed(text);
   r.Finish();
   return std::move(r.result());
@@ -426,8 +563,7 @@ void ForUnnamed(const Plan& plan, Fn fn) {
   const uint8_t bank = r.CurrentBank;
   std::vector<bool> named(kMaxChannel + 1, false);
   for (int n : plan.listed) named[static_cast<std::size_t>(n)] = true;
-  std::string erased;
-  for (int k = 0; k < 8; ++k) erased += base::Hex2(prom::state().ErasedByte);
+  const std::string erased = ErasedRecord();
   for (uint8_t b = 0; b < 2; ++b) {
     r.CurrentBank = b;
     for (int ch = 1; ch <= core::kChannelsPerBank; ++ch) {
@@ -461,11 +597,12 @@ Applied Apply(const Plan& plan, bool eraseOthers) {
   core::RadioState& r = core::radio();
   const uint8_t bank = r.CurrentBank;
   for (const Row& row : plan.rows) {
+    ++a.coded;
+    if (row.keep) continue;
     r.CurrentBank = static_cast<uint8_t>(row.number / 100);
     const int ch = row.number % 100;
-    core::EncodeHertz(ch, core::RX, row.rx, row.code);
-    core::EncodeHertz(ch, core::TX, row.tx, row.code);
-    ++a.coded;
+    core::EncodeHertz(ch, core::RX, row.rx, row.rxCode);
+    core::EncodeHertz(ch, core::TX, row.tx, row.txCode);
   }
   r.CurrentBank = bank;
   return a;

@@ -15,10 +15,12 @@ run --check NEW.R40
 expect_rc 0
 expect_no_out
 
-# The fleet plan: four channels coded, a change note, revision 2; the CSV comes back the same.
+# The fleet plan: four channels coded, one at another spacing than the file's (told on standard
+# error), a change note, revision 2; the CSV comes back the same.
 run --apply-csv NEW.R40 FLEET.CSV FLEET.R40
 expect_rc 0
-[ "$(cat "$OUT")" = "4 channels coded" ] || fail "the count"
+[ "$(cat "$OUT")" = "4 channels coded (1 at a spacing other than the default)" ] || fail "the count"
+expect_err "r40: FLEET.CSV: line 5: channel 105 coded with 25 kHz spacing; the file's default is 12.5 kHz"
 run --info FLEET.R40
 grep -qF "File revision:  2" "$OUT" || fail "the next revision"
 grep -qF "Change note:    2026-12-23 TEKNIKER, Kanalplan FLEET.CSV" "$OUT" || fail "the change note"
@@ -29,7 +31,7 @@ run --export-csv FLEET.R40
 expect_rc 0
 cp "$OUT" PLAN.CSV
 head -1 PLAN.CSV | grep -q $'^Location,Name,Frequency,Duplex,Offset,.*,DVCODE\r$' || fail "the header, CR LF"
-grep -q $'^2,,146.012500,split,146.612500,.*,NFM,12.50,' PLAN.CSV || fail "a + offset written as split"
+grep -q $'^2,,146.012500,split,146.612500,.*,NFM,12.50,,50W,' PLAN.CSV || fail "a + offset written as split"
 run --new VR412-15B 25 3FFF EMPTY.R40
 run --replace-csv EMPTY.R40 PLAN.CSV AGAIN.R40
 expect_rc 0
@@ -37,12 +39,13 @@ run --diff FLEET.R40 AGAIN.R40
 grep -q '^channel' "$OUT" && fail "the plan came back with other channels"
 run --replace-csv FLEET.R40 FLEET.CSV SAME.R40 && [ "$(cat "$OUT")" = "4 channels coded, 0 channels erased" ] ||
   fail "erasing without channels to erase"
+expect_err ""
 
 # A bad row: every one told with its line, nothing written.
 sed 's/^3,Split,150.000000/3,Split,150.003000/; s/^105,/100,/' FLEET.CSV > BAD.CSV
 run --apply-csv NEW.R40 BAD.CSV BAD.R40
 expect_rc 1
-grep -qF "r40: BAD.CSV: line 4: TX 150.003000 MHz is not on the 12.5 kHz grid; the nearest is 150.000000 MHz" "$ERR" ||
+grep -qF "r40: BAD.CSV: line 4: TX 150.003000 MHz is not on the 12.5 kHz grid (nearest 150.000000)" "$ERR" ||
   fail "the off-grid row"
 grep -qF "r40: BAD.CSV: line 5: Location 100 is no channel (1-99, 101-199)" "$ERR" || fail "the bad channel"
 grep -qF "r40: BAD.CSV: 2 bad rows, nothing written" "$ERR" || fail "the summary"

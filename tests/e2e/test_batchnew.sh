@@ -8,7 +8,7 @@ batch() { (cd "$WORK" && VELK="$SETUP" SOURCE_DATE_EPOCH=1798000000 "$R40_BIN" "
 
 batch --new VR412-15B 25 1FFF EMPTY.R40 > /dev/null || fail "--new"
 batch --apply-csv EMPTY.R40 FLEET.CSV SITE.R40 > "$WORK/applied.txt" || fail "--apply-csv: $(cat "$WORK/applied.txt")"
-grep -qx "4 channels coded" "$WORK/applied.txt" || fail "the count"
+grep -qx "4 channels coded (2 at a spacing other than the default)" "$WORK/applied.txt" || fail "the count"
 
 start_r40 SITE.R40
 # The change note the plan added is shown with the file.

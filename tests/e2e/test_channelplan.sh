@@ -32,7 +32,7 @@ keys s
 wait_for "BASE12  .CSV"
 keys Enter
 wait_for "Kanalplanen avvisad"
-screen | grep -qF "line 3: TX 146.013000 MHz is not on the 12.5 kHz grid" || fail "the bad row and its line"
+screen | grep -qF "rad 3: TX 146.013000 MHz ligger inte på 12.5 kHz-rastret" || fail "the bad row and its line"
 keys Escape
 wait_for "Filmeny"
 screen | head -1 | grep -qF "C:BASE12.R40;1 ║" || fail "a refused plan left the image unsaved"

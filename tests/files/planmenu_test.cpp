@@ -89,7 +89,7 @@ TEST_F(PlanMenu, AGoodPlanIsCodedAndMarksTheImageUnsaved) {
   EXPECT_TRUE(menu());
   EXPECT_TRUE(seen("radera 1 kanaler som planen inte har"));
   EXPECT_TRUE(seen("1 kanaler kodade"));
-  EXPECT_TRUE(seen("line 3: channel 3 skipped (Duplex off)"));
+  EXPECT_TRUE(seen("rad 3: kanal 3 hoppas över (Duplex off)"));
   EXPECT_FALSE(prom::state().Saved);
   EXPECT_EQ(prom::READ_DEC(0x0010, 16), "01010C0900080700");  // channel 2 RX: 146.6125 MHz
   EXPECT_EQ(prom::READ_DEC(0x0000, 16), "01020B0900080700") << "channel 1 left alone";
@@ -100,6 +100,29 @@ TEST_F(PlanMenu, AGoodPlanIsCodedAndMarksTheImageUnsaved) {
   EXPECT_TRUE(seen("1 kanaler kodade, 1 raderade"));
   EXPECT_EQ(prom::READ_DEC(0x0000, 32), std::string(32, 'F'));
   EXPECT_EQ(prom::READ_DEC(0x0010, 16), "01010C0900080700");
+}
+
+// Reasons and notes in the screen language; a plan without channels changes nothing.
+TEST_F(PlanMenu, ReasonsFollowTheScreenLanguageAndAnEmptyPlanChangesNothing) {
+  put("BAD.CSV", "Location,Frequency\r1,180.0\r");
+  keys("Down Down Down Down Enter Enter Enter");
+  menu();
+  EXPECT_TRUE(seen("rad 2: TX 180.000000 MHz ligger utanför bandet 144 - 174 MHz för VR412-15B"));
+  setup::settings().ScreenLanguage = 1;
+  keys("Down Down Down Down Enter Enter Enter");
+  menu();
+  EXPECT_TRUE(seen("line 2: TX 180.000000 MHz is outside the band 144 - 174 MHz of VR412-15B"));
+  setup::settings().ScreenLanguage = 0;
+
+  const std::string before = banks();
+  std::filesystem::remove(root / "BAD.CSV");
+  put("EMPTY.CSV", "# only a comment\rLocation,Frequency\r");
+  keys("Down Down Down Down Enter Enter Enter");
+  EXPECT_FALSE(menu());
+  EXPECT_TRUE(seen("Inga kanaler i planen, inget ändrat"));
+  EXPECT_FALSE(seen("kanaler kodade"));
+  EXPECT_EQ(banks(), before);
+  EXPECT_TRUE(prom::state().Saved);
 }
 
 TEST_F(PlanMenu, TheMenuListsThePlanLinesWithTheirHelp) {
