@@ -13,7 +13,7 @@ _r40_plan_exts="csv"
 _r40_types="VR412-08A VR412-08B VR412-15A VR412-15B VR412-40A VR412-40B VR412-40C VR412-40D VR412-40E VR412-40F"
 _r40_spacings="25 15 12.5 10 5"
 _r40_sizes="00FF:4 01FF:4 03FF:4 07FF:4 00FF 01FF 03FF 07FF 0FFF 1FFF 3FFF 7FFF FFFF"
-_r40_new_sizes="0FFF 1FFF 3FFF 7FFF FFFF"
+_r40_new_sizes="1FFF 3FFF 7FFF FFFF"
 
 # _r40_dequote RAW: REPLY := the text a partial shell word stands for (quotes and backslashes
 # taken off; an unclosed quote is taken as closed).

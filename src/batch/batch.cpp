@@ -927,7 +927,7 @@ std::string BatchUsage() {
   s += Filled("TYPE is a model name (VR412-08A ... VR412-40F), KHZ one of 25, 15, 12.5, 10, 5. SIZE is a "
               "last address of the PROM size table: " +
               eight + " (8-bit cells); " + four +
-              " (4-bit cells). --new takes 0FFF or larger; --import-bin without SIZE takes 8 KB when BIN "
+              " (4-bit cells). --new takes 1FFF or larger; --import-bin without SIZE takes 8 KB when BIN "
               "fits, else the smallest size that holds it. Files written are never an input.");
   s += Filled("--program, --verify and --read-chip run the device programmer's commands from the "
               "environment: VELK_PROG_WRITE, VELK_PROG_READ, VELK_PROG_BLANK (with {file} and {device}), "
@@ -989,8 +989,10 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
     if (!newType) ComplainHost("unknown radio type " + hostArgs[1] + " (r40 --help lists them)");
     if (!newSpacing) ComplainHost("no spacing of " + hostArgs[2] + " kHz (25, 15, 12.5, 10 or 5)");
     if (!size) ComplainHost("no PROM size " + hostArgs[3] + " in the size table (r40 --help lists them)");
-    if (size && (size->width != 2 || size->end < std::string_view("0FFF")))
-      ComplainHost("a PROM of size " + hostArgs[3] + " cannot hold the channel layout (0FFF or larger)"), size.reset();
+    // A smaller PROM ends before the identification block and the compensation area.
+    if (size && (size->width != 2 || size->end < std::string_view("1FFF")))
+      ComplainHost(hostArgs[3] + " is too small for the channel layout and identification block: at least 1FFF"),
+          size.reset();
     if (!newType || !newSpacing || !size) return kUsage;
   } else if (c->option == "--import-bin" && n == 3) {
     size = batchplan::SizeByName(hostArgs[3]);

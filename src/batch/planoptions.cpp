@@ -39,11 +39,29 @@ std::optional<uint8_t> RadioTypeByName(std::string_view name) {
 }
 
 std::optional<uint8_t> SpacingByName(std::string_view kHz) {
-  for (uint8_t code = 1; code <= 5; ++code) {
-    const std::string plain = base::TrimText(base::FormatNumber("##.#", core::kSpacingTable[code].Spacing));
-    const std::string whole = plain.size() > 2 && plain.substr(plain.size() - 2) == ".0" ? plain.substr(0, plain.size() - 2) : plain;
-    if (kHz == plain || kHz == whole) return code;
+  // Any decimal spelling of the value: "12.5", "12.50" as CHIRP writes TStep, "25", "25.0".
+  const std::size_t point = kHz.find('.');
+  const std::string_view whole = kHz.substr(0, point);
+  const std::string_view part = point == std::string_view::npos ? std::string_view() : kHz.substr(point + 1);
+  const auto digits = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() || whole.size() > 3 || part.size() > 6 || !digits(whole) || !digits(part) ||
+      (point != std::string_view::npos && part.empty()))
+    return std::nullopt;
+  long hz = 0, scale = 1000;
+  for (char c : whole) hz = hz * 10 + (c - '0');
+  hz *= 1000;
+  for (char c : part) {
+    if (scale == 1) {
+      if (c != '0') return std::nullopt;  // finer than a hertz: no spacing
+      continue;
+    }
+    scale /= 10;
+    hz += (c - '0') * scale;
   }
+  for (uint8_t code = 1; code <= 5; ++code)
+    if (hz == core::StepHertz(code)) return code;
   return std::nullopt;
 }
 

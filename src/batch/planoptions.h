@@ -12,7 +12,7 @@ namespace batch::batchplan {
 
 // A radio type by its model name, in any case ("VR412-15B"): the row 1..10.
 std::optional<uint8_t> RadioTypeByName(std::string_view name);
-// A spacing in kHz as typed ("12.5", "25"): the SpacingCode 1..5.
+// A spacing in kHz as typed ("12.5", "12.50", "25"): the SpacingCode 1..5.
 std::optional<uint8_t> SpacingByName(std::string_view kHz);
 
 // A row of the PROM size table: its last address and cell width.

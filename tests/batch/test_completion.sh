@@ -65,7 +65,7 @@ expect_completion r40 --apply-csv A.R40 "" :: PROM Sub l.csv
 expect_completion r40 --replace-csv A.R40 l.csv "" :: PROM Sub A.R40 b.r40
 expect_completion r40 --new vr412-15 :: VR412-15A VR412-15B
 expect_completion r40 --new VR412-15B "" :: 25 15 12.5 10 5
-expect_completion r40 --new VR412-15B 25 "" :: 0FFF 1FFF 3FFF 7FFF FFFF
+expect_completion r40 --new VR412-15B 25 "" :: 1FFF 3FFF 7FFF FFFF
 expect_completion r40 --new VR412-15B 25 1FFF "" :: PROM Sub A.R40 b.r40
 expect_completion r40 --program "" :: PROM Sub $prom
 expect_completion r40 --verify A.R40 "" ::

@@ -56,13 +56,21 @@ run --apply-csv NEW.R40 FLEET.CSV FLEET.CSV
 expect_rc 1
 cmp FLEET.CSV "$HERE/fixtures/FLEET.CSV" || fail "an input was written over"
 
-# Usage errors, before anything is read.
+# Usage errors, before anything is read. A PROM below 8 KB ends before the identification block.
 for args in "--new VR412 12.5 1FFF X.R40" "--new VR412-15B 6 1FFF X.R40" "--new VR412-15B 25 2000 X.R40" \
-            "--new VR412-15B 25 07FF X.R40" "--import-bin B.BIN X.R40 1234" "--import-bin B.BIN X.R40 1FFF more"; do
+            "--new VR412-15B 25 07FF X.R40" "--new VR412-15B 25 0FFF X.R40" "--new VR412-15B 25 07FF:4 X.R40" \
+            "--new VR412-15B 12.51 1FFF X.R40" "--import-bin B.BIN X.R40 1234" "--import-bin B.BIN X.R40 1FFF more"; do
   run $args
   expect_rc 2
   [ -e X.R40 ] && fail "$args wrote a file"
 done
+run --new VR412-15B 25 0FFF X.R40
+expect_err "r40: 0FFF is too small for the channel layout and identification block: at least 1FFF"
+# CHIRP's spelling of a TStep is a spacing too.
+run --new VR412-15B 12.50 1FFF NEW2.R40
+expect_rc 0
+run --info NEW2.R40
+grep -qF "Spacing:        12.5 kHz" "$OUT" || fail "12.50 as 12.5 kHz"
 
 # A 64 KB binary makes a 64 KB PROM, a 3 KB one the default 8 KB, a size asked for is taken.
 head -c 65536 /dev/urandom > BIG.BIN
