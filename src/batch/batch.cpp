@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -663,11 +664,20 @@ int RunPlan(const std::vector<Arg>& files) {
 
 // ---- exports and import ----
 
-int WriteResult(const Arg& out, platform::IoCode code) {
+// Writes OUT with write and tells how that went. A replace gives OUT a new inode: other hard
+// links of the old one keep its contents, which is said on standard error.
+int WriteOutput(const Arg& out, const std::function<platform::IoCode()>& write) {
+  const int links = platform::OtherLinks(out.path);
+  const platform::IoCode code = write();
   StopIfAsked();
-  if (code == platform::kIoOk) return kDone;
-  Complain(out.shown + ": " + platform::CauseText(code));
-  return kFailed;
+  if (code != platform::kIoOk) {
+    Complain(out.shown + ": " + platform::CauseText(code));
+    return kFailed;
+  }
+  if (links > 0)
+    Complain(out.shown + ": had " + Count(links, "other hard link") + (links == 1 ? "; it keeps" : "; they keep") +
+             " the old content");
+  return kDone;
 }
 
 // An OUT that is the file read (by another name, a link or another drive letter) would be
@@ -681,17 +691,16 @@ bool SameAsInput(const Arg& in, const Arg& out) {
 int RunExportSRecords(const Arg& in, const Arg& out) {
   if (SameAsInput(in, out) || !LoadOrComplain(in)) return kFailed;
   // The S-record export of the file menu: every cell, no header, no compression.
-  return WriteResult(out, files::WritePromFile(out.path, 0, prom::state().PromEnd, false, false));
+  return WriteOutput(out, [&] { return files::WritePromFile(out.path, 0, prom::state().PromEnd, false, false); });
 }
 
 int RunExportBinary(const Arg& in, const Arg& out) {
   if (SameAsInput(in, out) || !LoadOrComplain(in)) return kFailed;
-  const files::BinaryWrite written = files::WriteBinaryFile(out.path);
-  if (written.noExport) {
+  if (prom::state().CellWidth != 2) {
     Complain(in.shown + ": a 4-bit PROM has no binary export");
     return kFailed;
   }
-  return WriteResult(out, written.io);
+  return WriteOutput(out, [&] { return files::WriteBinaryFile(out.path).io; });
 }
 
 // Saved as the program saves: the identification block and the checksum compensation, then
@@ -701,7 +710,7 @@ int SaveAsProgram(const Arg& what, const Arg& out) {
   prom::WriteIdBlock(p.IdBlockAddress);
   if (p.CompensationOn && !prom::CompensateChecksum())
     Complain(what.shown + ": the checksum cannot be brought to the target " + TargetText());
-  return WriteResult(out, files::WritePromFile(out.path, 0, p.PromEnd, true, setup::settings().CompressFiles));
+  return WriteOutput(out, [&] { return files::WritePromFile(out.path, 0, p.PromEnd, true, setup::settings().CompressFiles); });
 }
 
 int RunImportBinary(const Arg& bin, const Arg& out, std::optional<batchplan::PromSize> size) {
@@ -827,7 +836,7 @@ int RunNewFile(uint8_t type, uint8_t spacing, const batchplan::PromSize& size, c
 
 int RunExportHex(const Arg& in, const Arg& out) {
   if (SameAsInput(in, out) || !LoadOrComplain(in)) return kFailed;
-  return WriteResult(out, files::WriteIntelHexFile(out.path));
+  return WriteOutput(out, [&] { return files::WriteIntelHexFile(out.path); });
 }
 
 // ---- the command line ----

@@ -16,6 +16,13 @@ namespace files {
 
 namespace {
 
+// A replace gives the file a new inode: its other names keep what it held.
+std::string LinksText(int links) {
+  return "Filen hade " + std::to_string(links) +
+         std::string(links == 1 ? " annan länk, som behåller det gamla innehållet"_cp
+                                : " andra länkar, som behåller det gamla innehållet"_cp);
+}
+
 // Widest inside width that still fits the 80 columns with its frame.
 constexpr int kMaxInside = platform::kColumns - 2;
 
@@ -91,7 +98,10 @@ IoCode OpenTextFile(int mode, platform::File& file, std::string_view path, platf
 }
 
 IoCode CloseTextFile(platform::File& file, std::string_view path) {
-  return CheckResult(platform::CloseFile(file), path);
+  const int links = platform::OtherLinks(file);
+  const IoCode code = CheckResult(platform::CloseFile(file), path);
+  if (code == kIoOk && links > 0) ui::NoteBox(LinksText(links), "", ui::Colour::Note);
+  return code;
 }
 
 void AbortTextFile(platform::File& file) { platform::AbortFile(file); }

@@ -48,8 +48,9 @@ enum OpenMode : int {
 // kIoOk when the file is open; otherwise the window for the code has been shown.
 IoCode OpenTextFile(int mode, platform::File& file, std::string_view path,
                     platform::Naming naming = platform::Naming::Dos);
-// kIoOk when the file was closed without error (for kOpenReplace: the new file is in place);
-// otherwise the window for the code has been shown.
+// kIoOk when the file was closed without error (for kOpenReplace: the new file is in place, and
+// when the file it replaced had other hard links, which keep the old contents, a message window
+// has said so); otherwise the window for the code has been shown.
 IoCode CloseTextFile(platform::File& file, std::string_view path);
 // Drops a file after a failure or Esc without a window: a kOpenReplace file leaves the old file
 // as it was; a file opened in place keeps what was written.

@@ -149,6 +149,11 @@ enum class Mode {
 // A Replace first removes what earlier replaces of the same file left beside it, unless a running
 // program holds it (platform/lock.h), and holds its own temporary's lock while it writes.
 IoCode OpenFile(File& f, std::string_view path, Mode mode, Naming naming = Naming::Dos);
+// For a file open in Replace mode: how many other hard links the file it replaces has now. A
+// replace gives the file a new inode, so they keep the old contents. 0 for a new file.
+int OtherLinks(File f);
+// The other hard links of the regular file path names (through symbolic links); 0 for none.
+int OtherLinks(std::string_view path);
 // Output device by name ("NUL", "LPT1".."LPT3", "COM1", "COM2"; trailing blanks and ':' allowed).
 // 151 for another name, 152 for a device without a target.
 IoCode OpenDevice(File& f, std::string_view name);

@@ -224,6 +224,12 @@ int OpenNamedTemp(const std::string& target, std::string& name) {
   return -1;
 }
 
+int LinksBeside(const std::string& host) {
+  struct stat st {};
+  if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2) return 0;
+  return static_cast<int>(st.st_nlink - 1);
+}
+
 // A name the program can list again: a DOS 8.3 name that does not begin with a dot.
 bool CreatableName(const std::string& hostName) {
   auto cp = HostNameToCp437(hostName);
@@ -314,6 +320,16 @@ IoCode OpenFile(File& f, std::string_view path, Mode mode, Naming naming) {
 }
 
 bool IsOpen(File f) { return Find(f) != nullptr; }
+
+int OtherLinks(File f) {
+  const OpenRecord* r = Find(f);
+  return r && r->replace ? LinksBeside(r->target) : 0;
+}
+
+int OtherLinks(std::string_view path) {
+  const Resolved r = Resolve(Trim(path));
+  return r.code == kIoOk && r.exists ? LinksBeside(r.host) : 0;
+}
 
 bool Eof(File f) {
   OpenRecord* r = Find(f);

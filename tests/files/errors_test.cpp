@@ -190,6 +190,42 @@ TEST_F(FileErrors, FailedCloseReportsAndKeepsTheOldFile) {
   EXPECT_NE(shownDump().find("Felorsak: Disk write error (disk full)"), std::string::npos);
 }
 
+TEST_F(FileErrors, AReplacedFileWithOtherHardLinksIsTold) {
+  // Enter or Esc closes the note; nothing is said for a file without other links.
+  for (const char* key : {"Enter", "Esc", ""}) {
+    SCOPED_TRACE(key);
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directory(root);
+    put("A.R40", "OLD\r\n");
+    if (*key) {
+      std::filesystem::create_hard_link(root / "A.R40", root / "B.R40");
+      if (std::string(key) == "Esc") std::filesystem::create_hard_link(root / "A.R40", root / "C.R40");
+      keys(key);
+    }
+    platform::File f;
+    ASSERT_EQ(files::OpenTextFile(files::kOpenReplace, f, "C:\\A.R40"), kIoOk);
+    ASSERT_EQ(platform::WriteLine(f, "NEW"), kIoOk);
+    IoCode closed = platform::kDiskWriteError;
+    const int flushes = host.flushes();
+    run([&] { closed = files::CloseTextFile(f, "C:\\A.R40"); });
+    EXPECT_EQ(closed, kIoOk);
+    EXPECT_EQ(host.pending(), 0u);
+    EXPECT_EQ(get("A.R40"), "NEW\r\n");
+    const std::string shown = shownDump();
+    if (!*key) {
+      EXPECT_EQ(host.flushes(), flushes) << "a window for a file without other links";
+      continue;
+    }
+    EXPECT_EQ(get("B.R40"), "OLD\r\n");
+    EXPECT_NE(shown.find("MEDDELANDE"), std::string::npos);
+    EXPECT_NE(shown.find(std::string(key) == "Enter" ? "Filen hade 1 annan länk, som behåller det gamla innehållet"
+                                                       : "Filen hade 2 andra länkar, som behåller det gamla innehållet"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(dump().find("MEDDELANDE"), std::string::npos) << "the note is gone";
+  }
+}
+
 TEST_F(FileErrors, ANameNoListWouldShowIsRefused) {
   // The name entry lets * ? : \ and a second dot through; the file would never show in a list.
   for (const char* path : {"C:\\A*B.R40", "C:\\WHAT?.R40", "C:\\A.B.R40"}) {
