@@ -792,7 +792,9 @@ bool ReadPlanFile(const Arg& csv, plan::Plan& out) {
   }
   reader.Finish();
   out = std::move(reader.result());
-  for (const plan::Problem& p : out.notes) Complain(csv.shown + ": " + plan::ProblemText(p));
+  // A refused plan codes nothing: its notes would tell of rows coded.
+  if (out.bad.empty())
+    for (const plan::Problem& p : out.notes) Complain(csv.shown + ": " + plan::ProblemText(p));
   for (const plan::Problem& p : out.bad) Complain(csv.shown + ": " + plan::ProblemText(p));
   if (!out.bad.empty()) Complain(csv.shown + ": " + Count(static_cast<long>(out.bad.size()), "bad row") + ", nothing written");
   // A plan of nothing would code nothing, and with --replace-csv erase every channel.

@@ -42,6 +42,13 @@ for plan in HEAD NOTE OFF EMPTY; do
   done
 done
 
+# A refused plan tells its bad rows, not the spacings of rows it never coded.
+{ cat LF.CSV; printf '7,,146.0031,,,,,,,,,,,,,50W,,,,,\n'; } > BAD.CSV
+run --apply-csv NEW.R40 BAD.CSV BAD.R40
+expect_rc 1
+expect_err "r40: BAD.CSV: line 6: TX 146.003100 MHz is not on the 12.5 kHz grid (nearest 146.000000)
+r40: BAD.CSV: 1 bad row, nothing written"
+
 # "coded" is told only once OUT holds the channels.
 run --apply-csv FLEET.R40 LF.CSV "not dos.r40"
 expect_rc 1
