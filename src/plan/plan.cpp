@@ -156,9 +156,9 @@ bool SplitFields(std::string_view line, char separator, std::vector<std::string>
 
 // A decimal number in billionths; at most 6 digits before the point, 9 after. A leading '-' only
 // where signed; a decimal comma as well as a point where comma.
-bool Decimal(std::string_view s, int64_t& value, bool comma, bool signed_ = false) {
+bool Decimal(std::string_view s, int64_t& value, bool comma, bool sign = false) {
   s = Trim(s);
-  const bool negative = signed_ && !s.empty() && s.front() == '-';
+  const bool negative = sign && !s.empty() && s.front() == '-';
   if (negative) s.remove_prefix(1);
   const std::size_t point = s.find_first_of(comma ? ".," : ".");
   const std::string_view whole = s.substr(0, point);
