@@ -12,7 +12,7 @@ build=(g++ cmake make pkg-config libncurses-dev ncurses-base)
 case $set_name in
   build) want=("${build[@]}") ;;
   test) want=("${build[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev bsdutils
-              dpkg-dev binutils lintian man-db groff-base) ;;
+              dpkg-dev binutils lintian man-db groff-base zsh) ;;
   deb) want=("${build[@]}" dpkg-dev binutils) ;;
   *) echo "usage: tools/bootstrap.sh [build|test|deb]" >&2; exit 2 ;;
 esac
