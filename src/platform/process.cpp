@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -87,6 +88,13 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunLimits& limi
   }
   running().group = pid;
   fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+  // The leader's end wakes the waits below at once where the kernel gives a process descriptor;
+  // elsewhere they look again after their time.
+#ifdef SYS_pidfd_open
+  const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  const int ended = -1;
+#endif
   const int64_t start = NowMs();
   std::size_t total = 0;
   bool open = true;
@@ -95,8 +103,8 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunLimits& limi
   char buf[4096];
   for (;;) {
     if (open) {
-      pollfd p{fds[0], POLLIN, 0};
-      ::poll(&p, 1, 100);
+      pollfd p[2] = {{fds[0], POLLIN, 0}, {ended, POLLIN, 0}};
+      ::poll(p, ended >= 0 ? 2 : 1, 100);
       for (;;) {
         const ssize_t n = read(fds[0], buf, sizeof buf);
         if (n > 0) {
@@ -109,6 +117,9 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunLimits& limi
         if (n == 0) open = false;
         break;
       }
+    } else if (ended >= 0) {
+      pollfd p{ended, POLLIN, 0};
+      ::poll(&p, 1, 20);
     } else {
       usleep(20000);
     }
@@ -135,6 +146,7 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunLimits& limi
   }
   running().group = 0;
   close(fds[0]);
+  if (ended >= 0) close(ended);
   r.elapsedMs = NowMs() - start;
   if (stopped) {
     r.end = stop;
