@@ -1,8 +1,10 @@
 // libFuzzer target: a batch command line and the files it names. The first byte picks the
-// option; the bytes up to the first NUL are its further arguments, one per line; what follows
-// is the file A.R40, and after a second NUL the file B.BIN, both in the current folder. A run
-// must end with an exit code of the batch mode, no file left open and nothing beside the files
-// but what the option wrote.
+// option (its low five bits) and which programmer commands the environment names (the top
+// bits); the bytes up to the first NUL are its further arguments, one per line; what follows is
+// the file A.R40, after a second NUL the file B.BIN, after a third the channel plan C.CSV, all
+// in the current folder. The programmer's stand-ins are cp and true: the chip "written" lands in
+// CHIP.BIN and the chip "read" is B.BIN. A run must end with an exit code of the batch mode, no
+// file left open and nothing beside the files but what the option wrote.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -27,8 +29,11 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"
 
 namespace {
 
-constexpr const char* kOptions[] = {"--plan", "--info",       "--check",      "--diff",    "--export-srec",
-                                    "--export-bin", "--import-bin", "--help", "--version", "--nonsense"};
+// Every option of the batch mode, and one that is none.
+constexpr const char* kOptions[] = {"--plan",      "--info",      "--check",       "--diff",       "--export-srec",
+                                    "--export-bin", "--export-hex", "--import-bin",  "--export-csv", "--apply-csv",
+                                    "--replace-csv", "--new",       "--program",     "--verify",     "--read-chip",
+                                    "--help",      "--version",   "--nonsense"};
 
 // While the batch runs, its current folder is the scratch folder and its standard output and
 // error go nowhere; the fuzzer's own folder and report stay.
@@ -62,11 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::size_t argsEnd = rest.find('\0');
   const std::string_view argText = rest.substr(0, argsEnd);
   rest = argsEnd == std::string_view::npos ? std::string_view() : rest.substr(argsEnd + 1);
-  const std::size_t fileEnd = rest.find('\0');
-  const std::string_view a = rest.substr(0, fileEnd);
-  const std::string_view b = fileEnd == std::string_view::npos ? std::string_view() : rest.substr(fileEnd + 1);
+  // The next file, up to the next NUL.
+  auto take = [&rest] {
+    const std::size_t end = rest.find('\0');
+    const std::string_view file = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    return file;
+  };
+  const std::string_view a = take(), b = take(), csv = take();
 
-  std::vector<std::string> args{kOptions[data[0] % (sizeof kOptions / sizeof *kOptions)]};
+  std::vector<std::string> args{kOptions[(data[0] & 31) % (sizeof kOptions / sizeof *kOptions)]};
   if (!argText.empty()) {
     for (std::size_t i = 0; args.size() < 5;) {
       const std::size_t end = argText.find('\n', i);
@@ -78,10 +88,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::EmptyFolder(folder);
   fuzz::WriteFile(folder + "/A.R40", reinterpret_cast<const uint8_t*>(a.data()), a.size());
   fuzz::WriteFile(folder + "/B.BIN", reinterpret_cast<const uint8_t*>(b.data()), b.size());
+  fuzz::WriteFile(folder + "/C.CSV", reinterpret_cast<const uint8_t*>(csv.data()), csv.size());
 
   std::string velk = "VELK=" + folder, drive = "VELK_C=" + folder;
   std::string date = "SOURCE_DATE_EPOCH=1798000000";
-  char* envp[] = {velk.data(), drive.data(), date.data(), nullptr};
+  // The programmer's commands, run without a shell: bit 5 leaves out the read command, bit 6
+  // the blank check, bit 7 the write command.
+  std::string write = "VELK_PROG_WRITE=cp {file} CHIP.BIN", read = "VELK_PROG_READ=cp B.BIN {file}";
+  std::string blank = "VELK_PROG_BLANK=true {device}", timeout = "VELK_PROG_TIMEOUT=5";
+  std::vector<char*> envp = {velk.data(), drive.data(), date.data(), timeout.data()};
+  if (!(data[0] & 32)) envp.push_back(read.data());
+  if (!(data[0] & 64)) envp.push_back(blank.data());
+  if (!(data[0] & 128)) envp.push_back(write.data());
+  envp.push_back(nullptr);
   testing_support::ResetAll();
   program::InstallBatchServices();
   int code = 0;
@@ -96,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     {
       Quiet quiet(folder);
       // No host is installed: a batch run that waited for a key would stop here.
-      code = batch::RunBatch(args, envp);
+      code = batch::RunBatch(args, envp.data());
     }
     for (std::size_t i = 0; i < sizeof kSignals / sizeof *kSignals; ++i) sigaction(kSignals[i], &saved[i], nullptr);
   }
