@@ -241,6 +241,9 @@ struct FolderList {
 IoCode ListFolder(std::string_view pattern, std::size_t room, FolderList& out);
 
 IoCode GetFileInfo(std::string_view path, DirEntry& out);
+// The modification time of the file or folder path names, in nanoseconds since the epoch, to
+// tell which of two files was written last; nothing when it is missing.
+std::optional<int64_t> ModifiedTime(std::string_view path);
 // True when the file can be opened for reading.
 bool FileExists(std::string_view path);
 // True when the name exists as neither a regular file nor a folder (a pipe, a device, a socket),

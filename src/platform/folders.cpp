@@ -164,6 +164,14 @@ IoCode GetFileInfo(std::string_view path, DirEntry& out) {
   return kIoOk;
 }
 
+std::optional<int64_t> ModifiedTime(std::string_view path) {
+  if (Trim(path).empty()) return std::nullopt;
+  const Resolved r = Resolve(path);
+  struct stat st {};
+  if (r.code != kIoOk || !r.exists || stat(r.host.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 bool FileExists(std::string_view path) {
   if (Trim(path).empty()) return false;
   Resolved r = Resolve(path);

@@ -223,6 +223,10 @@ namespace {
 void StartUp(const std::vector<std::string>& args) {
   setup::ReadConfig(true);
   if (ui::Leaving()) return;
+  // Where a recovery file without its note is looked for, before a load moves the history.
+  const auto& s = setup::settings();
+  const std::string recent = base::TrimText(s.FileHistory[0].str().substr(0, 14));
+  const std::string lastFile = recent.empty() ? std::string() : s.DefaultFolder + recent;
   if (base::TrimText(setup::settings().Signature).size() < 3) setup::SignaturePrompt();
   if (ui::Leaving()) return;
   EvaluateCommandLine(args);
@@ -232,7 +236,7 @@ void StartUp(const std::vector<std::string>& args) {
   ui::DrawDesktop();
   core::WelcomeScreen(150);
   if (ui::Leaving()) return;
-  ShowRecoveryNote();
+  ShowRecoveryNote(lastFile);
 }
 
 }  // namespace

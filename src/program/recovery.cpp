@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/current.h"
@@ -11,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "prom/prom.h"
+#include "setup/setup.h"
 #include "ui/message.h"
 #include "ui/window.h"
 
@@ -69,16 +71,54 @@ void KeepOnStop(int sig) {
   if (sig == SIGHUP || sig == SIGTERM || sig == SIGINT) KeepUnsavedImage();
 }
 
-void ShowRecoveryNote() {
+namespace {
+
+// Modified after the file at path, or that file is missing.
+bool NewerThan(std::string_view file, const std::string& path) {
+  const auto mine = platform::ModifiedTime(file), other = platform::ModifiedTime(path);
+  return mine && (!other || *mine > *other);
+}
+
+// Takes the note away once it has been shown: removed, or emptied where its folder allows no
+// removal. False when neither works (an immutable or someone else's read-only note).
+bool ConsumeNote(const std::string& notePath) {
+  if (platform::DeleteFile(notePath) == platform::kIoOk) return true;
+  platform::File f;
+  return platform::OpenFile(f, notePath, platform::Mode::Write) == platform::kIoOk && platform::CloseFile(f) == platform::kIoOk;
+}
+
+// The recovery file a hang-up kept beside lastFile (or in the setup folder) when it could write
+// no note: one written after lastFile and after the configuration, which every orderly end of a
+// run with the file history writes, so that it is pointed out once. Empty when there is none.
+std::string KeptWithoutNote(std::string_view lastFile) {
+  if (lastFile.empty()) return "";
+  const std::string name = platform::HostName(lastFile).value_or(std::string(lastFile));
+  const std::string stem = name.substr(0, std::min(name.size(), name.rfind('.')));
+  for (const std::string& place :
+       {base::FolderPart(lastFile) + stem + ".SAV", platform::SetupFolder() + stem + ".SAV"}) {
+    if (!platform::FileExists(place)) continue;
+    if (NewerThan(place, std::string(lastFile)) && NewerThan(place, setup::ConfigPath(false))) return place;
+  }
+  return "";
+}
+
+}  // namespace
+
+void ShowRecoveryNote(std::string_view lastFile) {
   const std::string notePath = RecoveryNotePath();
   platform::File note;
-  if (platform::OpenFile(note, notePath, platform::Mode::Read) != platform::kIoOk) return;
-  // The note only points at the kept image: a read or removal that fails is not reported, and a
-  // place that is no file is not shown.
   std::string place;
-  (void)platform::ReadLine(note, place);
-  (void)platform::CloseFile(note);
-  (void)platform::DeleteFile(notePath);
+  if (platform::OpenFile(note, notePath, platform::Mode::Read) == platform::kIoOk) {
+    // The note only points at the kept image: a read that fails is not reported, and a place
+    // that is no file is not shown.
+    (void)platform::ReadLine(note, place);
+    (void)platform::CloseFile(note);
+    // A note that stays (it cannot be removed or emptied) is shown until a run has ended in
+    // order since it was written, which writes the configuration.
+    if (!ConsumeNote(notePath) && !NewerThan(notePath, setup::ConfigPath(false))) return;
+  } else {
+    place = KeptWithoutNote(lastFile);
+  }
   if (place.empty() || !platform::FileExists(place)) return;
   ui::DrawDesktop();
   ui::ScreenSave();

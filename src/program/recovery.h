@@ -2,6 +2,7 @@
 // to a recovery file (the current name with extension SAV) and the next start tells where it is.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace program {
@@ -21,8 +22,10 @@ std::string KeepUnsavedImage();
 void KeepOnStop(int sig);
 
 // After start-up: a window that names the recovery file an earlier run left, when there is one.
-// The file is not loaded; the note is shown once.
-void ShowRecoveryNote();
+// The file is not loaded; the note is shown once. Without a note (it could not be written), a
+// recovery file beside lastFile, the most recent file of the history as start-up read it, is
+// pointed out while it is newer than that file and than the configuration.
+void ShowRecoveryNote(std::string_view lastFile = {});
 
 // The note's file in the setup folder (R40.REC), one line: the recovery file's path.
 std::string RecoveryNotePath();

@@ -71,6 +71,37 @@ for sig in HUP TERM; do
   next_run
 done
 
+# The note cannot be written (its name is a folder): the next start finds the recovery file
+# beside the last file of the history all the same, once.
+cfg_line() { printf '%s  %-23s%s\r\n' "$1" "$2:" "$3"; }
+{
+  cfg_line F:03 "Spara filhistorik" "Yes"
+  cfg_line Q:01 "File history" "BASE7.R40     "
+} >> "$SETUP/R40.CFG"
+mkdir "$SETUP/R40.REC"
+edit_base7
+kill -HUP "$(r40_pid)"
+expect_exit 129
+for i in $(seq 1 200); do [ -s "$WORK/BASE7.SAV" ] && break; sleep 0.05; done
+[ -s "$WORK/BASE7.SAV" ] || fail "no recovery file without a note"
+for round in shown gone; do
+  tmux -L "$SOCK" kill-server
+  rm -f "$EXIT_FILE"
+  start_r40
+  wait_for "Welcome to R40"
+  keys Enter
+  if [ "$round" = shown ]; then
+    wait_for "Osparade ändringar från förra körningen finns i"
+    screen | grep -qF "BASE7.SAV" || fail "the window does not name the recovery file"
+    keys Enter
+  fi
+  wait_for "HUVUDMENY"
+  [ "$round" = gone ] && screen | grep -qF "Osparade" && fail "the recovery file is pointed out again"
+  keys Escape
+  expect_exit 0
+done
+next_run
+
 # The window closed: the terminal goes with the tmux server.
 edit_base7
 tmux -L "$SOCK" kill-server

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -123,6 +124,47 @@ TEST_F(RecoveryTest, WhereTheFileWasCannotBeWrittenTheSetupFolderTakesIt) {
     }
     expectImageIn(place);
   }
+}
+
+// Shown once when the note could not be written, and when it cannot be taken away: while the
+// kept file (or the note) is newer than the configuration, which an orderly end writes.
+TEST_F(RecoveryTest, ARecoveryFileIsPointedOutOnceWithoutItsNoteOrWithANoteThatStays) {
+  const auto ago = [](int seconds) { return fs::file_time_type::clock::now() - std::chrono::seconds(seconds); };
+  // The window waits for the Enter queued when it is expected; one not expected would find no key.
+  const auto expectShown = [&](std::string_view lastFile, bool expected) {
+    SCOPED_TRACE(std::string(lastFile) + (expected ? " shown" : " not shown"));
+    const int flushes = host.flushes();
+    if (expected) keys("Enter");
+    EXPECT_FALSE(run([&] { program::ShowRecoveryNote(lastFile); }));
+    EXPECT_EQ(host.pending(), 0u);
+    EXPECT_EQ(host.flushes() != flushes, expected);
+  };
+  // No note: the setup folder takes none (its name is a folder).
+  fs::create_directory(root / "SETUP" / "R40.REC");
+  put("SETUP/R40.CFG", "O:01  Egen signatur:         KALLE\r\n");
+  fs::last_write_time(root / "SETUP/R40.CFG", ago(60));
+  fs::last_write_time(root / "PROM/BASE7.R40", ago(60));
+  editFile("C:\\PROM\\BASE7.R40");
+  ASSERT_EQ(program::KeepUnsavedImage(), "C:\\PROM\\BASE7.SAV");
+  expectShown("C:\\PROM\\BASE7.R40", true);
+  expectShown("", false);  // no history, nowhere to look
+  expectShown("C:\\PROM\\OTHER.R40", false);
+  // An orderly end wrote the configuration since: not again.
+  fs::last_write_time(root / "SETUP/R40.CFG", ago(0));
+  expectShown("C:\\PROM\\BASE7.R40", false);
+  // The file saved since the hang-up: its recovery file is old news.
+  fs::last_write_time(root / "SETUP/R40.CFG", ago(60));
+  fs::last_write_time(root / "PROM/BASE7.R40", ago(0));
+  expectShown("C:\\PROM\\BASE7.R40", false);
+
+  // A note that can be neither removed nor emptied (read-only, even for root).
+  fs::remove(root / "SETUP" / "R40.REC");
+  put("SETUP/R40.REC", (root / "PROM" / "BASE7.SAV").string() + "\r\n");
+  fs::permissions(root / "SETUP/R40.REC", fs::perms::owner_read | fs::perms::group_read);
+  expectShown("", true);
+  EXPECT_TRUE(fs::exists(root / "SETUP/R40.REC"));
+  fs::last_write_time(root / "SETUP/R40.CFG", ago(0));
+  expectShown("", false);
 }
 
 TEST_F(RecoveryTest, TheStopHookKeepsTheImageOnAHangUpOrTerminationOnly) {
