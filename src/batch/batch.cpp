@@ -27,6 +27,7 @@
 #include "plan/plan.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "prom/prom.h"
 #include "radio/radio.h"
@@ -1021,6 +1022,8 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
   std::vector<Arg> operands;
   for (std::size_t i = 1; i < platform::state().args.size(); ++i) operands.push_back(MakeArg(platform::state().args[i]));
 
+  // Folders a programmer command was given by a run that could not remove them.
+  platform::RemoveStaleFolders();
   StartModules(c->readsFirst);
   int code = kDone;
   if (c->option == "--plan")

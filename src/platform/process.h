@@ -36,12 +36,15 @@ struct RunLimits {
 // Called about every 100 ms with the time since the start; true ends the run as Cancelled.
 using RunPoll = std::function<bool(int64_t elapsedMs)>;
 
-// Runs argv[0] (found on PATH when it has no slash) with the arguments as given. Whatever the
-// end, the program's whole process group is gone when this returns.
+// Runs argv[0] (found on PATH when it has no slash) with the arguments as given, under a
+// supervisor process. Whatever the end, the program's whole process group and every process it
+// started are gone when this returns, and they go too when this process dies, even by SIGKILL.
 RunResult RunProgram(const std::vector<std::string>& argv, const RunLimits& limits, const RunPoll& poll);
 
-// A folder of mode 0700 under TMPDIR (or /tmp), removed with what it holds when the object goes,
-// and also by AbortProcesses, which the stop by a signal runs.
+// A folder of mode 0700 under TMPDIR (or /tmp), removed with all it holds (folders made in it
+// too) when the object goes, by AbortProcesses, which the stop by a signal runs, and by the
+// supervisor of a running program when this process dies. It is locked (flock) while this
+// process runs, so a later start knows a leftover by its lock being free (RemoveStaleFolders).
 class PrivateFolder {
  public:
   PrivateFolder();
@@ -58,7 +61,12 @@ class PrivateFolder {
 
  private:
   std::string path_;
+  int lock_ = -1;
 };
+
+// Removes the private folders under TMPDIR (or /tmp) that no running process holds, leftovers of
+// a run that could not remove them; the number removed.
+int RemoveStaleFolders();
 
 // Ends a running program's group and removes the private folders: the way out after a signal.
 void AbortProcesses();

@@ -13,6 +13,7 @@
 #include "files/promfile.h"
 #include "hexedit/hexedit.h"
 #include "platform/host.h"
+#include "platform/process.h"
 #include "terminal/screen.h"
 #include "print/print.h"
 #include "program/recovery.h"
@@ -243,6 +244,8 @@ void StartUp(const std::vector<std::string>& args) {
 
 int RunProgram(const std::vector<std::string>& args) {
   InitModules();
+  // Folders a programmer command was given by a run that could not remove them.
+  platform::RemoveStaleFolders();
   // A hang-up or SIGTERM keeps unsaved changes in a recovery file before the run ends.
   platform::SetStopHook(KeepOnStop);
   setup::NormalSettings();

@@ -78,4 +78,43 @@ wait $pid
 RC=$?
 expect_rc 143
 nothing_left
+
+# kill -9 of r40 while a programmer script runs sleep, with helpers that try to stay: in a
+# session of their own, deaf to SIGTERM, plain children. All end within 2 s, and nothing is in
+# the temporary folder after the next run.
+alive() {  # PID: running, neither a zombie nor being reaped
+  local state
+  state=$(sed 's/.*) \(.\).*/\1/' /proc/$1/stat 2>/dev/null) && [ "$state" != Z ] && [ "$state" != X ]
+}
+FAKEPROG_FAULT=escape "$R40" --program BASE7.R40 < /dev/null 2> "$ERR" > "$OUT" &
+pid=$!
+for _ in $(seq 100); do [ -s "$WORK/log.pids" ] && break; sleep 0.05; done
+[ -s "$WORK/log.pids" ] || fail "the programmer did not start"
+pids=$(cat "$WORK/log.pids")
+kill -KILL $pid
+wait $pid 2>/dev/null
+killed=$(date +%s%N)
+for p in $pids; do
+  while alive "$p" && [ $(( $(date +%s%N) - killed )) -lt 2000000000 ]; do sleep 0.05; done
+  ! alive "$p" || fail "process $p of the programmer still runs 2 s after kill -9 of r40"
+done
+for _ in $(seq 40); do [ -z "$(ls -A "$TMPDIR")" ] && break; sleep 0.05; done
+[ -z "$(ls -A "$TMPDIR")" ] || fail "the temporary folder stayed after kill -9 of r40: $(ls -A "$TMPDIR")"
+rm -f "$WORK/log.pids"
+run --program BASE7.R40; expect_rc 0
+nothing_left
+
+# A folder of a run that could not remove it (its lock is free) goes at the next run, with what
+# it holds; one that a running process holds stays.
+mkdir -p "$TMPDIR/r40-Stale1/sub/deeper" "$TMPDIR/r40-Held12"
+touch "$TMPDIR/r40-Stale1/image.bin" "$TMPDIR/r40-Stale1/sub/deeper/x"
+chmod 0 "$TMPDIR/r40-Stale1/sub/deeper"
+exec 9< "$TMPDIR/r40-Held12"
+flock -n 9 || fail "the test cannot lock a folder"
+run --info BASE7.R40; expect_rc 0
+[ ! -e "$TMPDIR/r40-Stale1" ] || fail "a leftover temporary folder stayed"
+[ -d "$TMPDIR/r40-Held12" ] || fail "a folder held by a running process was removed"
+exec 9<&-
+run --info BASE7.R40; expect_rc 0
+[ ! -e "$TMPDIR/r40-Held12" ] || fail "a folder no longer held stayed"
 exit 0

@@ -81,7 +81,8 @@ class ChipTest : public ScreenTest {
     std::string stat;
     std::getline(in, stat);
     const auto close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+    // Z: waiting to be reaped; X: being reaped.
+    return close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'Z' || stat[close + 2] == 'X');
   }
 
   std::filesystem::path dir;

@@ -198,6 +198,12 @@ TEST_F(ChipRun, FaultsEndWithTheImageUnchangedAndNothingLeft) {
        chip::Outcome::BadCommand, chip::Step::Write, 0},
       {"unclosed quote", chip::Action::Verify, "", nullptr, "fakeprog.sh 'x {file}", nullptr, nullptr,
        chip::Outcome::BadCommand, chip::Step::Read, 0},
+      {"helpers in other sessions and deaf to SIGTERM, time-out", chip::Action::Program, "escape", nullptr, nullptr,
+       nullptr, nullptr, chip::Outcome::TimedOut, chip::Step::Write, 0},
+      {"helpers left behind by a good run", chip::Action::Program, "escape-exit", nullptr, nullptr, nullptr, nullptr,
+       chip::Outcome::Done, chip::Step::Read, 0},
+      {"folders made in the temporary folder, the file a folder", chip::Action::Verify, "folders", nullptr, nullptr,
+       nullptr, nullptr, chip::Outcome::NoReadBack, chip::Step::Read, 0},
   };
   env["VELK_PROG_TIMEOUT"] = "1";
   const std::string before = chip::ImageBytes();
@@ -222,12 +228,16 @@ TEST_F(ChipRun, FaultsEndWithTheImageUnchangedAndNothingLeft) {
 }
 
 TEST_F(ChipRun, CancelEndsTheWholeGroupAtOnce) {
-  fault("hang");
-  const chip::Report r = chip::Run(chip::Action::Verify, [](chip::Step, int64_t ms) { return ms >= 200; });
-  EXPECT_EQ(r.outcome, chip::Outcome::Cancelled);
-  EXPECT_LT(r.elapsedMs, 5000);
-  ASSERT_FALSE(read("log.pids").empty());
-  expectNothingLeft();
+  for (const char* f : {"hang", "escape"}) {
+    SCOPED_TRACE(f);
+    fault(f);
+    std::filesystem::remove(dir / "log.pids");
+    const chip::Report r = chip::Run(chip::Action::Verify, [](chip::Step, int64_t ms) { return ms >= 200; });
+    EXPECT_EQ(r.outcome, chip::Outcome::Cancelled);
+    EXPECT_LT(r.elapsedMs, 2500);
+    ASSERT_FALSE(read("log.pids").empty());
+    expectNothingLeft();
+  }
 }
 
 TEST_F(ChipRun, NamesWithShellSignsReachTheCommandAsOneArgumentAndRunNothing) {
