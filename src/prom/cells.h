@@ -3,7 +3,9 @@
 #pragma once
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,12 +37,12 @@ inline bool InImage(const State& s, uint16_t last) {
   return last <= s.PromEnd && last < s.cells.size();
 }
 
-// READ_DEC into text; false when it stopped at the address limit (after the warning).
-bool ReadCells(uint16_t address, int count, std::string& text);
+// ReadValues; how many cells it read before the address limit.
+std::size_t ReadSome(uint16_t address, std::span<uint8_t> out);
 // WRITE_DEC; false when no cell or not every cell was written (each cause already reported).
 bool WriteCells(uint16_t address, std::string_view text, int count);
-// The cell text that stores value in one cell of the current width.
-std::string CellText(uint8_t value);
-bool FillRange(uint16_t start, uint16_t end, std::string_view value);
+// The hex digits that show values in cells of the current width.
+std::string CellDigits(std::span<const uint8_t> values);
+bool FillRange(uint16_t start, uint16_t end, uint8_t value);
 
 }  // namespace prom::detail

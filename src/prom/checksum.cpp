@@ -17,48 +17,25 @@ namespace {
 constexpr int kBlockCells = 256;
 constexpr std::size_t kMaxRowText = 36;
 
+// A row's characters, a byte each (two 4-bit cells each with 4-bit cells).
 bool WriteRow(uint16_t address, std::string_view text) {
   text = text.substr(0, std::min(text.size(), kMaxRowText));
   if (text.empty()) return true;
-  std::string hex;
-  hex.reserve(2 * text.size());
-  for (char c : text) {
-    hex += kHexDigits[static_cast<uint8_t>(c) >> 4];
-    hex += kHexDigits[static_cast<uint8_t>(c) & 15];
-  }
-  return WriteCells(address, hex, static_cast<int>(hex.size()));
+  return WriteBytes(address, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
-// Sum of every cell, read as hex text in runs of at most 72 digits; false if a read failed.
+// Sum of every cell's value; false if a read failed (the sum then of the cells before it).
 bool SumCells(uint32_t& sum) {
   State& s = state();
-  const uint32_t width = s.CellWidth;
-  if (InImage(s, s.PromEnd)) {
-    // Every cell can be read: the sum of the values their texts show, without the texts.
-    const uint8_t mask = width == 2 ? 0xFF : 0x0F;
-    const std::size_t stored = std::size_t{s.PromEnd} + 1;
-    const uint8_t* cell = s.cells.data();
-    sum = 0;
-    for (std::size_t a = 0; a < stored; ++a) sum += cell[a] & mask;
-    return true;
-  }
-  const uint32_t perRun = 72 / width;
-  std::string run;
+  const uint8_t mask = s.CellWidth == 2 ? 0xFF : 0x0F;
+  const std::size_t stored = std::min<std::size_t>(std::size_t{s.PromEnd} + 1, s.cells.size());
+  const uint8_t* cell = s.cells.data();
   sum = 0;
-  for (uint32_t a = 0; a <= s.PromEnd;) {
-    const uint32_t n = std::min(perRun, uint32_t{s.PromEnd} - a + 1);
-    const bool ok = ReadCells(static_cast<uint16_t>(a), static_cast<int>(n * width), run);
-    const char* p = run.data();
-    if (width == 2) {
-      for (std::size_t i = 0; i + 1 < run.size(); i += 2)
-        sum += static_cast<uint32_t>(DigitValue(p[i]) * 16 + DigitValue(p[i + 1]));
-    } else {
-      for (std::size_t i = 0; i < run.size(); ++i) sum += static_cast<uint32_t>(DigitValue(p[i]));
-    }
-    if (!ok) return false;
-    a += n;
-  }
-  return true;
+  for (std::size_t a = 0; a < stored; ++a) sum += cell[a] & mask;
+  if (InImage(s, s.PromEnd)) return true;
+  // An image that holds fewer cells than its end address says: the read stops at the first missing one.
+  uint8_t v = 0;
+  return ReadValues(static_cast<uint16_t>(stored), {&v, 1});
 }
 
 // Checksum that reports whether every cell could be read.
@@ -86,7 +63,7 @@ void WriteIdBlock(uint16_t address, const IdBlockInfo& file) {
   // beyond the last address.
   if (!AreaFits(address)) return;
   const uint16_t last = static_cast<uint16_t>(address + kBlockCells - 1);
-  if (!FillRange(address, last, s.ErasedText)) return;
+  if (!FillRange(address, last, static_cast<uint8_t>(HTOD(s.ErasedText)))) return;
 
   // Rows 1..16 of the block; a row's text is cut as a screen line would be.
   std::array<CutText<80>, 17> lines{};
@@ -126,15 +103,12 @@ void Checksum(bool force) { UpdateChecksum(force); }
 bool CompensateChecksum() {
   State& s = state();
   if (s.Saved) return true;
-  const uint16_t area = HTOD(s.CompensationAreaText);
+  const uint16_t area = CompensationArea();
   if (!AreaFits(area)) return true;  // no compensation area in so small a PROM
-  const int width = s.CellWidth;
   // The area starts at the top value of a cell and each cell can give up to that much.
-  const uint32_t top = width == 2 ? 0xFF : 0x0F;
-  const std::string full = CellText(static_cast<uint8_t>(top));
-  const std::string zero = CellText(0);
+  const uint32_t top = s.CellWidth == 2 ? 0xFF : 0x0F;
   for (int i = 0; i < kBlockCells; ++i)
-    if (!WriteCells(static_cast<uint16_t>(area + i), full, width)) return false;
+    if (!WriteValue(static_cast<uint16_t>(area + i), static_cast<uint8_t>(top))) return false;
   if (!UpdateChecksum(true)) return false;
 
   uint32_t diff = static_cast<uint16_t>(HTOD(s.ChecksumText) - s.ChecksumTarget);
@@ -145,11 +119,11 @@ bool CompensateChecksum() {
   }
   int j = kBlockCells - 1;
   while (diff > top) {
-    if (!WriteCells(static_cast<uint16_t>(area + j), zero, width)) return false;
+    if (!WriteValue(static_cast<uint16_t>(area + j), 0)) return false;
     diff -= top;
     --j;
   }
-  return WriteCells(static_cast<uint16_t>(area + j), CellText(static_cast<uint8_t>(top - diff)), width);
+  return WriteValue(static_cast<uint16_t>(area + j), static_cast<uint8_t>(top - diff));
 }
 
 }  // namespace prom

@@ -119,36 +119,149 @@ bool MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, boo
   return taken;
 }
 
-bool detail::ReadCells(uint16_t address, int count, std::string& text) {
+namespace {
+
+uint8_t Shown(const State& s, uint8_t stored) { return s.CellWidth == 2 ? stored : stored & 15; }
+
+// The trace line of a write of text (count digits) at address, handed to the trace output while
+// tracing is on; false when the output refused it.
+bool Trace(uint16_t address, std::string_view text, int count) {
+  if (!setup::settings().TraceOn) return true;
   State& s = state();
-  const int width = s.CellWidth;
-  if (count % 2 != 0 && width == 2) observer().Fatal("READ_DEC", "ODD", static_cast<uint16_t>(count));
-  // Cells at positions 1, 1 + width, ... up to count; always at least one.
-  const int cells = count < 1 ? 1 : (count - 1) / width + 1;
-  text.resize(std::min<std::size_t>(static_cast<std::size_t>(cells) * width, kMaxDigits));
-  char* out = text.data();
-  std::size_t length = 0;
-  for (int i = 0; i < cells; ++i, ++address) {
-    const uint8_t* cell = Cell(s, address);
+  s.TraceLine = setup::settings().TracePrefix + "A=" + base::Hex4(address) + ",D=" +
+                TraceData(text, count, s.CellWidth) + ";";
+  observer().Traced();
+  return !s.TraceOutput || s.TraceOutput(s.TraceLine.str());
+}
+
+// Stores values from address on; once one is stored the image has changed. False at the first
+// cell beyond the image, after the warning that names text.
+bool Store(uint16_t address, std::span<const uint8_t> values, std::string_view text) {
+  State& s = state();
+  const uint8_t mask = s.CellWidth == 2 ? 0xFF : 0x0F;
+  bool wrote = false;
+  for (const uint8_t v : values) {
+    uint8_t* cell = Cell(s, address);
     if (!cell) {
-      text.resize(length);
-      AddressWarning(address, text, "READ");
+      // The cells already written stay; the image has changed all the same.
+      if (wrote) MarkChanged(s);
+      AddressWarning(address, text, "WRITE");
       return false;
     }
-    // Past 72 digits the cells are still visited, so the address limit is checked as before.
-    if (length < kMaxDigits) {
-      if (width == 2) out[length++] = kHexDigits[*cell >> 4];
-      out[length++] = kHexDigits[*cell & 15];
-    }
+    *cell = v & mask;
+    wrote = true;
+    ++address;
   }
-  text.resize(length);
+  if (wrote) MarkChanged(s);
   return true;
 }
 
+}  // namespace
+
+// ReadValues; how many cells it read.
+std::size_t detail::ReadSome(uint16_t address, std::span<uint8_t> out) {
+  State& s = state();
+  for (std::size_t i = 0; i < out.size(); ++i, ++address) {
+    const uint8_t* cell = Cell(s, address);
+    if (!cell) {
+      AddressWarning(address, CellDigits(out.first(i)).substr(0, kMaxDigits), "READ");
+      return i;
+    }
+    out[i] = Shown(s, *cell);
+  }
+  return out.size();
+}
+
+bool ReadValues(uint16_t address, std::span<uint8_t> out) { return ReadSome(address, out) == out.size(); }
+
+uint8_t ReadValue(uint16_t address) {
+  uint8_t v = 0;
+  return ReadValues(address, {&v, 1}) ? v : 0;
+}
+
+bool WriteValues(uint16_t address, std::span<const uint8_t> values) {
+  // A line of the trace per 72 digits, as WRITE_DEC takes them.
+  const std::size_t perLine = kMaxDigits / state().CellWidth;
+  for (std::size_t at = 0; at < values.size(); at += perLine) {
+    const std::span<const uint8_t> part = values.subspan(at, std::min(perLine, values.size() - at));
+    const std::string digits = CellDigits(part);
+    const auto where = static_cast<uint16_t>(address + at);
+    if (!Trace(where, digits, static_cast<int>(digits.size())) || !Store(where, part, digits)) return false;
+  }
+  return true;
+}
+
+bool WriteValue(uint16_t address, uint8_t value) { return WriteValues(address, {&value, 1}); }
+
+uint32_t CellsOfBytes(uint32_t bytes) { return state().CellWidth == 2 ? bytes : 2 * bytes; }
+
+bool ReadBytes(uint16_t address, std::span<uint8_t> out) {
+  if (state().CellWidth == 2) return ReadValues(address, out);
+  // Digits a run cut short does not reach keep what out held.
+  std::vector<uint8_t> digits;
+  digits.reserve(2 * out.size());
+  for (const uint8_t b : out) {
+    digits.push_back(b >> 4);
+    digits.push_back(b & 15);
+  }
+  const bool ok = ReadValues(address, digits);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(digits[2 * i] << 4 | digits[2 * i + 1]);
+  return ok;
+}
+
+bool WriteBytes(uint16_t address, std::span<const uint8_t> bytes) {
+  if (state().CellWidth == 2) return WriteValues(address, bytes);
+  std::vector<uint8_t> digits;
+  digits.reserve(2 * bytes.size());
+  for (const uint8_t b : bytes) {
+    digits.push_back(b >> 4);
+    digits.push_back(b & 15);
+  }
+  return WriteValues(address, digits);
+}
+
+void WriteRecordBytes(uint16_t address, std::span<const uint8_t> bytes) {
+  State& s = state();
+  if (s.CellWidth == 2) {
+    WriteValues(address, bytes);
+    return;
+  }
+  // 4-bit image: every data byte is stored whole, one per cell, without a trace.
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto at = static_cast<uint16_t>(address + i);
+    uint8_t* cell = Cell(s, at);
+    if (!cell) {
+      std::string data;
+      for (const uint8_t b : bytes) data += base::Hex2(b);
+      AddressWarning(at, data.substr(0, kMaxDigits), "WRI S-REC");
+      continue;
+    }
+    *cell = bytes[i];
+  }
+  ForgetChecksum();
+}
+
+uint16_t CompensationArea() { return HTOD(state().CompensationAreaText); }
+
+std::string detail::CellDigits(std::span<const uint8_t> values) {
+  const bool wide = state().CellWidth == 2;
+  std::string digits;
+  digits.reserve(values.size() * (wide ? 2 : 1));
+  for (const uint8_t v : values) {
+    if (wide) digits += kHexDigits[v >> 4];
+    digits += kHexDigits[v & 15];
+  }
+  return digits;
+}
+
 std::string READ_DEC(uint16_t address, int count) {
-  std::string text;
-  ReadCells(address, count, text);
-  return text;
+  const int width = state().CellWidth;
+  if (count % 2 != 0 && width == 2) observer().Fatal("READ_DEC", "ODD", static_cast<uint16_t>(count));
+  // Cells at positions 1, 1 + width, ... up to count; always at least one. Past 72 digits the
+  // cells are still read, so the address limit is checked as before.
+  std::vector<uint8_t> values(count < 1 ? 1 : static_cast<std::size_t>((count - 1) / width + 1));
+  const std::size_t got = ReadSome(address, values);
+  return CellDigits(std::span<const uint8_t>(values).first(got)).substr(0, kMaxDigits);
 }
 
 std::optional<std::string_view> HeldValues(uint32_t first, uint32_t count) {
@@ -161,32 +274,17 @@ std::optional<std::string_view> HeldValues(uint32_t first, uint32_t count) {
 
 std::string CellValues(uint32_t first, uint32_t count) {
   if (const auto held = HeldValues(first, count)) return std::string(*held);
-  const bool nibbles = state().CellWidth == 1;
-  const uint32_t width = nibbles ? 1 : 2, perRead = kMaxDigits / width;
-  std::string values;
-  values.reserve(count);
-  for (uint32_t at = first; at < first + count; at += perRead) {
-    const uint32_t n = std::min(perRead, first + count - at);
-    const std::string digits = READ_DEC(static_cast<uint16_t>(at), static_cast<int>(n * width));
-    if (nibbles)
-      for (char c : digits) values += static_cast<char>(DigitValue(c));
-    else
-      for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-        values += static_cast<char>(DigitValue(digits[i]) << 4 | DigitValue(digits[i + 1]));
-  }
+  std::string values(count, '\0');
+  (void)ReadValues(static_cast<uint16_t>(first), {reinterpret_cast<uint8_t*>(values.data()), count});
   return values;
 }
 
+// WRITE_DEC: the text traced as it was given, then checked, then its cells stored.
 bool detail::WriteCells(uint16_t address, std::string_view text, int count) {
   State& s = state();
-  const uint8_t width = s.CellWidth;
+  const int width = s.CellWidth;
   text = text.substr(0, std::min(text.size(), kMaxDigits));
-  if (setup::settings().TraceOn) {
-    s.TraceLine = setup::settings().TracePrefix + "A=" + base::Hex4(address) + ",D=" +
-                  TraceData(text, count, width) + ";";
-    observer().Traced();
-    if (s.TraceOutput && !s.TraceOutput(s.TraceLine.str())) return false;
-  }
+  if (!Trace(address, text, count)) return false;
   if (count == 0) return true;
   if (count != static_cast<int>(text.size())) {
     observer().Fatal("WRITE_DEC", "A=" + base::Hex4(address) + " D=" + std::string(text),
@@ -197,27 +295,18 @@ bool detail::WriteCells(uint16_t address, std::string_view text, int count) {
     observer().Fatal("WRITE_DEC", "ODD", static_cast<uint16_t>(count));
     return false;
   }
-  bool wrote = false;
+  // Each cell's digits are read before its address is checked: the cells inside the image and
+  // the first beyond it (HTOD only for a text that is no hex, to report it).
+  std::vector<uint8_t> values;
   const char* digits = text.data();
-  for (int position = 0; position < count; position += width) {
-    // The digits are converted here; HTOD only for a text that is no hex, to report it.
+  for (int position = 0, at = address; position < count; position += width, ++at) {
     const int hi = width == 2 ? DigitValue(digits[position]) : 0;
     const int lo = DigitValue(digits[position + width - 1]);
-    const auto value = static_cast<uint8_t>(
-        (hi | lo) >= 0 ? hi << 4 | lo : HTOD(text.substr(static_cast<std::size_t>(position), width)));
-    uint8_t* cell = Cell(s, address);
-    if (!cell) {
-      // The cells already written stay; the image has changed all the same.
-      if (wrote) MarkChanged(s);
-      AddressWarning(address, text, "WRITE");
-      return false;
-    }
-    *cell = value;
-    wrote = true;
-    ++address;
+    values.push_back(static_cast<uint8_t>(
+        (hi | lo) >= 0 ? hi << 4 | lo : HTOD(text.substr(static_cast<std::size_t>(position), width))));
+    if (!Cell(s, static_cast<uint16_t>(at))) break;
   }
-  MarkChanged(s);
-  return true;
+  return Store(address, values, text);
 }
 
 void WRITE_DEC(uint16_t address, std::string_view text, int count) { WriteCells(address, text, count); }
@@ -231,11 +320,10 @@ void WriteAt(std::string_view base, uint16_t offset, std::string_view text, int 
 }
 
 void CopyCells(uint16_t source, uint16_t destination, uint16_t count) {
-  const int width = state().CellWidth;
-  std::string cell;
+  // A cell at a time, read and written through the one write path, so each is traced.
   auto copy = [&](uint16_t i) {
-    return ReadCells(static_cast<uint16_t>(source + i), width, cell) &&
-           WriteCells(static_cast<uint16_t>(destination + i), cell, width);
+    uint8_t v = 0;
+    return ReadValues(static_cast<uint16_t>(source + i), {&v, 1}) && WriteValue(static_cast<uint16_t>(destination + i), v);
   };
   if (source < destination) {
     for (uint32_t i = count; i-- > 0;)
@@ -246,33 +334,25 @@ void CopyCells(uint16_t source, uint16_t destination, uint16_t count) {
   }
 }
 
-std::string detail::CellText(uint8_t value) {
-  if (state().CellWidth == 2) return base::Hex2(value);
-  return std::string(1, kHexDigits[value & 15]);
-}
-
-bool detail::FillRange(uint16_t start, uint16_t end, std::string_view value) {
+bool detail::FillRange(uint16_t start, uint16_t end, uint8_t value) {
   observer().FillBegins();
   if (end < start) return true;
-  // One cell per address whatever the width; a one-digit value such as "F" means 0F.
-  const std::string cell = CellText(static_cast<uint8_t>(HTOD(value)));
   State& s = state();
-  const int width = s.CellWidth;
+  // One cell per address whatever the width; a 4-bit cell takes the low digit.
+  const uint8_t v = Shown(s, value);
   if (!setup::settings().TraceOn && InImage(s, end)) {
     // Nothing to trace and no cell beyond the image: what a write per cell comes to, at once.
-    const auto byte = static_cast<uint8_t>(width == 2 ? DigitValue(cell[0]) << 4 | DigitValue(cell[1])
-                                                      : DigitValue(cell[0]));
-    for (uint32_t a = start; a <= end; ++a) *Cell(s, static_cast<uint16_t>(a)) = byte;
+    std::fill(s.cells.begin() + start, s.cells.begin() + end + 1, v);
     MarkChanged(s);
     return true;
   }
   for (uint32_t a = start; a <= end; ++a)
-    if (!WriteCells(static_cast<uint16_t>(a), cell, width)) return false;
+    if (!WriteValue(static_cast<uint16_t>(a), v)) return false;
   return true;
 }
 
 void FillCells(std::string_view start, std::string_view end, std::string_view value) {
-  FillRange(HTOD(start), HTOD(end), value);
+  FillRange(HTOD(start), HTOD(end), static_cast<uint8_t>(HTOD(value)));
 }
 
 uint8_t HexDigit(char c) {
@@ -306,11 +386,11 @@ std::string HexRow(std::string_view address) {
 std::string CellChars(uint16_t address, int count, bool translate) {
   count = std::clamp(count, 0, 16);
   if (count == 0) return {};
-  const uint8_t width = state().CellWidth;
-  const std::string digits = READ_DEC(address, count * width);
+  uint8_t values[16];
+  const std::span<uint8_t> run(values, static_cast<std::size_t>(count));
+  // A read cut short at the address limit gives the characters before it.
   std::string chars;
-  for (std::size_t at = 0; at + width <= digits.size(); at += width) {
-    const auto v = static_cast<uint8_t>(HTOD(std::string_view(digits).substr(at, width)));
+  for (const uint8_t v : run.first(ReadSome(address, run))) {
     switch (v) {
       // Printers and the screen would act on these.
       case 7: case 8: case 10: case 12: case 13: case 27:

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,7 +108,39 @@ class Observer {
 void SetObserver(Observer* o);
 Observer& observer();
 
-// --- Image store and cell access ---
+// --- Cell values ---
+//
+// The model's own access: a cell value and an address. A value is what the cell shows: its byte
+// with 8-bit cells, the low digit of its byte (0..15) with 4-bit cells. A run that leaves the
+// image stops at the first address beyond it, after the address warning and the error report.
+
+// out.size() cells from address on; false when the run left the image (the cells before the
+// limit are read, the rest of out left as it was; operation "READ").
+[[nodiscard]] bool ReadValues(uint16_t address, std::span<uint8_t> out);
+// One cell; 0 when it lies beyond the image (after the warning).
+uint8_t ReadValue(uint16_t address);
+// The one write path: the values from address on, each cut to the cell width, traced as the
+// same cells written through WRITE_DEC are (a line per 72 digits), Saved cleared and the sums
+// forgotten. False when a trace output refused a line (that write and the rest dropped) or the
+// run left the image (the cells before the limit written, operation "WRITE").
+bool WriteValues(uint16_t address, std::span<const uint8_t> values);
+bool WriteValue(uint16_t address, uint8_t value);
+// Bytes as the cells hold them in hex, two digits a byte: a cell a byte with 8-bit cells, two
+// cells (high digit first) with 4-bit cells. The layout's records, the radio cells and the
+// identification block are bytes in either width. What a read cut short does not reach keeps
+// the value out held.
+[[nodiscard]] bool ReadBytes(uint16_t address, std::span<uint8_t> out);
+bool WriteBytes(uint16_t address, std::span<const uint8_t> bytes);
+// Cells the bytes take from an address: one each, or two each with 4-bit cells.
+uint32_t CellsOfBytes(uint32_t bytes);
+// The data bytes of one received record: written as WriteValues writes with 8-bit cells; with
+// 4-bit cells each byte is stored whole in its cell, without a trace and leaving Saved as it was
+// (operation "WRI S-REC" for a cell beyond the image, the other bytes still tried).
+void WriteRecordBytes(uint16_t address, std::span<const uint8_t> bytes);
+// The first cell of the compensation area.
+uint16_t CompensationArea();
+
+// --- Image store and cell access as hex text, for the screens ---
 
 // A new image of cells 0..HTOD(end); fill sets every cell to the erased value. take: cells read
 // for it, taken over when there are as many as the image has (true then), else left alone.
@@ -115,8 +148,7 @@ bool MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, boo
                std::vector<uint8_t>* take = nullptr);
 // count hex digits from address on (count / CellWidth cells); at most 72 digits.
 std::string READ_DEC(uint16_t address, int count);
-// The values of count cells from first on, a char each (a 4-bit cell as its digit's value), as
-// READ_DEC shows them; the caller keeps the run inside the image.
+// The values of count cells from first on, a char each; the caller keeps the run inside the image.
 std::string CellValues(uint32_t first, uint32_t count);
 // The same without a copy, where the image holds them as they are (8-bit cells, all of the run
 // inside the image); nothing otherwise.
@@ -171,7 +203,8 @@ bool CompensateChecksum();
 void SetRecordRange(uint16_t first, uint16_t last, uint16_t cellsPerRecord);
 // The body of the next record (count, address, data, checksum). lastTaken is only ever set.
 void NextRecord(bool compress, std::string& body, bool& hasData, bool& lastTaken);
-// Stores the data of one received record of bytes data bytes.
+// Stores the data of one received record of bytes data bytes (2 * bytes hex digits), as
+// WriteRecordBytes stores them.
 void WriteSRecord(uint16_t address, std::string_view data, int bytes);
 
 }  // namespace prom

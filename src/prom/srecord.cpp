@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <vector>
 
 #include "prom/cells.h"
 #include "prom/prom.h"
@@ -26,7 +27,6 @@ void SetRecordRange(uint16_t first, uint16_t last, uint16_t cellsPerRecord) {
 
 void NextRecord(bool compress, std::string& body, bool& hasData, bool& lastTaken) {
   State& s = state();
-  const int width = s.CellWidth;
   const uint32_t maxCells = std::clamp<uint16_t>(s.RecordCells, 1, kMaxRecordCells);
   // A cell is blank when its 2-digit text is ErasedText; a 4-bit cell ("0" + digit) only
   // matches an erased text such as "0F".
@@ -36,7 +36,7 @@ void NextRecord(bool compress, std::string& body, bool& hasData, bool& lastTaken
   uint32_t cells = 0, blankRun = 0, sum = 0;
   uint16_t first = 0;
   char data[2 * kMaxRecordCells];
-  std::string run;
+  uint8_t run[kMaxRecordCells];
   while (!done) {
     const uint16_t at = s.RecordCursor;
     // Read as many cells at once as the cell-by-cell walk would surely reach: no more than the
@@ -44,15 +44,14 @@ void NextRecord(bool compress, std::string& body, bool& hasData, bool& lastTaken
     uint32_t n = maxCells - cells;
     n = std::min(n, uint32_t{static_cast<uint16_t>(s.RecordLast - at)} + 1);
     n = at <= s.PromEnd ? std::min(n, uint32_t{s.PromEnd} - at + 1) : 1;
-    const bool ok = ReadCells(at, static_cast<int>(n * width), run);
-    const std::size_t got = run.size() / static_cast<std::size_t>(width);
-    const char* p = run.data();
+    const std::size_t got = ReadSome(at, {run, n});
+    const bool ok = got == n;
     for (std::size_t i = 0; i < got; ++i) {
-      const char hi = width == 2 ? p[2 * i] : '0';
-      const char lo = width == 2 ? p[2 * i + 1] : p[i];
+      // A cell's 2-digit text: with 4-bit cells "0" and its digit.
+      const char hi = kHexDigits[run[i] >> 4], lo = kHexDigits[run[i] & 15];
       const auto address = static_cast<uint16_t>(at + i);
       const bool blank = canBeBlank && hi == erased[0] && lo == erased[1];
-      const auto value = static_cast<uint32_t>(DigitValue(hi) * 16 + DigitValue(lo));
+      const uint32_t value = run[i];
       if (!started) {
         if (!blank) {
           data[0] = hi;
@@ -103,29 +102,19 @@ void NextRecord(bool compress, std::string& body, bool& hasData, bool& lastTaken
 }
 
 void WriteSRecord(uint16_t address, std::string_view data, int bytes) {
-  State& s = state();
   data = data.substr(0, std::min<std::size_t>(data.size(), 72));
-  if (s.CellWidth == 2) {
+  if (state().CellWidth == 2) {
     WriteCells(address, data, 2 * bytes);
     return;
   }
-  // 4-bit image: every data byte is stored whole, one per cell, without a trace.
   if (static_cast<int>(data.size()) != 2 * bytes) {
     observer().Fatal("WRITE_DEC", "A=" + base::Hex4(address) + " D=" + std::string(data),
                      static_cast<uint16_t>(2 * bytes));
     return;
   }
-  for (int i = 0; i < bytes; ++i) {
-    const auto value = static_cast<uint8_t>(HTOD(data.substr(static_cast<std::size_t>(2 * i), 2)));
-    const auto at = static_cast<uint16_t>(address + i);
-    uint8_t* cell = Cell(s, at);
-    if (!cell) {
-      AddressWarning(at, data, "WRI S-REC");
-      continue;
-    }
-    *cell = value;
-  }
-  ForgetChecksum();
+  std::vector<uint8_t> values;
+  for (int i = 0; i < bytes; ++i) values.push_back(static_cast<uint8_t>(HTOD(data.substr(static_cast<std::size_t>(2 * i), 2))));
+  WriteRecordBytes(address, values);
 }
 
 }  // namespace prom
