@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -306,28 +307,10 @@ struct Channel {
   bool inImage = false;  // both records lie inside the image
   bool used = false;     // either record holds more than erased cells
   bool rxSet = false, txSet = false;  // that record does
-  std::array<char, 32> digits{};  // RX record, then TX record, as READ_DEC shows them
+  std::array<uint8_t, 16> bytes{};  // the RX record's 8 bytes, then the TX record's
   double rx = 0, tx = 0;
   uint8_t rxCode = core::kNoSpacing, txCode = core::kNoSpacing;
 };
-
-// The 16 digits of the record at address, as READ_DEC gives them, taken from the cells without
-// a text per record; the caller has checked that the record lies inside the image.
-void RecordDigits(uint16_t address, char* out) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const prom::State& p = prom::state();
-  const uint32_t cells = 16u / p.CellWidth;
-  if (uint32_t{address} + cells > p.cells.size()) {
-    const std::string text = prom::READ_DEC(address, 16);  // reports the address limit
-    std::copy_n(text.begin(), std::min<std::size_t>(text.size(), 16), out);
-    return;
-  }
-  for (uint32_t i = 0; i < cells; ++i) {
-    const uint8_t v = p.cells[address + i];
-    if (p.CellWidth == 2) *out++ = kHex[v >> 4];
-    *out++ = kHex[v & 15];
-  }
-}
 
 // decode false leaves the frequencies and spacings out, for a caller that wants only which
 // channels are in use.
@@ -335,12 +318,13 @@ std::vector<Channel> Channels(bool decode = true) {
   const prom::State& p = prom::state();
   core::RadioState& r = core::radio();
   const uint8_t bank = r.CurrentBank;
-  const std::string cell = p.CellWidth == 2 ? base::Hex2(p.ErasedByte) : base::Hex2(p.ErasedByte).substr(1);
-  std::string erased;
-  while (erased.size() < 16) erased += cell;
-  auto blank = [&](const char* record) {
-    const std::string_view text(record, 16);
-    return text == std::string_view("FFFFFFFFFFFFFFFF") || text == erased;
+  // A record is blank when all its digits are F or all the erased value's (its low digit with
+  // 4-bit cells).
+  const uint8_t digit = p.ErasedByte & 15;
+  const uint8_t erased = p.CellWidth == 2 ? p.ErasedByte : static_cast<uint8_t>(digit << 4 | digit);
+  auto blank = [&](const uint8_t* record) {
+    const auto all = [&](uint8_t v) { return std::all_of(record, record + 8, [v](uint8_t b) { return b == v; }); };
+    return all(0xFF) || all(erased);
   };
   std::vector<Channel> out;
   out.reserve(2 * core::kChannelsPerBank);
@@ -351,10 +335,10 @@ std::vector<Channel> Channels(bool decode = true) {
       c.number = b * 100 + ch;
       c.inImage = uint32_t{core::ChannelAddress(ch, core::TX)} + 16u / p.CellWidth - 1 <= p.PromEnd;
       if (c.inImage) {
-        RecordDigits(core::ChannelAddress(ch, core::RX), c.digits.data());
-        RecordDigits(core::ChannelAddress(ch, core::TX), c.digits.data() + 16);
-        c.rxSet = !blank(c.digits.data());
-        c.txSet = !blank(c.digits.data() + 16);
+        (void)prom::ReadBytes(core::ChannelAddress(ch, core::RX), std::span(c.bytes).first(8));
+        (void)prom::ReadBytes(core::ChannelAddress(ch, core::TX), std::span(c.bytes).last(8));
+        c.rxSet = !blank(c.bytes.data());
+        c.txSet = !blank(c.bytes.data() + 8);
         c.used = c.rxSet || c.txSet;
         if (c.used && decode) {
           c.rx = core::Decode(ch, core::RX);
@@ -377,13 +361,9 @@ std::string IdText(uint16_t address, int chars) {
   if (address > p.PromEnd) return "";
   const uint32_t room = (uint32_t{p.PromEnd} - address + 1) * p.CellWidth / 2;
   chars = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(chars), room));
-  const std::string digits = prom::READ_DEC(address, 2 * chars);
-  std::string text;
-  for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-    const auto c = static_cast<uint8_t>(prom::HTOD(std::string_view(digits).substr(i, 2)));
-    if (c == 0xFF) break;
-    text += static_cast<char>(c);
-  }
+  std::string text(static_cast<std::size_t>(chars), '\xFF');
+  (void)prom::ReadBytes(address, {reinterpret_cast<uint8_t*>(text.data()), text.size()});
+  text.resize(std::min(text.size(), text.find('\xFF')));
   return base::TrimText(text);
 }
 
@@ -541,7 +521,7 @@ struct Area {
 // Cells outside the channel banks that the program gives a meaning.
 std::vector<Area> NamedAreas() {
   const prom::State& p = prom::state();
-  const uint32_t comp = prom::HTOD(p.CompensationAreaText);
+  const uint32_t comp = prom::CompensationArea();
   return {{core::kDefaultSpacingCell, core::kDefaultSpacingCell, "default spacing"},
           {core::kRadioTypeCell, core::kRadioTypeCell, "radio type"},
           {comp, comp + 255, "compensation area"},
@@ -603,7 +583,7 @@ std::vector<std::string> Differences(const Snapshot& a, const Snapshot& b) {
   pair("default spacing", SpacingText(a.spacing), SpacingText(b.spacing));
   for (std::size_t i = 0; i < a.channels.size() && i < b.channels.size(); ++i) {
     const Channel &x = a.channels[i], &y = b.channels[i];
-    if (!x.inImage || !y.inImage || x.digits == y.digits) continue;
+    if (!x.inImage || !y.inImage || x.bytes == y.bytes) continue;
     out.push_back("channel " + std::to_string(x.number) + ": TX " + ChannelSide(x, &Channel::txSet, &Channel::tx) +
                   " -> " + ChannelSide(y, &Channel::txSet, &Channel::tx) + ", RX " +
                   ChannelSide(x, &Channel::rxSet, &Channel::rx) + " -> " +
@@ -830,8 +810,8 @@ int RunNewFile(uint8_t type, uint8_t spacing, const batchplan::PromSize& size, c
   files::ClearFileInfo();
   prom::MAKE_PROM(size.end, size.width, "FF", true);
   files::state().CurrentName = platform::DosUpper(files::NamePart(out.path));
-  prom::WRITE_DEC(core::kRadioTypeCell, base::Hex2(type), 2);
-  prom::WRITE_DEC(core::kDefaultSpacingCell, base::Hex2(spacing), 2);
+  prom::WriteBytes(core::kRadioTypeCell, {&type, 1});
+  prom::WriteBytes(core::kDefaultSpacingCell, {&spacing, 1});
   core::ReadTypeAndSpacing();
   batchplan::StampNewFile();
   return SaveAsProgram(out, out);

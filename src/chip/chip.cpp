@@ -5,6 +5,7 @@
 #include "base/format.h"
 #include "base/settings.h"
 #include "chip/command.h"
+#include "codec/hexrecord.h"
 #include "codec/promio.h"
 #include "base/current.h"
 #include "platform/host.h"
@@ -113,7 +114,8 @@ Comparison Compare(std::string_view expected, std::string_view read, bool fourBi
 std::optional<Size> SizeForRead(std::size_t n, uint8_t currentWidth) {
   for (const uint8_t width : {currentWidth, uint8_t{2}})
     for (const Row& r : kSizes)
-      if (r.width == width && static_cast<std::size_t>(prom::HTOD(r.end)) + 1 == n) return Size{r.end, width};
+      if (uint32_t last = 0; r.width == width && files::hexrecord::Number(r.end, 0, 4, last) && last + 1 == n)
+        return Size{r.end, width};
   return std::nullopt;
 }
 

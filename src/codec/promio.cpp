@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/current.h"
-#include "base/format.h"
 #include "base/settings.h"
 #include "codec/intelhex.h"
 #include "codec/srec.h"
@@ -22,9 +21,6 @@ using platform::kIoOk;
 
 namespace {
 
-// WRITE_DEC takes at most 72 digits, so a traced record is written in pieces.
-constexpr int kBytesPerWrite = 36;
-
 constexpr std::size_t kImportBlock = 4096;
 
 // The cells a load read become the image's: taken over whole where the layout is the same
@@ -37,18 +33,6 @@ void TakeCells(codec::Image& im) {
   }
   const std::size_t n = std::min(p.cells.size(), im.cells.size());
   if (n) std::memcpy(p.cells.data(), im.cells.data(), n);
-}
-
-// A record written as the cell writer writes it, so that the trace shows it.
-void StoreTraced(const codec::Write& w) {
-  const auto total = static_cast<int>(w.bytes.size());
-  std::string digits;
-  for (int done = 0; done < total; done += kBytesPerWrite) {
-    const int n = std::min(kBytesPerWrite, total - done);
-    digits.clear();
-    for (int i = 0; i < n; ++i) hexrecord::Put2(digits, w.bytes[static_cast<std::size_t>(done + i)]);
-    prom::WriteSRecord(static_cast<uint16_t>(w.address + done), digits, n);
-  }
 }
 
 }  // namespace
@@ -105,7 +89,8 @@ void Commit(codec::Loaded& r, std::string_view path, bool makeCurrent, bool trac
   const bool taken = r.header && prom::MAKE_PROM(im.PromEndText, im.CellWidth, im.ErasedText, traced,
                                                  traced ? nullptr : &im.cells);
   if (traced) {
-    for (const codec::Write& w : r.writes) StoreTraced(w);
+    // Through the cell writer, so that the trace shows them.
+    for (const codec::Write& w : r.writes) prom::WriteRecordBytes(w.address, w.bytes);
     return;
   }
   prom::State& p = prom::state();
@@ -242,16 +227,11 @@ std::string HexCount(uint64_t n) {
 uint32_t StoreBinary(uint32_t first, std::string_view bytes) {
   const prom::State& p = prom::state();
   const uint32_t cells = static_cast<uint32_t>(p.PromEnd) + 1;
-  const bool nibbles = p.CellWidth == 1;
   uint32_t n = first;
-  for (std::size_t i = 0; i < bytes.size() && n < cells; ++i, ++n) {
-    const auto b = static_cast<uint8_t>(bytes[i]);
-    // A 4-bit cell takes the byte's low digit, as programmers store such PROMs a cell a byte.
-    if (nibbles)
-      prom::WRITE_DEC(static_cast<uint16_t>(n), base::Hex2(b).substr(1), 1);
-    else
-      prom::WRITE_DEC(static_cast<uint16_t>(n), base::Hex2(b), 2);
-  }
+  // A cell at a time, each write traced on its own. A 4-bit cell takes the byte's low digit, as
+  // programmers store such PROMs a cell a byte.
+  for (std::size_t i = 0; i < bytes.size() && n < cells; ++i, ++n)
+    prom::WriteValue(static_cast<uint16_t>(n), static_cast<uint8_t>(bytes[i]));
   return n - first;
 }
 

@@ -1,6 +1,7 @@
 #include "plan/plan.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <tuple>
@@ -179,15 +180,25 @@ bool Decimal(std::string_view s, int64_t& value, bool comma, bool sign = false) 
   return true;
 }
 
-bool Blank(const std::string& record, const std::string& erased) {
-  return record == std::string(16, 'F') || record == erased;
+// A channel record's 8 bytes.
+using Record = std::array<uint8_t, 8>;
+
+Record Filled(uint8_t value) {
+  Record r;
+  r.fill(value);
+  return r;
 }
 
-std::string ErasedRecord() {
-  std::string erased;
-  for (int k = 0; k < 8; ++k) erased += base::Hex2(prom::state().ErasedByte);
-  return erased;
+// What the record of channel holds; the caller has checked that the banks lie inside the image.
+Record ReadRecord(int channel, core::Direction direction) {
+  Record r = Filled(0xFF);
+  (void)prom::ReadBytes(core::ChannelAddress(channel, direction), r);
+  return r;
 }
+
+bool Blank(const Record& record, const Record& erased) { return record == Filled(0xFF) || record == erased; }
+
+Record ErasedRecord() { return Filled(prom::state().ErasedByte); }
 
 // ---- spacings ----
 
@@ -248,14 +259,14 @@ std::string Unfit(Language language) {
 std::string Write() {
   core::RadioState& r = core::radio();
   const uint8_t bank = r.CurrentBank;
-  const std::string erased = ErasedRecord();
+  const Record erased = ErasedRecord();
   std::string out(kHeader);
   out += "\r\n";
   for (uint8_t b = 0; b < 2; ++b) {
     r.CurrentBank = b;
     for (int ch = 1; ch <= core::kChannelsPerBank; ++ch) {
-      const std::string rx = prom::READ_DEC(core::ChannelAddress(ch, core::RX), 16);
-      const std::string tx = prom::READ_DEC(core::ChannelAddress(ch, core::TX), 16);
+      const Record rx = ReadRecord(ch, core::RX);
+      const Record tx = ReadRecord(ch, core::TX);
       const uint8_t rxCode = core::ChannelSpacingCode(ch, core::RX), txCode = core::ChannelSpacingCode(ch, core::TX);
       // A record counts when it holds a spacing the radio knows; anything else cannot be coded back.
       const bool rxSet = !Blank(rx, erased) && rxCode != core::kNoSpacing;
@@ -289,14 +300,14 @@ std::string Write() {
 std::vector<Held> Holdings() {
   core::RadioState& r = core::radio();
   const uint8_t bank = r.CurrentBank;
-  const std::string erased = ErasedRecord();
+  const Record erased = ErasedRecord();
   std::vector<Held> held(kMaxChannel + 1);
   for (uint8_t b = 0; b < 2; ++b) {
     r.CurrentBank = b;
     for (int ch = 1; ch <= core::kChannelsPerBank; ++ch) {
       bool set = true;
       for (core::Direction d : {core::RX, core::TX})
-        set = set && !Blank(prom::READ_DEC(core::ChannelAddress(ch, d), 16), erased) &&
+        set = set && !Blank(ReadRecord(ch, d), erased) &&
               core::ChannelSpacingCode(ch, d) != core::kNoSpacing;
       if (set)
         held[static_cast<std::size_t>(b * 100 + ch)] = {true, core::ToHertz(core::Decode(ch, core::TX)),
@@ -563,14 +574,12 @@ void ForUnnamed(const Plan& plan, Fn fn) {
   const uint8_t bank = r.CurrentBank;
   std::vector<bool> named(kMaxChannel + 1, false);
   for (int n : plan.listed) named[static_cast<std::size_t>(n)] = true;
-  const std::string erased = ErasedRecord();
+  const Record erased = ErasedRecord();
   for (uint8_t b = 0; b < 2; ++b) {
     r.CurrentBank = b;
     for (int ch = 1; ch <= core::kChannelsPerBank; ++ch) {
       if (named[static_cast<std::size_t>(b * 100 + ch)]) continue;
-      if (Blank(prom::READ_DEC(core::ChannelAddress(ch, core::RX), 16), erased) &&
-          Blank(prom::READ_DEC(core::ChannelAddress(ch, core::TX), 16), erased))
-        continue;
+      if (Blank(ReadRecord(ch, core::RX), erased) && Blank(ReadRecord(ch, core::TX), erased)) continue;
       fn(ch);
     }
   }
@@ -591,7 +600,9 @@ Applied Apply(const Plan& plan, bool eraseOthers) {
   if (eraseOthers)
     ForUnnamed(plan, [&](int ch) {
       // As Del in the channel list erases a channel.
-      prom::WRITE_DEC(core::ChannelAddress(ch, core::RX), std::string(32, 'F'), 32);
+      std::array<uint8_t, 16> both;  // the RX record and the TX record after it
+      both.fill(0xFF);
+      prom::WriteBytes(core::ChannelAddress(ch, core::RX), both);
       ++a.erased;
     });
   core::RadioState& r = core::radio();

@@ -21,12 +21,27 @@ const RadioType& CurrentType() {
   return r.RadioTypeTable[row];
 }
 
-// Whether READ_DEC(first, digits) stays inside the image. Images of another layout (a 256-cell
-// PROM, say) lack the radio cells; reading them would stop the program with an address report.
-bool Holds(uint16_t first, int digits) {
+// Whether the cells of bytes bytes from first on lie inside the image. Images of another layout
+// (a 256-cell PROM, say) lack the radio cells; reading them would stop the program with an
+// address report.
+bool Holds(uint16_t first, uint32_t bytes) {
   const prom::State& p = prom::state();
-  const auto cells = static_cast<uint32_t>(digits / p.CellWidth);
-  return p.ImageExists && uint32_t{first} + cells - 1 <= p.PromEnd;
+  return p.ImageExists && uint32_t{first} + prom::CellsOfBytes(bytes) - 1 <= p.PromEnd;
+}
+
+// One byte as the cells from address on hold it.
+uint8_t ReadByte(uint16_t address) {
+  uint8_t b = 0;
+  (void)prom::ReadBytes(address, {&b, 1});
+  return b;
+}
+
+// The bytes of a spacing code, "0C0300" as 0C 03 00.
+constexpr std::array<uint8_t, 3> CodeBytes(std::string_view text) {
+  const auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+  std::array<uint8_t, 3> b{};
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(digit(text[2 * i]) << 4 | digit(text[2 * i + 1]));
+  return b;
 }
 
 }  // namespace
@@ -76,12 +91,12 @@ void ReadTypeAndSpacing() {
   RadioState& r = radio();
   r.CurrentRadioType = kNoRadioType;
   r.DefaultSpacing = kNoSpacing;
-  if (Holds(kRadioTypeCell, 2)) {
-    const uint16_t type = prom::HTOD("00" + prom::READ_DEC(kRadioTypeCell, 2));
-    if (type >= 1 && type <= 10) r.CurrentRadioType = static_cast<uint8_t>(type);
+  if (Holds(kRadioTypeCell, 1)) {
+    const uint8_t type = ReadByte(kRadioTypeCell);
+    if (type >= 1 && type <= 10) r.CurrentRadioType = type;
   }
-  if (Holds(kDefaultSpacingCell, 2)) {
-    const uint16_t spacing = prom::HTOD("00" + prom::READ_DEC(kDefaultSpacingCell, 2));
+  if (Holds(kDefaultSpacingCell, 1)) {
+    const uint8_t spacing = ReadByte(kDefaultSpacingCell);
     if (spacing >= 1 && spacing <= 5) {
       r.DefaultSpacing = static_cast<uint8_t>(spacing);
       return;
@@ -89,7 +104,7 @@ void ReadTypeAndSpacing() {
   }
   // No default in its cell: take the first channel of the bank that has a known spacing.
   for (int channel = 1; channel <= kChannelsPerBank; ++channel) {
-    if (!Holds(static_cast<uint16_t>(ChannelAddress(channel, RX) + 5), 6)) return;
+    if (!Holds(static_cast<uint16_t>(ChannelAddress(channel, RX) + 5), 3)) return;
     const uint8_t code = ChannelSpacingCode(channel, RX);
     if (code >= 1 && code <= 5) {
       r.DefaultSpacing = code;
@@ -99,9 +114,12 @@ void ReadTypeAndSpacing() {
 }
 
 uint8_t ChannelSpacingCode(int channel, Direction direction) {
-  const std::string text = prom::READ_DEC(static_cast<uint16_t>(ChannelAddress(channel, direction) + 5), 6);
+  // The code's three bytes from the sixth cell of the record on (with 4-bit cells the sixth of
+  // its sixteen digits).
+  std::array<uint8_t, 3> bytes{};
+  if (!prom::ReadBytes(static_cast<uint16_t>(ChannelAddress(channel, direction) + 5), bytes)) return kNoSpacing;
   for (uint8_t code = 1; code <= 5; ++code)
-    if (text == kSpacingTable[code].CodeText) return code;
+    if (bytes == CodeBytes(kSpacingTable[code].CodeText)) return code;
   return kNoSpacing;
 }
 
@@ -110,26 +128,29 @@ bool InBand(double frequency) {
   return t.BandLow <= frequency && frequency <= t.BandHigh;
 }
 
-bool HasTypeCell() { return Holds(kRadioTypeCell, 2); }
+bool HasTypeCell() { return Holds(kRadioTypeCell, 1); }
 
 void SetRadioType(uint8_t row) {
   RadioState& r = radio();
   if (row >= 1 && row <= 10) {
     r.CurrentRadioType = row;
-    prom::WRITE_DEC(kRadioTypeCell, base::Hex2(row), 2);
+    prom::WriteBytes(kRadioTypeCell, {&row, 1});
   } else if (row == kNoRadioType) {
     r.CurrentRadioType = kNoRadioType;
-    prom::WRITE_DEC(kRadioTypeCell, "FF", 2);
+    const uint8_t none = 0xFF;
+    prom::WriteBytes(kRadioTypeCell, {&none, 1});
   }
 }
 
 double Decode(int channel, Direction direction) {
   const double spacing = kSpacingTable[ChannelSpacingCode(channel, direction)].Spacing;
-  std::string text = prom::READ_DEC(ChannelAddress(channel, direction), 16);
-  // A read cut short at the address limit counts as erased.
-  text.resize(16, 'F');
-  const uint16_t n = prom::HTOD(std::string{'0', text[9], text[7], text[5]});
-  const uint16_t a = prom::HTOD(std::string{'0', '0', text[3], text[1]});
+  // The record's 8 bytes 0a 0a 0n 0n 0n and the spacing code; a read cut short at the address
+  // limit counts as erased from there on.
+  std::array<uint8_t, 8> b;
+  b.fill(0xFF);
+  (void)prom::ReadBytes(ChannelAddress(channel, direction), b);
+  const auto n = static_cast<uint16_t>((b[4] & 15) << 8 | (b[3] & 15) << 4 | (b[2] & 15));
+  const auto a = static_cast<uint16_t>((b[1] & 15) << 4 | (b[0] & 15));
   // 64 × N needs 18 bits.
   double f = (64.0 * n * spacing + a * spacing) / 1000;
   if (direction == RX) f = CurrentType().RxSynthAbove == 1 ? f - kReceiverOffset : f + kReceiverOffset;
@@ -161,11 +182,13 @@ void EncodeHertz(int channel, Direction direction, int64_t hertz, uint8_t code) 
   const int64_t rest = f - 64 * n * step;
   const int64_t steps = (2 * (rest < 0 ? -rest : rest) + step) / (2 * step);
   const int64_t a = rest < 0 ? -steps : steps;
-  const std::string n4 = base::Hex4(static_cast<uint16_t>(n & 0xFFFF));
-  const std::string a4 = base::Hex4(static_cast<uint16_t>(a & 0xFFFF));
-  const std::string record = std::string{'0', a4[3], '0', a4[2], '0', n4[3], '0', n4[2], '0', n4[1]} +
-                             std::string(kSpacingTable[code].CodeText);
-  prom::WRITE_DEC(ChannelAddress(channel, direction), record, 16);
+  // 0a 0a 0n 0n 0n, lowest digit first, then the spacing code.
+  const std::array<uint8_t, 3> spacing = CodeBytes(kSpacingTable[code].CodeText);
+  const std::array<uint8_t, 8> record = {static_cast<uint8_t>(a & 15),        static_cast<uint8_t>(a >> 4 & 15),
+                                         static_cast<uint8_t>(n & 15),        static_cast<uint8_t>(n >> 4 & 15),
+                                         static_cast<uint8_t>(n >> 8 & 15),   spacing[0],
+                                         spacing[1],                          spacing[2]};
+  prom::WriteBytes(ChannelAddress(channel, direction), record);
 }
 
 }  // namespace core
