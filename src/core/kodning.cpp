@@ -1,6 +1,7 @@
 #include "core/kodning.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,8 +34,15 @@ std::string SpacingText(uint8_t code) {
   return base::FormatNumber("##.#", kSpacingTable[code].Spacing) + " KHz";
 }
 
+// Both records of a channel, erased.
+constexpr std::array<uint8_t, 16> kErasedChannel = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
 bool ChannelUsed(int channel) {
-  return prom::READ_DEC(ChannelAddress(channel, RX), 2) != "FF";
+  // A read cut short at the address limit counts as in use, as its text is not FF.
+  uint8_t first = 0;
+  (void)prom::ReadBytes(ChannelAddress(channel, RX), {&first, 1});
+  return first != 0xFF;
 }
 
 // A PROM smaller than the channel layout (a header or a new PROM said so) has no room for what
@@ -65,8 +73,8 @@ bool SpacingCellFits() {
 
 void WriteDefaultSpacing() {
   if (!SpacingCellFits()) return;
-  uint8_t s = radio().DefaultSpacing;
-  prom::WRITE_DEC(kDefaultSpacingCell, s >= 1 && s <= 5 ? base::Hex2(s) : "FF", 2);
+  const uint8_t s = radio().DefaultSpacing, cell = s >= 1 && s <= 5 ? s : 0xFF;
+  prom::WriteBytes(kDefaultSpacingCell, {&cell, 1});
 }
 
 void SetUpGrid() {
@@ -199,8 +207,7 @@ void ChannelList(Direction direction) {
         if (row > 1) --row;
         break;
       case ui::KeyDel:
-        prom::WRITE_DEC(static_cast<uint16_t>(kBankBase[r.CurrentBank] + 16 * (channel - 1)),
-                        std::string(32, 'F'), 32);
+        prom::WriteBytes(static_cast<uint16_t>(kBankBase[r.CurrentBank] + 16 * (channel - 1)), kErasedChannel);
         break;
       default:
         break;

@@ -25,7 +25,7 @@ namespace files {
 
 namespace {
 
-constexpr uint32_t kCellsPerRead = 32;  // READ_DEC takes at most 72 digits
+constexpr uint32_t kCellsPerRead = 32;  // the binary export checks for an error or Esc this often
 constexpr std::size_t kImportBlock = 4096;
 constexpr std::size_t kPlanBlock = 4096;
 constexpr int kListRows = 17, kListWidth = 76;

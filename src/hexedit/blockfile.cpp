@@ -21,28 +21,16 @@ constexpr std::string_view kSaveTitle = "Sparar fil - var god vänta..."_cp;
 constexpr std::string_view kLoadTitle = "Läser fil - var god vänta..."_cp;
 constexpr std::string_view kLoading = "Hämtar filen "_cp;
 constexpr int kCellsPerRecord = 32;
-constexpr int kBytesPerWrite = 36;  // WRITE_DEC takes at most 72 digits
 // A block file is read in pieces of this size; the decoder keeps what a line needs across pieces.
 constexpr std::size_t kReadPiece = 16 * 1024;
-
-// A record's bytes go through the cell writer, so that the trace shows them.
-void Store(const files::codec::Write& w) {
-  const auto total = static_cast<int>(w.bytes.size());
-  std::string digits;
-  for (int done = 0; done < total; done += kBytesPerWrite) {
-    const int n = std::min(kBytesPerWrite, total - done);
-    digits.clear();
-    for (int i = 0; i < n; ++i) files::hexrecord::Put2(digits, w.bytes[static_cast<std::size_t>(done + i)]);
-    prom::WriteSRecord(static_cast<uint16_t>(w.address + done), digits, n);
-  }
-}
 
 // What the read gave the image: the layout of a "#1" line and the records after it. The
 // revisions, comments and language of such a header belong to another file and are left out.
 void Commit(const files::codec::Loaded& r) {
   prom::State& p = prom::state();
   if (r.header) prom::MAKE_PROM(r.image.PromEndText, r.image.CellWidth, r.image.ErasedText, true);
-  for (const files::codec::Write& w : r.writes) Store(w);
+  // Through the cell writer, so that the trace shows them.
+  for (const files::codec::Write& w : r.writes) prom::WriteRecordBytes(w.address, w.bytes);
   // A 4-bit image takes record bytes without marking itself changed; a block read does.
   if (r.header || r.written) p.Saved = false;
 }

@@ -98,11 +98,8 @@ void SetHelpLines() {
 
 bool English() { return setup::settings().ScreenLanguage == 1; }
 
-// A cell's value written back as any edit writes it: through WRITE_DEC, traced.
-void WriteCell(uint16_t a, uint8_t value) {
-  const int width = Width();
-  prom::WRITE_DEC(a, width == 2 ? base::Hex2(value) : base::Hex2(value).substr(1), width);
-}
+// A cell's value written back as any edit writes it: through the cell writer, traced.
+void WriteCell(uint16_t a, uint8_t value) { prom::WriteValue(a, value); }
 
 // The cells of the image summed up, to tell on the next visit whether it changed meanwhile.
 uint64_t Fingerprint() {
