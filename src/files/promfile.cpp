@@ -69,6 +69,14 @@ void Fail(platform::File& f, std::string_view path, IoCode code) {
   ReportFileError(code, path);
 }
 
+// The window's line for a file: lead + path, a path too long for the 64 columns shortened to
+// its end, which names the file.
+std::string ProgressLine(std::string_view lead, std::string_view path) {
+  constexpr std::size_t kWidth = 64;
+  if (lead.size() + path.size() <= kWidth) return std::string(lead) + std::string(path);
+  return std::string(lead) + "..." + std::string(path.substr(path.size() - (kWidth - lead.size() - 3)));
+}
+
 void DrawProgress(std::string_view title, std::string_view line, std::string_view endText) {
   auto& u = ui::state();
   ui::ClearLines(3);
@@ -143,7 +151,7 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
   prom::WriteIdBlock(p.IdBlockAddress);
   if (p.CompensationOn) prom::CompensateChecksum();
 
-  ShowProgress(kSaveTitle, std::string(kSaving) + std::string(path));
+  ShowProgress(kSaveTitle, ProgressLine(kSaving, path));
   platform::File f;
   if (OpenTextFile(kOpenReplace, f, path, naming) != kIoOk) return;
   // The records are written from the image itself: nothing below changes a cell.
@@ -198,7 +206,7 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
 // The file is read to its end before anything changes: a refused, failed or cancelled load
 // leaves the image, the per-file information and the names as they were.
 bool LoadPromFile(std::string_view path, bool makeCurrent) {
-  const std::string progressLine = std::string(kLoading) + std::string(path);
+  const std::string progressLine = ProgressLine(kLoading, path);
   ShowProgress(kLoadTitle, progressLine);
   platform::File f;
   if (OpenTextFile(kOpenRead, f, path) != kIoOk) return false;
