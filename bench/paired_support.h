@@ -64,13 +64,20 @@ struct ScratchFolder {
 // /dev/shm where it can be written, a folder in memory; else /tmp.
 inline std::string MemoryBase() { return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp"; }
 
-// The r40 program built beside the benchmark executable.
-inline std::string ProgramPath() {
+// A program built beside the benchmark executable.
+inline std::string BesideBenchmarks(const std::string& name) {
   char buf[4096];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "r40";
+  if (n <= 0) return name;
   std::string self(buf, static_cast<std::size_t>(n));
-  return self.substr(0, self.rfind('/') + 1) + "r40";
+  return self.substr(0, self.rfind('/') + 1) + name;
+}
+
+// The r40 program the process and terminal benchmarks run: R40_BENCH_PROGRAM when it is set
+// (the binary of a package, say), else the one built beside the benchmarks.
+inline std::string ProgramPath() {
+  const char* chosen = std::getenv("R40_BENCH_PROGRAM");
+  return chosen && *chosen ? std::string(chosen) : BesideBenchmarks("r40");
 }
 
 }  // namespace bench_support

@@ -4,6 +4,9 @@
 //                        run starts from the program's start-up state.
 //   BM_StartupOnPty      the r40 program on a pseudo-terminal, from the spawn to the first output
 //                        that holds the welcome text: process start, terminal set-up and paint.
+//   BM_StartupVsBareCurses the r40 program to its welcome screen on a pty beside the bare ncurses
+//                        program of bench/peer (initscr, one refresh, endwin) to its one frame,
+//                        both linked the same way; the counters give both medians and the ratio
 // Each iteration runs both cases in turns; the counters give the medians and their difference.
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -117,9 +120,9 @@ void BM_StartupInProcess(benchmark::State& st) {
 }
 BENCHMARK(BM_StartupInProcess)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
-// Seconds from the spawn of r40 on an 80x25 pty to the welcome text on it; -1 when it did not
+// Seconds from the spawn of program on an 80x25 pty to the text mark on it; -1 when it did not
 // show within 5 seconds.
-double OnPtyOnce(const std::string& program, bool withFile) {
+double ToMarkOnPty(const std::string& program, bool withFile, const std::string& mark) {
   const StartFolder& f = Folder();
   winsize ws{};
   ws.ws_row = 25;
@@ -149,7 +152,7 @@ double OnPtyOnce(const std::string& program, bool withFile) {
     const ssize_t n = read(master, buf, sizeof buf);
     if (n <= 0) break;
     seen.append(buf, static_cast<std::size_t>(n));
-    if (seen.find("Welcome to") != std::string::npos) {
+    if (seen.find(mark) != std::string::npos) {
       seconds = std::chrono::duration<double>(Clock::now() - start).count();
       break;
     }
@@ -165,6 +168,8 @@ double OnPtyOnce(const std::string& program, bool withFile) {
   return seconds;
 }
 
+double OnPtyOnce(const std::string& program, bool withFile) { return ToMarkOnPty(program, withFile, "Welcome to"); }
+
 void BM_StartupOnPty(benchmark::State& st) {
   const std::string program = ProgramPath();
   if (access(program.c_str(), X_OK) != 0) {
@@ -178,5 +183,28 @@ void BM_StartupOnPty(benchmark::State& st) {
     Report(st, none, file);
 }
 BENCHMARK(BM_StartupOnPty)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+void BM_StartupVsBareCurses(benchmark::State& st) {
+  const std::string program = ProgramPath(), bare = bench_support::BesideBenchmarks("r40_bare_curses");
+  if (access(program.c_str(), X_OK) != 0 || access(bare.c_str(), X_OK) != 0) {
+    st.SkipWithError("no r40 program or bare ncurses peer beside the benchmarks");
+    return;
+  }
+  // Both programs' pages into memory first.
+  OnPtyOnce(program, false);
+  ToMarkOnPty(bare, false, "bare frame");
+  std::vector<double> peer, mine;
+  if (!Paired(st, [&] { return ToMarkOnPty(bare, false, "bare frame"); }, [&] { return OnPtyOnce(program, false); },
+              peer, mine, "a first frame did not show"))
+    return;
+  st.counters["r40_ms"] = Median(mine) * 1e3;
+  st.counters["bare_ms"] = Median(peer) * 1e3;
+  st.counters["ratio"] = Median(mine) / Median(peer);
+}
+BENCHMARK(BM_StartupVsBareCurses)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
