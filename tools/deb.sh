@@ -42,7 +42,7 @@ changelog="$out/changelog"
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S . -B "$out/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DR40_TESTS=OFF -DR40_BENCH=OFF -DR40_STATIC=OFF -DR40_GZIP_DOCS=ON -DR40_CHANGELOG="$changelog" \
+  -DR40_TESTS=OFF -DR40_BENCH=OFF -DR40_STATIC=OFF -DR40_DEBIAN_LAYOUT=ON -DR40_CHANGELOG="$changelog" \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$out/build" -j"$(nproc)" >/dev/null
