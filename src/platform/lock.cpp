@@ -12,18 +12,19 @@
 
 namespace platform {
 
-bool TakeOwnerLock(int fd) {
+OwnerLock TakeOwnerLock(int fd) {
   int rc;
   do rc = flock(fd, LOCK_EX | LOCK_NB);
   while (rc != 0 && errno == EINTR);
-  return rc == 0;
+  if (rc == 0) return OwnerLock::Taken;
+  return errno == EWOULDBLOCK ? OwnerLock::Held : OwnerLock::None;
 }
 
 int LockUnheld(const std::string& hostPath) {
   // O_NONBLOCK: a FIFO of that name must not stop the open.
   const int fd = open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return -1;
-  if (!TakeOwnerLock(fd)) {
+  if (TakeOwnerLock(fd) != OwnerLock::Taken) {
     close(fd);
     return -1;
   }

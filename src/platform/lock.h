@@ -9,13 +9,18 @@
 
 namespace platform {
 
-// Takes the owner's lock on fd, an open file or folder, without waiting; false when another
-// open of it holds the lock.
-bool TakeOwnerLock(int fd);
+enum class OwnerLock {
+  Taken,  // held through this descriptor now
+  Held,   // another open of the thing holds it
+  None,   // the file system keeps no locks: nothing can be told
+};
+// Takes the owner's lock on fd, an open file or folder, without waiting. An owner goes on after
+// Taken or None; only Taken tells a cleaner that no running program holds the thing.
+OwnerLock TakeOwnerLock(int fd);
 
 // Opens the file or folder at hostPath (a link is not followed) and takes its owner lock; the
 // descriptor, which the caller closes once done with the thing, or -1 when it is gone, is held
-// by a running program or cannot be opened.
+// by a running program, cannot be opened or lies where no locks are kept.
 int LockUnheld(const std::string& hostPath);
 
 // Removes the temporaries of Replaces of hostTarget in its folder (".NAME.XXXXXX", six letters

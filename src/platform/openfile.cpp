@@ -212,9 +212,10 @@ int OpenNamedTemp(const std::string& target, std::string& name) {
     const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) return -1;
     // Another program's cleaning may have taken the new name before its lock was held here: the
-    // file is then gone or going, and another is made.
+    // file is then gone or going, and another is made. Where no locks are kept, no cleaning
+    // takes it.
     struct stat st {};
-    if (TakeOwnerLock(fd) && fstat(fd, &st) == 0 && st.st_nlink > 0) {
+    if (TakeOwnerLock(fd) != OwnerLock::Held && fstat(fd, &st) == 0 && st.st_nlink > 0) {
       name = tmpl;
       return fd;
     }
