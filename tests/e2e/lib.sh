@@ -41,7 +41,13 @@ start_r40() {
     echo "echo \$? > '$EXIT_FILE'"
     echo 'sleep 30'
   } > "$WORK/run.sh"
-  tmux -L "$SOCK" -f /dev/null new-session -d -s t -x 80 -y 25 "bash '$WORK/run.sh'"
+  # A server of the same name that a test has just killed may still be going away, and takes
+  # the new session with it: then it is asked again.
+  local try
+  for try in 1 2 3 4 5; do
+    tmux -L "$SOCK" -f /dev/null new-session -d -s t -x 80 -y 25 "bash '$WORK/run.sh'" 2>/dev/null && break
+    sleep 0.2
+  done
   tmux -L "$SOCK" set-option -t t status off >/dev/null
 }
 
