@@ -14,12 +14,10 @@ using bench_support::PtyTerminal;
 
 void DrawMainMenuLike() {
   ui::DrawDesktop();
-  ui::ClearLines(3);
-  auto& u = ui::state();
-  u.ScreenLines[0] = "HUVUDMENY";
-  const char* items[] = {"Kodning R40", "Filer", "Utskrift", "HEX Editor", "Inst\x84llningar", "Avsluta"};
-  for (int i = 0; i < 6; ++i) u.ScreenLines[i + 1] = items[i];
-  ui::TextWindow(0, 0, 0, 6, ui::Colour::Menu);
+  ui::Menu menu{.title = "HUVUDMENY"};
+  for (const char* item : {"Kodning R40", "Filer", "Utskrift", "HEX Editor", "Inst\x84llningar", "Avsluta"})
+    menu.rows.push_back({.text = item});
+  ui::TextWindow(menu, 0, 0, 0, 6, ui::Colour::Menu);
 }
 
 void BM_TerminalBytes(benchmark::State& st) {
@@ -58,13 +56,12 @@ void BM_FullScreenWindowAndFlush(benchmark::State& st) {
   platform::TerminalHost host(pty.out, pty.in, "xterm-256color");
   if (!bench_support::StartOn(host, st)) return;
   auto& u = ui::state();
-  ui::ClearLines(3);
-  u.ScreenLines[0] = "FULL SCREEN";
-  for (int k = 1; k <= 21; ++k) u.ScreenLines[k] = std::string(76, static_cast<char>('A' + k % 26));
+  ui::Menu full{.title = "FULL SCREEN"};
+  for (int k = 1; k <= 21; ++k) full.line(k).text = std::string(76, static_cast<char>('A' + k % 26));
   int n = 0;
   for (auto _ : st) {
     u.Colours = ui::kColourSets[n++ % 2];
-    ui::TextWindow(1, 3, 76, 21, ui::Colour::Menu);
+    ui::TextWindow(full, 1, 3, 76, 21, ui::Colour::Menu);
     platform::Flush();
   }
   bench_support::Stop(host);

@@ -15,15 +15,11 @@ namespace {
 class Windows : public prom::Observer {
  public:
   void AddressOutside(uint16_t address, std::string_view data, std::string_view operation) override {
-    ui::ClearLines(3);
-    auto& u = ui::state();
-    u.ScreenLines[0] = "WARNING!";
-    u.ScreenLines[1] = "Attempt to " + std::string(operation) + " outside prom address limits!";
-    u.ScreenLines[3] = "Adress: ";
-    u.ItemValues[3] = base::Hex4(address);
-    u.ScreenLines[4] = "Data: ";
-    u.ItemValues[4] = data.substr(0, std::min<std::size_t>(data.size(), 32));
-    ui::TextWindow(0, 0, 0, 5, ui::Colour::Warning);
+    ui::Menu box{.title = "WARNING!"};
+    box.line(1).text = "Attempt to " + std::string(operation) + " outside prom address limits!";
+    box.line(3) = {.text = "Adress: ", .value = base::Hex4(address)};
+    box.line(4) = {.text = "Data: ", .value = data.substr(0, std::min<std::size_t>(data.size(), 32))};
+    ui::TextWindow(box, 0, 0, 0, 5, ui::Colour::Warning);
     ui::WaitKey(0);
   }
   void Fatal(std::string_view module, std::string_view message, uint16_t value) override {

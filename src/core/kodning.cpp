@@ -24,7 +24,7 @@ constexpr int kGridTop = 2;    // screen row of the grid
 constexpr int kRowsPerColumn = 20;
 constexpr int kLastColumn = 6;
 
-constexpr std::string_view kListHelp[6] = {
+const std::vector<std::string> kListHelp = {
     "[Enter]  = Edit RX/TX frequency",     "[F1]     = Read this help message",
     "[F2]     = Step up from previous channel", "[F3]     = Toggle between RX and TX",
     "[Del]    = Delete channel",            "[Esc]    = Exit any screen",
@@ -98,19 +98,19 @@ void KodningMenu() {
   KodningState& k = kodning();
   k.MenuChoice = 5;
   for (;;) {
-    ui::ClearLines(3);
-    auto& u = ui::state();
     RadioState& r = radio();
-    u.ScreenLines[0] = "Kodning " + setup::state().ProgramName;
-    u.ScreenLines[1] = "Radiotyp";
-    u.ScreenLines[2] = "Default split";
-    u.ScreenLines[3] = "Kanalbank";
-    u.ScreenLines[4] = "TX Frekvenser";
-    u.ScreenLines[5] = "RX Frekvenser";
-    u.ItemValues[1] = r.RadioTypeTable[r.CurrentRadioType].Model;
-    u.ItemValues[2] = SpacingText(r.DefaultSpacing);
-    u.ItemValues[3] = kBankLabels[r.CurrentBank];
-    ui::MenuSelect(1, 2, 45, 14, 0, 6, k.MenuChoice);
+    const ui::Menu menu{.title = "Kodning " + setup::state().ProgramName,
+                        .rows = {{.text = "Radiotyp", .value = r.RadioTypeTable[r.CurrentRadioType].Model.str()},
+                                 {.text = "Default split", .value = SpacingText(r.DefaultSpacing)},
+                                 {.text = "Kanalbank", .value = kBankLabels[r.CurrentBank]},
+                                 {.text = "TX Frekvenser"},
+                                 {.text = "RX Frekvenser"},
+                                 {}},
+                        .mode = ui::MenuMode::HotKeys,
+                        .level = 2,
+                        .x = 45,
+                        .y = 14};
+    ui::MenuSelect(menu, k.MenuChoice);
     switch (k.MenuChoice) {
       case 1:
         SelectRadioType();
@@ -139,11 +139,10 @@ void DrawChannelList(Direction direction, int column, int row) {
   auto& u = ui::state();
   RadioState& r = radio();
   SetUpGrid();
-  ui::ClearLines(1);
-  u.ScreenLines[2] = "\xB3" + std::string() +
-                     "              \xB3              \xB3              \xB3              \xB3              \xB3";
+  const std::string columns = "\xB3" + std::string() +
+                              "              \xB3              \xB3              \xB3              \xB3              \xB3";
   int gridRow = row;
-  ui::DrawGrid(kGridLeft, kGridTop, 1, kRowsPerColumn, true, gridRow);
+  ui::DrawGrid(kGridLeft, kGridTop, columns, 1, kRowsPerColumn, true, gridRow);
   const RadioType& t = r.RadioTypeTable[r.CurrentRadioType];
   std::string title = std::string(direction == TX ? " S\x84ndar" : " Mottagar") + "frekvenser " + t.Family +
                       " " + base::FormatNumber("###.#", t.BandLow) + " - " +
@@ -176,11 +175,9 @@ void ChannelList(Direction direction) {
   DrawChannelList(k.ListDirection, column, row);
   auto& u = ui::state();
   for (;;) {
-    ui::ClearLines(0);
-    for (int i = 0; i < 6; ++i) u.HelpLines[i + 1] = kListHelp[i];
-    u.HelpMode = 3;
     u.GridCol = static_cast<uint8_t>(column);
-    const ui::KeyCode key = ui::GridCursor(kGridLeft, kGridTop + 1, kRowsPerColumn, kLastColumn, row);
+    const ui::KeyCode key =
+        ui::GridCursor(kGridLeft, kGridTop + 1, kRowsPerColumn, kLastColumn, row, ui::HelpMode::OnF1, kListHelp);
     column = u.GridCol;
     int channel = kRowsPerColumn * (column - 2) + row;
     if (channel <= 0 || channel > kChannelsPerBank) return;
@@ -227,16 +224,13 @@ void ChannelWindow(int channel) {
   for (;;) {
     uint8_t code = ChannelSpacingCode(channel, RX);
     if (code == kNoSpacing) code = radio().DefaultSpacing;
-    ui::ClearLines(3);
-    auto& u = ui::state();
-    u.ScreenLines[0] = "Kanal " + base::FormatNumber("##", channel);
-    u.ScreenLines[1] = "Frekvens TX";
-    u.ItemValues[1] = base::FormatNumber("###.####", Decode(channel, TX));
-    u.ScreenLines[2] = "Frekvens RX";
-    u.ItemValues[2] = base::FormatNumber("###.####", Decode(channel, RX));
-    u.ScreenLines[3] = "Kanalavst\x86nd";
-    u.ItemValues[3] = SpacingText(code);
-    ui::MenuSelect(0, 2, 0, 0, 0, 4, choice);
+    const ui::Menu menu{.title = "Kanal " + base::FormatNumber("##", channel),
+                        .rows = {{.text = "Frekvens TX", .value = base::FormatNumber("###.####", Decode(channel, TX))},
+                                 {.text = "Frekvens RX", .value = base::FormatNumber("###.####", Decode(channel, RX))},
+                                 {.text = "Kanalavst\x86nd", .value = SpacingText(code)},
+                                 {}},
+                        .level = 2};
+    ui::MenuSelect(menu, choice);
     switch (choice) {
       case 1:
         EditFrequency(channel, code, TX);

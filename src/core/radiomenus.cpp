@@ -14,7 +14,6 @@ namespace core {
 
 void SelectRadioType() {
   RadioState& r = radio();
-  auto& u = ui::state();
   if (!HasTypeCell()) {
     // With 4-bit cells the type's two digits take cells 07FF and 0800.
     const std::string cells = prom::state().CellWidth == 1 ? "cells 07FF - 0800 lie" : "cell 07FF lies";
@@ -24,15 +23,14 @@ void SelectRadioType() {
   }
   uint8_t choice = r.CurrentRadioType;
   for (;;) {
-    ui::ClearLines(3);
-    u.ScreenLines[0] = "Välj radiotyp"_cp;
+    ui::Menu menu{.title = "Välj radiotyp"_cp, .level = 9};
     for (int row = 1; row <= kNoRadioType; ++row) {
       const RadioType& t = r.RadioTypeTable[static_cast<std::size_t>(row)];
-      u.ScreenLines[static_cast<std::size_t>(row)] = t.Family + "  " + t.Model;
-      u.ItemValues[static_cast<std::size_t>(row)] =
-          base::FormatNumber("###", t.BandLow) + " - " + base::FormatNumber("###", t.BandHigh);
+      menu.rows.push_back({.text = t.Family + "  " + t.Model,
+                           .value = base::FormatNumber("###", t.BandLow) + " - " + base::FormatNumber("###", t.BandHigh)});
     }
-    const ui::KeyCode key = ui::MenuSelect(0, 9, 0, 0, 0, 12, choice);
+    menu.rows.push_back({});  // the leave item
+    const ui::KeyCode key = ui::MenuSelect(menu, choice);
     if (key == ui::KeyEnter) {
       SetRadioType(choice);
       return;
@@ -42,14 +40,12 @@ void SelectRadioType() {
 }
 
 std::optional<uint8_t> SelectSpacing(uint8_t current) {
-  auto& u = ui::state();
   uint8_t choice = current >= 1 && current <= kNoSpacing ? current : kNoSpacing;
   for (;;) {
-    ui::ClearLines(3);
-    u.ScreenLines[0] = "Kanalavstånd"_cp;
+    ui::Menu menu{.title = "Kanalavstånd"_cp, .level = 9, .x = 54, .y = 10};
     for (int code = 1; code <= kNoSpacing; ++code)
-      u.ScreenLines[static_cast<std::size_t>(code)] = base::FormatNumber("##.#", kSpacingTable[code].Spacing) + " KHz";
-    const ui::KeyCode key = ui::MenuSelect(0, 9, 54, 10, 0, kNoSpacing, choice);
+      menu.rows.push_back({.text = base::FormatNumber("##.#", kSpacingTable[code].Spacing) + " KHz"});
+    const ui::KeyCode key = ui::MenuSelect(menu, choice);
     if (key == ui::KeyEnter) return choice >= 1 && choice <= 5 ? choice : current;
     if (key == ui::KeyEsc) return std::nullopt;
   }

@@ -11,40 +11,33 @@
 
 namespace core {
 
-namespace {
-
-void SetLine(int k, std::string_view text) { ui::state().ScreenLines[k] = base::CenterText(text, 60); }
-
-}  // namespace
-
 void WelcomeScreen(uint8_t tenths) {
-  ui::ClearLines(3);
-  ui::state().ScreenLines[0] = "";
+  ui::Menu box;
+  auto set = [&box](int k, std::string_view text) { box.line(k).text = base::CenterText(text, 60); };
   const std::string bar = "\xFE\xFE\xFE\xFE\xFE";
-  SetLine(2, bar + "  Welcome to " + setup::state().ProgramName + " Personality Programming Tool  " + bar);
-  SetLine(4, "Version " + std::string(kProgramVersion));
-  SetLine(5, "Compiled 2016-02-12");
-  ui::state().ScreenLines[8] = "\xC4";
-  SetLine(10, "Copyright (C) 1985-" + base::DateText(4) + " Vastrand fast LMR-utrustning");
-  SetLine(11, "All rights reserved");
-  ui::TextWindow(0, 0, 0, 12, ui::Colour::Welcome);
+  set(2, bar + "  Welcome to " + setup::state().ProgramName + " Personality Programming Tool  " + bar);
+  set(4, "Version " + std::string(kProgramVersion));
+  set(5, "Compiled 2016-02-12");
+  box.line(8).text = ui::kSeparator;
+  set(10, "Copyright (C) 1985-" + base::DateText(4) + " Vastrand fast LMR-utrustning");
+  set(11, "All rights reserved");
+  ui::TextWindow(box, 0, 0, 0, 12, ui::Colour::Welcome);
   ui::WaitKey(tenths);
   // Batch printing clears its running flag here once printing exists.
 }
 
 void AboutScreen() {
-  ui::ClearLines(3);
   ui::ScreenSave();
-  auto& L = ui::state().ScreenLines;
-  L[0] = "About VELK";
-  L[2] = base::CenterText("Programsystemet VELK ver. " + std::string(kProgramVersion) + " f\x94r kundprogrammering", 60);
-  L[3] = base::CenterText("av Vastrand fast LMR-utrustning", 60);
-  L[5] = base::CenterText("Kompilator: " + std::string(kCompilerText.substr(0, 28)), 60);
-  L[6] = base::CenterText("Sk\x84rm och tangentbord: " + platform::TerminalLibraryText(), 60);
-  L[7] = base::CenterText("Programpackare: ingen, programmet k\x94rs okomprimerat", 60);
-  L[9] = base::CenterText("Programmet skrevs av utvecklingsavdelningen", 60);
-  L[10] = base::CenterText("hos Vastrand under \x86ren 1985-1990", 60);
-  ui::TextWindow(0, 0, 0, 11, ui::Colour::Note);
+  ui::Menu box{.title = "About VELK"};
+  auto set = [&box](int k, const std::string& text) { box.line(k).text = text; };
+  set(2, base::CenterText("Programsystemet VELK ver. " + std::string(kProgramVersion) + " f\x94r kundprogrammering", 60));
+  set(3, base::CenterText("av Vastrand fast LMR-utrustning", 60));
+  set(5, base::CenterText("Kompilator: " + std::string(kCompilerText.substr(0, 28)), 60));
+  set(6, base::CenterText("Sk\x84rm och tangentbord: " + platform::TerminalLibraryText(), 60));
+  set(7, base::CenterText("Programpackare: ingen, programmet k\x94rs okomprimerat", 60));
+  set(9, base::CenterText("Programmet skrevs av utvecklingsavdelningen", 60));
+  set(10, base::CenterText("hos Vastrand under \x86ren 1985-1990", 60));
+  ui::TextWindow(box, 0, 0, 0, 11, ui::Colour::Note);
   ui::WaitKey(0);
   ui::ScreenRestore();
 }

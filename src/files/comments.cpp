@@ -47,21 +47,19 @@ CommentsState& commentsState() {
 
 bool EditFileComment(int n) {
   n = std::clamp(n, 1, kMaxEntries);
-  auto& ui = ui::state();
   auto& f = state();
   const auto& signature = setup::settings().Signature;
   ui::ScreenSave();
-  ui::ClearLines(3);
-  ui.ScreenLines[0] = "Filkommentar (" + std::to_string(n) + ")";
+  ui::Menu box{.title = "Filkommentar (" + std::to_string(n) + ")"};
   if (n == 1) {
-    ui.ScreenLines[1] = "Skriv in valfri filkommentar, t ex kundens namn, max 64 tecken";
-    ui.ScreenLines[5] = "Tryck på [Enter] när det är klart, [Esc] för att ångra"_cp;
+    box.line(1).text = "Skriv in valfri filkommentar, t ex kundens namn, max 64 tecken";
+    box.line(5).text = "Tryck på [Enter] när det är klart, [Esc] för att ångra"_cp;
   } else {
-    ui.ScreenLines[1] = std::string("Kommentera denna ändring nr "_cp) + std::to_string(f.FileRevision) +
-                        ". Gjord " + Today() + " av " + signature.str();
-    ui.ScreenLines[5] = "Tryck bara [Enter] om du inte vill kommentera denna ändring"_cp;
+    box.line(1).text = std::string("Kommentera denna ändring nr "_cp) + std::to_string(f.FileRevision) +
+                       ". Gjord " + Today() + " av " + signature.str();
+    box.line(5).text = "Tryck bara [Enter] om du inte vill kommentera denna ändring"_cp;
   }
-  ui::TextWindow(5, 5, 66, 5, ui::Colour::Menu);
+  ui::TextWindow(box, 5, 5, 66, 5, ui::Colour::Menu);
   CommentEntry& e = Entry(n);
   e.Date = Today();
   e.Name = FieldText(signature);
@@ -76,22 +74,25 @@ bool EditFileComment(int n) {
 }
 
 void EditComments() {
-  auto& ui = ui::state();
   auto& f = state();
   const auto& signature = setup::settings().Signature;
   constexpr int kLeave = kMaxEntries + 1;
   ui::ScreenSave();
   uint8_t choice = static_cast<uint8_t>(std::clamp<int>(f.CommentCount, 1, kMaxEntries));
   for (;;) {
-    ui::ClearLines(3);
-    ui.ScreenLines[0] =
-        "Extra kommentarer som sparas i kodfilen(" + base::PadLeft(std::to_string(f.CommentCount), 2) + ")";
+    ui::Menu menu{.title = "Extra kommentarer som sparas i kodfilen(" +
+                           base::PadLeft(std::to_string(f.CommentCount), 2) + ")",
+                  .mode = ui::MenuMode::Scrolling,
+                  .level = 3,
+                  .width = 74};
     for (int k = 1; k <= kMaxEntries; ++k) {
       const CommentEntry& e = Entry(k);
-      if (!e.Date.empty() || !e.Comment.empty())
-        ui.ScreenLines[k] = (e.Date + " " + e.Name.str() + ", " + e.Comment.str()).substr(0, 73);
+      menu.line(k).text = e.Date.empty() && e.Comment.empty()
+                              ? std::string()
+                              : (e.Date + " " + e.Name.str() + ", " + e.Comment.str()).substr(0, 73);
     }
-    const ui::KeyCode key = ui::MenuSelect(2, 3, 0, 0, 74, kLeave, choice);
+    menu.line(kLeave);  // the leave item
+    const ui::KeyCode key = ui::MenuSelect(menu, choice);
     if (key == ui::KeyEsc) break;
     if (choice == kLeave) {
       if (key == ui::KeyEnter) break;
@@ -142,18 +143,16 @@ void EditComments() {
 
 void ShowComments(int seconds) {
   if (commentsState().BatchPrinting) return;
-  auto& ui = ui::state();
   auto& f = state();
   ui::DrawDesktop();
-  ui::ClearLines(3);
-  ui.ScreenLines[0] = f.CurrentName + "." + f.FileExtension.str();
+  ui::Menu box{.title = f.CurrentName + "." + f.FileExtension.str()};
   const int count = std::min<int>(f.CommentCount, kMaxEntries);
   for (int k = 1; k <= count; ++k) {
     const CommentEntry& e = Entry(k);
     std::string line = base::TrimText(e.Date) + " " + base::TrimText(e.Name) + " " + base::TrimText(e.Comment);
-    ui.ScreenLines[k] = line.substr(0, 70);
+    box.line(k).text = line.substr(0, 70);
   }
-  ui::TextWindow(0, 0, 0, count, ui::Colour::Echo);
+  ui::TextWindow(box, 0, 0, 0, count, ui::Colour::Echo);
   ui::WaitKey(static_cast<unsigned>(std::max(seconds, 0) * 10));
 }
 

@@ -29,7 +29,6 @@ constexpr int kMaxInside = platform::kColumns - 2;
 }  // namespace
 
 void ReportFileError(IoCode code, std::string_view path) {
-  auto& ui = ui::state();
   ui::ScreenSave();
   // Never narrower than 60: the fixed advice line needs 52 columns whatever the path.
   int w = std::max(60, static_cast<int>(path.size()) + 30);
@@ -42,15 +41,14 @@ void ReportFileError(IoCode code, std::string_view path) {
   }
   std::string cause = platform::CauseText(code).substr(0, 32);
 
-  ui::ClearLines(3);
-  ui.ScreenLines[0] = base::CenterText("FELMEDDELANDE", w);
-  ui.ScreenLines[2] = base::CenterText("Filen " + shown + " kan inte behandlas", w);
-  ui.ScreenLines[4] = base::CenterText("Felorsak: " + cause, w);
-  ui.ScreenLines[6] = base::CenterText("Var vänlig vidtag åtgärder för att rätta till felet!"_cp, w);
-  ui.ScreenLines[8] = "\xC4";  // separator
-  ui.ScreenLines[10] = base::CenterText("Tryck på            för att återgå   "_cp, w);
-  ui::TextWindow(0, 0, w + 2, 11, ui::Colour::Warning);
-  ui::LabelInGap(10, "Tryck på"_cp, "Enter");
+  ui::Menu box{.title = base::CenterText("FELMEDDELANDE", w)};
+  box.line(2).text = base::CenterText("Filen " + shown + " kan inte behandlas", w);
+  box.line(4).text = base::CenterText("Felorsak: " + cause, w);
+  box.line(6).text = base::CenterText("Var vänlig vidtag åtgärder för att rätta till felet!"_cp, w);
+  box.line(8).text = ui::kSeparator;
+  box.line(10).text = base::CenterText("Tryck på            för att återgå   "_cp, w);
+  ui::TextWindow(box, 0, 0, w + 2, 11, ui::Colour::Warning);
+  ui::LabelInGap(box, 10, "Tryck på"_cp, "Enter");
   ui::WaitKey(0);
   ui::ScreenRestore();
 }
@@ -110,19 +108,17 @@ bool FileExists(std::string_view path) { return platform::FileExists(path); }
 
 bool ConfirmOverwrite(std::string_view path) {
   if (!FileExists(path)) return true;
-  auto& ui = ui::state();
   ui::ScreenSave();
-  ui::ClearLines(3);
-  ui.ScreenLines[0] = base::CenterText("ÖVERSKRIVNINGSVARNING!"_cp, 58);
-  ui.ScreenLines[2] = base::CenterText("En fil med det namn du valt finns redan på disken."_cp, 58);
-  ui.ScreenLines[3] = base::CenterText("Om Du ändå väljer att spara kommer den nya filen"_cp, 58);
-  ui.ScreenLines[4] = base::CenterText("att skriva över den gamla, som därmed förloras."_cp, 58);
-  ui.ScreenLines[6] = "\xC4";
-  ui.ScreenLines[8] = "Tryck på             för att skriva över den gamla filen"_cp;
-  ui.ScreenLines[11] = "Tryck på           för att avbryta och återgå till menyn"_cp;
-  ui::TextWindow(0, 0, 60, 13, ui::Colour::Warning);
-  ui::LabelInGap(8, "Tryck på"_cp, "Enter");
-  ui::LabelInGap(11, "Tryck på"_cp, "Esc");
+  ui::Menu box{.title = base::CenterText("ÖVERSKRIVNINGSVARNING!"_cp, 58)};
+  box.line(2).text = base::CenterText("En fil med det namn du valt finns redan på disken."_cp, 58);
+  box.line(3).text = base::CenterText("Om Du ändå väljer att spara kommer den nya filen"_cp, 58);
+  box.line(4).text = base::CenterText("att skriva över den gamla, som därmed förloras."_cp, 58);
+  box.line(6).text = ui::kSeparator;
+  box.line(8).text = "Tryck på             för att skriva över den gamla filen"_cp;
+  box.line(11).text = "Tryck på           för att avbryta och återgå till menyn"_cp;
+  ui::TextWindow(box, 0, 0, 60, 13, ui::Colour::Warning);
+  ui::LabelInGap(box, 8, "Tryck på"_cp, "Enter");
+  ui::LabelInGap(box, 11, "Tryck på"_cp, "Esc");
   const bool yes = ui::EnterOrEsc();
   ui::ScreenRestore();
   return yes;

@@ -1,6 +1,7 @@
 #include "files/filemenu.h"
 
 #include <string>
+#include <utility>
 
 #include "base/settings.h"
 #include "files/comments.h"
@@ -121,7 +122,6 @@ int LoadRecent(int entry) {
 }  // namespace
 
 int RunFileMenu() {
-  auto& ui = ui::state();
   auto& s = setup::settings();
   int result = kMenuNothing;
   bool imported = false;  // an import replaced cells: the main menu reads the radio type again
@@ -164,18 +164,20 @@ int RunFileMenu() {
       }
     }
     rows.push_back({});  // the leave item
-    const int count = ui::FillMenu("Filmeny", rows);
+    const int count = static_cast<int>(rows.size());
     // With recent files the menu is centred and the status line shows the help of the bar's line.
-    int row = 12;
-    if (recent > 0) {
-      row = 0;
-      ui.HelpMode = 2;
-    }
+    const ui::Menu menu{.title = "Filmeny",
+                        .rows = std::move(rows),
+                        .mode = ui::MenuMode::HotKeys,
+                        .level = 2,
+                        .x = 39,
+                        .y = recent > 0 ? 0 : 12,
+                        .help = recent > 0 ? ui::HelpMode::ByLine : ui::HelpMode::None};
     if (choice > count) choice = 1;
-    const ui::KeyCode key = ui::MenuSelect(1, 2, 39, row, 0, count, choice);
+    const ui::KeyCode key = ui::MenuSelect(menu, choice);
     if (key == ui::KeyEsc || choice == count) break;
     if (key != ui::KeyEnter) continue;
-    ui::RunRow(rows, choice);
+    ui::RunRow(menu.rows, choice);
   }
   if (result == kMenuNothing && imported) result = kMenuLoaded;
   return result;
@@ -200,8 +202,8 @@ int SaveWarning() {
   uint8_t choice = 1;
   // The box goes whatever the choice: the caller's screen comes back under what follows.
   ui::ScreenSave();
-  const int count = ui::FillMenu("Varning!", rows);
-  const ui::KeyCode key = ui::MenuSelect(1, 3, 12, 11, 0, count, choice);
+  const ui::KeyCode key = ui::MenuSelect(
+      {.title = "Varning!", .rows = rows, .mode = ui::MenuMode::HotKeys, .level = 3, .x = 12, .y = 11}, choice);
   ui::ScreenRestore();
   if (key == ui::KeyEnter) ui::RunRow(rows, choice);  // Esc, or a key that chooses nothing: back
   return answer;

@@ -32,7 +32,7 @@ constexpr int kListRows = 17, kListWidth = 76;
 
 
 // F1 in the Import/Export menu.
-constexpr std::string_view kPlanHelp[] = {
+const std::vector<std::string> kPlanHelp = {
     "Exportera kanalplan (CSV): the channels of both banks as a CSV",
     "  plan in CHIRP's generic CSV layout (Location, Frequency, ...)",
     "Importera kanalplan (CSV): a CSV plan coded into its channels;",
@@ -42,22 +42,23 @@ constexpr std::string_view kPlanHelp[] = {
 }  // namespace
 
 bool ImportExportMenu() {
-  auto& u = ui::state();
   ui::ScreenSave();
-  ui::ClearLines(3);
-  u.ScreenLines[0] = "Import/Export";
-  u.ScreenLines[1] = "Exportera Motorola S1-record";
-  u.ScreenLines[2] = "Exportera till binärfil"_cp;
-  u.ScreenLines[3] = "Importera binärfil *.bin"_cp;
-  u.ScreenLines[4] = "Exportera kanalplan (CSV)";
-  u.ScreenLines[5] = "Importera kanalplan (CSV)";
-  for (std::size_t k = 0; k < std::size(kPlanHelp); ++k) u.HelpLines[k + 1] = kPlanHelp[k];
-  u.HelpMode = 3;
-  // A binary file holds bytes: a 4-bit image has no binary export.
-  if (prom::state().CellWidth == 1) u.DisabledItems.set(2);
+  const ui::Menu menu{.title = "Import/Export",
+                      .rows = {{.text = "Exportera Motorola S1-record"},
+                               // A binary file holds bytes: a 4-bit image has no binary export.
+                               {.text = "Exportera till binärfil"_cp, .disabled = prom::state().CellWidth == 1},
+                               {.text = "Importera binärfil *.bin"_cp},
+                               {.text = "Exportera kanalplan (CSV)"},
+                               {.text = "Importera kanalplan (CSV)"},
+                               {}},
+                      .mode = ui::MenuMode::HotKeys,
+                      .level = 3,
+                      .x = 44,
+                      .y = 15,
+                      .help = ui::HelpMode::OnF1,
+                      .f1Help = kPlanHelp};
   uint8_t choice = 1;
-  const ui::KeyCode key = ui::MenuSelect(1, 3, 44, 15, 0, 6, choice);
-  u.DisabledItems.reset(2);
+  const ui::KeyCode key = ui::MenuSelect(menu, choice);
   bool imported = false;
   if (key == ui::KeyEnter) {
     switch (choice) {
@@ -169,13 +170,11 @@ void ListWindow(std::string_view title, const std::vector<std::string>& lines) {
   const int total = static_cast<int>(rows.size());
   const int visible = std::clamp(total, 1, kListRows);
   const int last = total - visible;
+  ui::Menu list{.title = title};
+  for (const std::string& row : rows) list.rows.push_back({.text = row});
   ui::ScreenSave();
   for (int top = 0;;) {
-    ui::ClearLines(3);
-    u.ScreenLines[0] = title;
-    for (int i = 0; i < visible && top + i < total; ++i)
-      u.ScreenLines[static_cast<std::size_t>(i + 1)] = rows[static_cast<std::size_t>(top + i)];
-    ui::TextWindow(0, 0, kListWidth + 2, visible, ui::Colour::Note);
+    ui::TextWindow(list, 0, 0, kListWidth + 2, visible, ui::Colour::Note, top);
     if (total > visible) {
       const std::string_view mark = top == 0 ? " \x19" : top == last ? " \x18" : "\x18\x19";
       platform::WriteText(u.WindowLeft + kListWidth, u.WindowBottom, mark, ui::Attr(ui::Colour::Note));
@@ -189,7 +188,6 @@ void ListWindow(std::string_view title, const std::vector<std::string>& lines) {
     if (key == ui::KeyHome) top = 0;
     if (key == ui::KeyEnd) top = last;
   }
-  ui::ClearLines(3);
   ui::ScreenRestore();
 }
 

@@ -12,21 +12,20 @@
 namespace files {
 
 FileName FileNameEntry(platform::CutText<79>& folder, platform::CutText<8>& name, platform::CutText<3>& extension) {
-  auto& ui = ui::state();
   ui::ScreenSave();
   uint8_t choice = 4;
   ui::KeyCode key = ui::KeyNone;
   for (;;) {
-    ui::ClearLines(3);
-    ui.ScreenLines[0] = "Filnamn";
-    ui.ScreenLines[1] = "Katalog";
-    ui.ScreenLines[2] = "Filnamn";
-    ui.ScreenLines[3] = "Tillägg"_cp;
-    ui.ScreenLines[4] = "OK";
-    ui.ItemValues[1] = folder.str();
-    ui.ItemValues[2] = base::PadRight(name, 8);
-    ui.ItemValues[3] = extension.str();
-    key = ui::MenuSelect(1, 3, 25, 15, 0, 4, choice);
+    const ui::Menu menu{.title = "Filnamn",
+                        .rows = {{.text = "Katalog", .value = folder.str()},
+                                 {.text = "Filnamn", .value = base::PadRight(name, 8)},
+                                 {.text = "Tillägg"_cp, .value = extension.str()},
+                                 {.text = "OK"}},
+                        .mode = ui::MenuMode::HotKeys,
+                        .level = 3,
+                        .x = 25,
+                        .y = 15};
+    key = ui::MenuSelect(menu, choice);
     if (choice == 4 || key == ui::KeyEsc) break;
     if (key != ui::KeyEnter) continue;
     switch (choice) {

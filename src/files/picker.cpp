@@ -35,7 +35,7 @@ constexpr int kCommentPage = 17;     // files found per round of the comment lis
 constexpr std::size_t kHeadBytes = 4096;  // enough for a header and eight comment lines
 constexpr char kBar = '\xB3';
 
-constexpr std::string_view kPickerHelp[6] = {
+const std::vector<std::string> kPickerHelp = {
     "F1    = Show this window",
     "F2    = List files with comments",
     "Ins   = Show information about selected file",
@@ -49,7 +49,8 @@ std::string_view LeaveText() { return setup::settings().ScreenLanguage == 1 ? "Q
 
 FileEntry& Entry(int index) { return pickerState().FileList[static_cast<std::size_t>(index)]; }
 
-void SetUpGrid(const Layout& layout) {
+// Sets the grid's cells; returns its column template.
+std::string SetUpGrid(const Layout& layout) {
   auto& u = ui::state();
   u.GridLastCol = static_cast<uint8_t>(layout.columns + 1);  // grid columns count from 2
   for (int c = 1; c <= layout.columns; ++c) {
@@ -60,8 +61,7 @@ void SetUpGrid(const Layout& layout) {
   std::string tmpl(platform::kColumns, ' ');
   tmpl.front() = tmpl.back() = kBar;
   for (int c = 1; c < layout.columns; ++c) tmpl[static_cast<std::size_t>((layout.width + 3) * c)] = kBar;
-  ui::ClearLines(1);
-  u.ScreenLines[2] = tmpl;
+  return tmpl;
 }
 
 void TooLong(std::string_view path) { ui::MessageBox("Path too long", path.substr(0, 60), 20, ui::Colour::Warning); }
@@ -93,14 +93,11 @@ ui::KeyCode RunCursor(bool help) {
   auto& u = ui::state();
   PickerState& p = pickerState();
   const Layout layout = LayoutFor(p.LastIndex);
-  ui::ClearLines(0);
-  if (help) {
-    for (int k = 0; k < 6; ++k) u.HelpLines[static_cast<std::size_t>(k + 1)] = kPickerHelp[k];
-    u.HelpMode = 3;  // F1 opens the help window while the key is read
-  }
   u.GridCol = static_cast<uint8_t>(p.CursorCol + 1);
   int row = p.CursorRow;
-  const ui::KeyCode key = ui::GridCursor(kGridLeft, kFirstBodyRow - 1, kGridRows, layout.columns + 1, row);
+  // With help, F1 opens the help window while the key is read.
+  const ui::KeyCode key = ui::GridCursor(kGridLeft, kFirstBodyRow - 1, kGridRows, layout.columns + 1, row,
+                                         help ? ui::HelpMode::OnF1 : ui::HelpMode::None, kPickerHelp);
   p.CursorCol = u.GridCol - 1;
   p.CursorRow = row;
   return key;
@@ -201,9 +198,9 @@ void ReadFolder(std::string_view folder, std::string_view mask) {
 void ShowFileList(std::string_view folder, std::string_view mask, int page) {
   PickerState& p = pickerState();
   const Layout layout = LayoutFor(p.LastIndex);
-  SetUpGrid(layout);
+  const std::string columns = SetUpGrid(layout);
   int row = kGridRows;
-  ui::DrawGrid(kGridLeft, kGridTop, 1, kGridRows, true, row);
+  ui::DrawGrid(kGridLeft, kGridTop, columns, 1, kGridRows, true, row);
 
   const Page pg = PageOf(page, p.LastIndex);
   p.MorePages = pg.more;
@@ -351,22 +348,18 @@ std::string ImportPicker(platform::CutText<79>& folder, std::string_view mask, b
 }
 
 void DriveList(platform::CutText<79>& folder) {
-  auto& u = ui::state();
   PickerState& p = pickerState();
-  ui::ClearLines(3);
-  u.ScreenLines[0] = "";
+  ui::Menu list{.rows = {{.text = p.FloppyTexts[0].str()}, {.text = p.FloppyTexts[1].str()}}, .level = 2};
   std::vector<char> letters = {'A', 'B'};
-  u.ScreenLines[1] = p.FloppyTexts[0].str();
-  u.ScreenLines[2] = p.FloppyTexts[1].str();
   for (char d = 'C'; d < 'A' + platform::kDriveCount; ++d) {
     if (!platform::DriveReady(d)) continue;
     std::string label;
     const IoCode code = platform::VolumeLabel(d, label);
     letters.push_back(d);
-    u.ScreenLines[letters.size()] =
-        std::string(1, d) + ": " + (code == kIoOk && !label.empty() ? LabelText(label) : std::string("(No label)"));
+    list.rows.push_back(
+        {.text = std::string(1, d) + ": " + (code == kIoOk && !label.empty() ? LabelText(label) : std::string("(No label)"))});
   }
-  const ui::Picked picked = ui::PickList(2, 0, 0, 0, 0, 1, static_cast<int>(letters.size()));
+  const ui::Picked picked = ui::PickList(list, 1);
   const uint8_t choice = picked.choice;
   if (!picked.chosen() || choice < 1 || choice > letters.size()) return;
   const char d = letters[choice - 1];
@@ -390,52 +383,50 @@ void ReadDiskLabel(std::string_view folder) {
 }
 
 void FileInfoWindow(std::string_view path) {
-  auto& u = ui::state();
   PickerState& p = pickerState();
   ui::ScreenSave();
-  ui::ClearLines(3);
-  u.ScreenLines[0] = "Disk- och filinformation";
+  ui::Menu box{.title = "Disk- och filinformation"};
   constexpr std::string_view kLabels[10] = {
       "Sökväg/Filnamn"_cp, "Filformat",      "Promstorlek",    "Promrevision",   "Filrevision",
       "VELK revision",     "Fildatum & tid", "Filens storlek", "Kvar på disken"_cp, "Filer i mappen",
   };
-  for (int k = 0; k < 10; ++k) u.ScreenLines[static_cast<std::size_t>(k + 1)] = kLabels[k];
+  for (int k = 0; k < 10; ++k) box.line(k + 1).text = kLabels[k];
+  auto value = [&box](int k) -> ui::CutText<40>& { return box.line(k).value; };
 
   platform::DirEntry info;
   const bool exists =
       platform::GetFileInfo(path, info) == kIoOk && (info.attr & platform::kAttrDirectory) == 0;
   std::vector<std::string> lines;
   if (exists) {
-    u.ItemValues[1] = path;
+    value(1) = path;
     char when[40];
     const platform::DateTime& t = info.time;
     std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d.%02d.%02d", t.year, t.month, t.day, t.hour,
                   t.minute, t.second);
-    u.ItemValues[7] = when;
-    u.ItemValues[8] = std::to_string(info.size) + " Bytes";
+    value(7) = when;
+    value(8) = std::to_string(info.size) + " Bytes";
     (void)ReadHead(path, 9, lines);  // a failure has been shown and leaves no lines
     if (!lines.empty() && lines[0].rfind("#1", 0) == 0) {
       const std::vector<std::string_view> fields = SplitFields(lines[0]);
       auto field = [&](std::size_t k) { return std::string(k <= fields.size() ? fields[k - 1] : std::string_view()); };
-      u.ItemValues[2] = field(2);
-      u.ItemValues[3] = (field(5) == "2" ? "8 * " : "4 * ") + field(3) + " (Default = " + field(4) + ")";
-      u.ItemValues[4] = field(6);
-      u.ItemValues[5] = field(7);
-      u.ItemValues[6] = field(8);
+      value(2) = field(2);
+      value(3) = (field(5) == "2" ? "8 * " : "4 * ") + field(3) + " (Default = " + field(4) + ")";
+      value(4) = field(6);
+      value(5) = field(7);
+      value(6) = field(8);
     }
   }
   int64_t free = 0;
-  if (platform::DiskFree(FolderDrive(path), free) == kIoOk) u.ItemValues[9] = std::to_string(free / 1024) + " kBytes";
-  u.ItemValues[10] = std::to_string(p.FileCount);
+  if (platform::DiskFree(FolderDrive(path), free) == kIoOk) value(9) = std::to_string(free / 1024) + " kBytes";
+  value(10) = std::to_string(p.FileCount);
   int rows = 10;
   for (std::size_t k = 1; k < lines.size(); ++k) {
     if (lines[k].rfind("#2", 0) != 0) continue;
     const CommentEntry c = codec::CommentFields(lines[k]);
     ++rows;
-    u.ScreenLines[static_cast<std::size_t>(rows)] = (c.Date + "/" + c.Name).substr(0, 14);
-    u.ItemValues[static_cast<std::size_t>(rows)] = c.Comment.str();
+    box.line(rows) = {.text = (c.Date + "/" + c.Name).substr(0, 14), .value = c.Comment.str()};
   }
-  ui::TextWindow(0, 0, 0, rows, ui::Colour::Note);
+  ui::TextWindow(box, 0, 0, 0, rows, ui::Colour::Note);
   ui::WaitKey(0);
   ui::ScreenRestore();
 }
@@ -461,7 +452,6 @@ void DeleteListedFile(std::string_view folder, std::string_view name) {
 }
 
 bool CommentList(std::string_view searchText) {
-  auto& u = ui::state();
   auto& s = setup::settings();
   const std::string folder = base::EnsureBackslash(s.DefaultFolder);
   const std::string text(searchText);
@@ -510,16 +500,13 @@ bool CommentList(std::string_view searchText) {
       ui::MessageBox("Inga filer med denna text", text, 20, ui::Colour::Note);
       break;
     }
-    ui::ClearLines(3);
-    u.ScreenLines[0] = s.DefaultFolder.str() + s.FileFilter.str();
-    for (std::size_t i = 0; i < items.size(); ++i)
-      u.ScreenLines[i + 1] = base::PadRight(items[i].first, 13) + items[i].second;
-    int count = static_cast<int>(items.size());
+    ui::Menu menu{.title = s.DefaultFolder.str() + s.FileFilter.str(), .mode = ui::MenuMode::HotKeys, .level = 2};
+    for (const auto& [name, comment] : items) menu.rows.push_back({.text = base::PadRight(name, 13) + comment});
     // Only when files are left to search: with none, the item would lead to "nothing found".
-    if (count == kCommentPage && next < names.size())
-      u.ScreenLines[static_cast<std::size_t>(++count)] = "Visa fler filer...";
-    uint8_t choice = static_cast<uint8_t>(count);
-    const ui::KeyCode key = ui::MenuSelect(1, 2, 0, 0, 0, count, choice);
+    if (static_cast<int>(menu.rows.size()) == kCommentPage && next < names.size())
+      menu.rows.push_back({.text = "Visa fler filer..."});
+    uint8_t choice = static_cast<uint8_t>(menu.rows.size());
+    const ui::KeyCode key = ui::MenuSelect(menu, choice);
     if (key == ui::KeyEsc) break;
     if (key == ui::KeyEnter && choice >= 1 && choice <= items.size()) {
       // A path cut to the 79 characters the current file's path holds would name another file.

@@ -78,14 +78,13 @@ std::string ProgressLine(std::string_view lead, std::string_view path) {
 }
 
 void DrawProgress(std::string_view title, std::string_view line, std::string_view endText) {
-  auto& u = ui::state();
-  ui::ClearLines(3);
   const std::string esc = base::CenterText(kEscLine, 64);
-  const std::string head = base::CenterText(title, 64), text = base::CenterText(line, 64);
-  constexpr std::string_view rule = "\xC4";  // a separator line
-  const std::string_view lines[] = {head, "", text, "", rule, "", "", "", rule, "", esc};
-  for (std::size_t k = 0; k < std::size(lines); ++k) u.ScreenLines[k] = lines[k];
-  ui::TextWindow(6, 8, 66, 11, ui::Colour::Note);
+  ui::Menu box{.title = base::CenterText(title, 64)};
+  box.line(2).text = base::CenterText(line, 64);
+  box.line(4).text = ui::kSeparator;
+  box.line(8).text = ui::kSeparator;
+  box.line(10).text = esc;
+  ui::TextWindow(box, 6, 8, 66, 11, ui::Colour::Note);
   // The key cap sits in the gap after "Tryck på", a blank on either side.
   const std::size_t gap = esc.find(kPress) + kPress.size();
   ui::LabelBox(kBarColumn + static_cast<int>(gap) + 1, 8 + 10 - 1, "Esc");

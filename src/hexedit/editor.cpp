@@ -78,22 +78,23 @@ void Refuse(const std::string& what) {
   ui::NoteBox(what, "Sista adressen i PROM:et är "_cp + prom::state().PromEndText, ui::Colour::Warning);
 }
 
-void SetHelpLines() {
-  auto& u = ui::state();
+// The editor's help on F1, with the block and the cursor as they are now.
+void OfferEditorHelp() {
   const auto& s = setup::settings();
-  ui::ClearLines(0);
-  u.HelpLines[1] = "F1    = Help";
-  u.HelpLines[2] = "F2    = GoTo";
-  u.HelpLines[3] = "Tab   = Toggle Hex/ASCII-mode";
-  u.HelpLines[4] = "Enter = Toggle start/end of block (" + s.HexPrintStart + " - " + s.HexPrintEnd + ")";
-  u.HelpLines[5] = "Del   = Erase block (fill with " + prom::state().ErasedText + ")";
-  u.HelpLines[6] = "Ins   = Copy block to cursor position (" + state().DestText + ")";
-  u.HelpLines[7] = "F10   = Menu";
-  u.HelpLines[8] = "Esc   = Exit";
-  u.HelpLines[9] = "F3    = Search hex (A5 5A) or \"text\"; F3 Enter = next";
-  u.HelpLines[10] = "F5    = Go to address";
-  u.HelpLines[11] = "^Z    = Undo";
-  u.HelpLines[12] = "^Y    = Redo";
+  ui::OfferHelp({
+      "F1    = Help",
+      "F2    = GoTo",
+      "Tab   = Toggle Hex/ASCII-mode",
+      "Enter = Toggle start/end of block (" + s.HexPrintStart + " - " + s.HexPrintEnd + ")",
+      "Del   = Erase block (fill with " + prom::state().ErasedText + ")",
+      "Ins   = Copy block to cursor position (" + state().DestText + ")",
+      "F10   = Menu",
+      "Esc   = Exit",
+      "F3    = Search hex (A5 5A) or \"text\"; F3 Enter = next",
+      "F5    = Go to address",
+      "^Z    = Undo",
+      "^Y    = Redo",
+  });
 }
 
 bool English() { return setup::settings().ScreenLanguage == 1; }
@@ -351,7 +352,6 @@ bool CopyBlock(uint16_t destination) {
 
 void DrawHexPage() {
   State& h = state();
-  auto& u = ui::state();
   for (int i = 0; i < 16; ++i) {
     const auto a = static_cast<uint16_t>(PageBase() + 16 * i);
     const int y = kFirstRow + i;
@@ -362,7 +362,7 @@ void DrawHexPage() {
     chars.resize(16, ' ');
     platform::WriteText(kCharColumn, y, chars, ui::Attr(ui::Colour::Field));
   }
-  u.HelpMode = 3;
+  OfferEditorHelp();
   ui::StatusHint(5);
   h.RedrawPage = false;
   h.Row = h.Col = 0;
@@ -419,16 +419,14 @@ void OpenEditor() {
   u.LastTop = 2;
   u.GridLastCol = 2;
   u.GridColX[2] = 12;
-  u.ScreenLines[2] = kHeading;
-  u.HelpMode = 3;
+  OfferEditorHelp();
   int row = 0;
-  ui::DrawGrid(3, 2, 3, 16, false, row);
+  ui::DrawGrid(3, 2, kHeading, 3, 16, false, row);
   DrawHexPage();
 }
 
 void PrepareKey() {
   State& h = state();
-  ui::state().HelpMode = 3;
   platform::SetCursorShape(platform::CursorShape::Block);
   const int y = kFirstRow + h.Row;
   platform::GotoXY(CharMode() ? kCharColumn + h.Col : DigitColumn(h.Col), y);
@@ -440,7 +438,7 @@ void PrepareKey() {
     SetBlockTexts();
     ShowBlock();
   }
-  SetHelpLines();
+  OfferEditorHelp();
 }
 
 bool EditorKey(ui::KeyCode key) {

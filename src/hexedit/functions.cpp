@@ -178,30 +178,28 @@ std::string PromSizeText(int row) {
 
 void SpecialFunctions() {
   auto& u = ui::state();
-  u.HelpMode = 0;
+  ui::WithdrawHelp();  // the editor's help is not this menu's
   ui::ScreenSave();
   uint8_t choice = 16;  // the leave line
   bool leave = false;
   while (!leave) {
     u.LastLeft = 36;
     const ui::MenuRows rows = SpecialRows(leave);
-    const int count = ui::FillMenu("Special functions", rows);
     // The chosen line acts whatever key ended the menu.
-    ui::MenuSelect(1, 9, 36, 0, 0, count, choice);
+    ui::MenuSelect({.title = "Special functions", .rows = rows, .mode = ui::MenuMode::HotKeys, .level = 9, .x = 36},
+                   choice);
     ui::RunRow(rows, choice);
   }
   ui::ScreenRestore();
 }
 
 void NewProm() {
-  auto& u = ui::state();
   State& h = state();
   ui::ScreenSave();
-  ui::ClearLines(3);
-  u.ScreenLines[0] = "PROM size";
-  for (int row = 1; row <= 13; ++row) u.ScreenLines[static_cast<std::size_t>(row)] = PromSizeText(row);
+  ui::Menu sizes{.title = "PROM size", .level = 4};
+  for (int row = 1; row <= 13; ++row) sizes.rows.push_back({.text = PromSizeText(row)});
   uint8_t choice = 13;
-  const ui::KeyCode key = ui::MenuSelect(0, 4, 0, 0, 0, 13, choice);
+  const ui::KeyCode key = ui::MenuSelect(sizes, choice);
   const bool english = setup::settings().ScreenLanguage == 1;
   if (key == ui::KeyEnter && ui::ConfirmBox(english ? "Create new empty PROM" : "Skapa nytt tomt PROM")) {
     const PromSize& z = kPromSizes[choice];
@@ -224,16 +222,14 @@ void ProgramInfo() {
   const ui::MenuRows rows = {
       {.text = "Program Revisions",
        .action =
-           [&u] {
-             ui::ClearLines(3);
-             u.ScreenLines[0] = "Prog rev";
+           [] {
+             ui::Menu list{.title = "Prog rev"};
              const int count = base::modules().Count;
              for (int k = 0; k < count; ++k)
-               u.ScreenLines[static_cast<std::size_t>(k + 1)] = base::modules().Registry[static_cast<std::size_t>(k)];
+               list.rows.push_back({.text = base::modules().Registry[static_cast<std::size_t>(k)].str()});
              // The window stays under the menu until the menu is left.
-             ui::TextWindow(0, 0, 0, count, ui::Colour::Note);
+             ui::TextWindow(list, 0, 0, 0, count, ui::Colour::Note);
              ui::WaitKey(0);
-             ui::ClearLines(3);
            }},
       {.text = "About VELK", .action = core::AboutScreen},
       {.text = "Copyright", .action = [] { core::WelcomeScreen(255); }},
@@ -241,8 +237,7 @@ void ProgramInfo() {
   };
   while (!leave) {
     u.LastLeft = 47;
-    const int count = ui::FillMenu("Program Info", rows);
-    ui::MenuSelect(1, 9, 47, 0, 0, count, choice);
+    ui::MenuSelect({.title = "Program Info", .rows = rows, .mode = ui::MenuMode::HotKeys, .level = 9, .x = 47}, choice);
     ui::RunRow(rows, choice);
   }
   ui::ScreenRestore();

@@ -119,22 +119,20 @@ void ShowCounter(int line, int value) {
 
 // The continue-or-cancel window; true when the user chose to continue.
 bool AskContinue() {
-  auto& u = ui::state();
   ui::ScreenSave();
   ui::StatusLine("");
-  ui::ClearLines(3);
-  u.ScreenLines[0] = "";
-  u.ScreenLines[1] = base::CenterText("FEL VID UTSKRIFT!", 50);
-  u.ScreenLines[2] = "\xC4";
-  u.ScreenLines[4] = base::CenterText("Ett fel har inträffat under utskriften."_cp, 50);
-  u.ScreenLines[5] = base::CenterText("Kontrollera printern och rätta till felet"_cp, 50);
-  u.ScreenLines[6] = base::CenterText("välj sedan att fortsätta eller avbryta."_cp, 50);
-  u.ScreenLines[8] = "\xC4";
-  u.ScreenLines[10] = "Tryck på             för att fortsätta utskriften"_cp;
-  u.ScreenLines[13] = "Tryck på             för att avbryta utskriften"_cp;
-  ui::TextWindow(0, 0, 52, 15, ui::Colour::Warning);
-  ui::LabelInGap(10, "Tryck på"_cp, "Enter");
-  ui::LabelInGap(13, "Tryck på"_cp, "Esc");
+  ui::Menu box;
+  box.line(1).text = base::CenterText("FEL VID UTSKRIFT!", 50);
+  box.line(2).text = ui::kSeparator;
+  box.line(4).text = base::CenterText("Ett fel har inträffat under utskriften."_cp, 50);
+  box.line(5).text = base::CenterText("Kontrollera printern och rätta till felet"_cp, 50);
+  box.line(6).text = base::CenterText("välj sedan att fortsätta eller avbryta."_cp, 50);
+  box.line(8).text = ui::kSeparator;
+  box.line(10).text = "Tryck på             för att fortsätta utskriften"_cp;
+  box.line(13).text = "Tryck på             för att avbryta utskriften"_cp;
+  ui::TextWindow(box, 0, 0, 52, 15, ui::Colour::Warning);
+  ui::LabelInGap(box, 10, "Tryck på"_cp, "Enter");
+  ui::LabelInGap(box, 13, "Tryck på"_cp, "Esc");
   const bool go = ui::EnterOrEsc();
   ui::ScreenRestore();
   return go;
@@ -186,18 +184,16 @@ void PrintProgressWindow() {
   const auto& set = Settings();
   if (Preview()) return;  // the preview has the screen
   ui::DrawDesktop();
-  ui::ClearLines(3);
-  u.ScreenLines[0] = " Vänta  --  utskrift pågår..."_cp;
-  u.ScreenLines[2] = "       Destination";
-  u.ItemValues[2] = setup::kDestNames[s.JobDest];
-  u.ScreenLines[3] = "       Exemplar (" + std::to_string(set.Copies) + ")";
-  u.ScreenLines[4] = "       Sida" + TotalText();
-  u.ScreenLines[5] = "       Rad (" + std::to_string(set.PageLength) + ")";
-  u.ScreenLines[7] = "\xC4";
-  u.ScreenLines[9] = "          för att avbryta"_cp;
-  ui::TextWindow(0, 0, 0, 10, ui::Colour::Note);
+  ui::Menu box{.title = " Vänta  --  utskrift pågår..."_cp};
+  box.line(2) = {.text = "       Destination", .value = setup::kDestNames[s.JobDest]};
+  box.line(3).text = "       Exemplar (" + std::to_string(set.Copies) + ")";
+  box.line(4).text = "       Sida" + TotalText();
+  box.line(5).text = "       Rad (" + std::to_string(set.PageLength) + ")";
+  box.line(7).text = ui::kSeparator;
+  box.line(9).text = "          för att avbryta"_cp;
+  ui::TextWindow(box, 0, 0, 0, 10, ui::Colour::Note);
   s.ProgressTop = u.WindowTop;
-  ui::LabelInGap(9, "", "Esc");
+  ui::LabelInGap(box, 9, "", "Esc");
   ShowCounter(3, s.CopyNo);
   ShowCounter(4, s.PageNo);
   ShowCounter(5, s.LineNo);
@@ -207,21 +203,18 @@ void PrintProgressWindow() {
 platform::IoCode CloseWithWait(platform::File& out, uint8_t dest) {
   // A command that ends at once closes without a window flashing up.
   constexpr int64_t kShowAfterMs = 150;
-  auto& u = ui::state();
   const int64_t start = platform::host().nowMs();
   bool shown = false;
   const platform::IoCode code = platform::CloseDevice(out, false, [&] {
     if (!shown && platform::host().nowMs() - start >= kShowAfterMs) {
       shown = true;
       ui::ScreenSave();
-      ui::ClearLines(3);
-      u.ScreenLines[0] = " Vänta  --  utskrift pågår..."_cp;
-      u.ScreenLines[2] = "       Destination";
-      u.ItemValues[2] = setup::kDestNames[dest < 8 ? dest : 0];
-      u.ScreenLines[4] = "\xC4";
-      u.ScreenLines[6] = "          för att avbryta"_cp;
-      ui::TextWindow(0, 0, 0, 7, ui::Colour::Note);
-      ui::LabelInGap(6, "", "Esc");
+      ui::Menu box{.title = " Vänta  --  utskrift pågår..."_cp};
+      box.line(2) = {.text = "       Destination", .value = setup::kDestNames[dest < 8 ? dest : 0]};
+      box.line(4).text = ui::kSeparator;
+      box.line(6).text = "          för att avbryta"_cp;
+      ui::TextWindow(box, 0, 0, 0, 7, ui::Colour::Note);
+      ui::LabelInGap(box, 6, "", "Esc");
       platform::Flush();
     }
     while (platform::KeyAvailable()) {

@@ -11,15 +11,15 @@ void LimitsMenu() {
   auto& s = setup::settings();
   uint8_t choice = 3;
   for (;;) {
-    auto& u = ui::state();
-    ui::ClearLines(3);
-    u.ValueColumn = 9;
-    u.ScreenLines[0] = "Limits";
-    u.ScreenLines[1] = "Start";
-    u.ItemValues[1] = s.HexPrintStart;
-    u.ScreenLines[2] = "End";
-    u.ItemValues[2] = s.HexPrintEnd;
-    ui::MenuSelect(1, 3, 55, 18, 13, 3, choice);
+    ui::state().ValueColumn = 9;  // the width is given: nothing works the column out
+    ui::MenuSelect({.title = "Limits",
+                    .rows = {{.text = "Start", .value = s.HexPrintStart.str()}, {.text = "End", .value = s.HexPrintEnd.str()}, {}},
+                    .mode = ui::MenuMode::HotKeys,
+                    .level = 3,
+                    .x = 55,
+                    .y = 18,
+                    .width = 13},
+                   choice);
     if (choice == 1)
       s.HexPrintStart = ui::FieldEditor(55 + 9, 18 + 1, 4, 2, s.HexPrintStart).text;
     else if (choice == 2)

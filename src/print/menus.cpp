@@ -49,11 +49,9 @@ uint8_t NextLanguage(uint8_t language, uint8_t mask) {
 
 // Pick list of three names (padded to 9) at column 40, row 15; the chosen index or current.
 uint8_t PickOfThree(const char* const (&names)[3], uint8_t current) {
-  auto& u = ui::state();
-  ui::ClearLines(3);
-  u.ScreenLines[0] = "";
-  for (int i = 0; i < 3; ++i) u.ScreenLines[static_cast<std::size_t>(i + 1)] = base::PadRight(names[i], 9);
-  const ui::Picked picked = ui::PickList(4, 0, 0, 40, 15, current < 3 ? current + 1 : 1, 3);
+  ui::Menu list{.level = 4, .x = 40, .y = 15};
+  for (const char* name : names) list.rows.push_back({.text = base::PadRight(name, 9)});
+  const ui::Picked picked = ui::PickList(list, current < 3 ? current + 1 : 1);
   return picked.chosen() ? static_cast<uint8_t>(picked.choice - 1) : current;
 }
 
@@ -133,8 +131,8 @@ int PrintMenu() {
                     }});
     rows.push_back({.text = "Inställningar"_cp, .marked = true, .action = PrintSettingsMenu});
     rows.push_back({.action = [&] { leave = true; }});
-    const int count = ui::FillMenu("Utskriftsmeny", rows);
-    const ui::KeyCode key = ui::MenuSelect(1, 2, kPrintMenuX, kPrintMenuY, 0, count, choice);
+    const int count = static_cast<int>(rows.size());
+    const ui::KeyCode key = ui::MenuSelect({.title = "Utskriftsmeny", .rows = rows, .mode = ui::MenuMode::HotKeys, .level = 2, .x = kPrintMenuX, .y = kPrintMenuY}, choice);
     if (key == ui::KeyEsc) break;
     if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
   }
@@ -171,8 +169,8 @@ int BatchMenu() {
         {.text = "Avmarkera alla", .action = [&] { s.hooks.clearMarks(); }},
         {.action = [&] { leave = true; }},
     };
-    const int count = ui::FillMenu("UTSKRIFTMENY BATCH", rows);
-    const ui::KeyCode key = ui::MenuSelect(1, 3, 48, 13, 0, count, choice);
+    const int count = static_cast<int>(rows.size());
+    const ui::KeyCode key = ui::MenuSelect({.title = "UTSKRIFTMENY BATCH", .rows = rows, .mode = ui::MenuMode::HotKeys, .level = 3, .x = 48, .y = 13}, choice);
     if (key == ui::KeyEsc) break;
     if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
   }
@@ -221,8 +219,8 @@ void PrintSettingsMenu() {
                       set.PrintLanguage = set.PrintLanguage == 1 ? 0 : 1;
                     }});
     rows.push_back({.action = [&] { leave = true; }});
-    const int count = ui::FillMenu("Utskriftsinställningar"_cp, rows);
-    const ui::KeyCode key = ui::MenuSelect(1, 3, kSettingsX, kSettingsY, 0, count, choice);
+    const int count = static_cast<int>(rows.size());
+    const ui::KeyCode key = ui::MenuSelect({.title = "Utskriftsinställningar"_cp, .rows = rows, .mode = ui::MenuMode::HotKeys, .level = 3, .x = kSettingsX, .y = kSettingsY}, choice);
     if (key == ui::KeyEsc) break;
     if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
   }

@@ -108,16 +108,10 @@ void MainMenu() {
   State& st = state();
   for (;;) {
     ui::DrawDesktop();
-    ui::ClearLines(3);
-    auto& u = ui::state();
-    u.HelpMode = 2;
-    u.ScreenLines[0] = "HUVUDMENY";
-    for (int i = 0; i < 6; ++i) {
-      u.ScreenLines[i + 1] = kMainMenu[i].text;
-      u.HelpLines[i + 1] = kMainMenu[i].help;
-    }
-    u.ScreenLines[1] = std::string(kMainMenu[0].text) + " " + setup::state().ProgramName;
-    ui::MenuSelect(1, 1, 0, 0, 0, 6, st.MainMenuChoice);
+    ui::Menu menu{.title = "HUVUDMENY", .mode = ui::MenuMode::HotKeys, .level = 1, .help = ui::HelpMode::ByLine};
+    for (const MenuItem& item : kMainMenu) menu.rows.push_back({.text = item.text, .help = item.help});
+    menu.rows[0].text = std::string(kMainMenu[0].text) + " " + setup::state().ProgramName;
+    ui::MenuSelect(menu, st.MainMenuChoice);
     if (ui::Leaving()) return;
     switch (st.MainMenuChoice) {
       case 1:

@@ -25,7 +25,7 @@ namespace setup {
 
 namespace {
 
-constexpr std::string_view kSeparator = "\xC4";
+using ui::kSeparator;
 // The settings menu's first line, also the title of the menu it opens.
 constexpr std::string_view kFoldersItem = "Filnamn och sökvägar"_cp;
 
@@ -117,8 +117,9 @@ bool SettingsMenu() {
                       leave = common && own;
                     }});
     rows.push_back({.text = "Lämna UTAN att spara inställningarna"_cp, .action = [&leave] { leave = true; }});
-    const int count = ui::FillMenu("Inställningar"_cp, rows);
-    const ui::KeyCode key = ui::MenuSelect(1, 2, 0, 0, 0, count, choice);
+    const int count = static_cast<int>(rows.size());
+    const ui::KeyCode key =
+        ui::MenuSelect({.title = "Inställningar"_cp, .rows = rows, .mode = ui::MenuMode::HotKeys, .level = 2}, choice);
     if (key == ui::KeyEsc) break;
     if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
   }
@@ -162,9 +163,14 @@ void FoldersMenu() {
                       s.ShowExtraComments = !s.ShowExtraComments;
                     }});
     rows.push_back({.action = [&leave] { leave = true; }});
+    const int count = static_cast<int>(rows.size());
     // Cut so the window stays on the screen whatever the setup folder.
-    const int count = ui::FillMenu((std::string(kFoldersItem) + "  " + platform::SetupFolder()).substr(0, 76), rows);
-    const ui::KeyCode key = ui::MenuSelect(1, 3, 0, 0, 0, count, choice);
+    const ui::KeyCode key =
+        ui::MenuSelect({.title = (std::string(kFoldersItem) + "  " + platform::SetupFolder()).substr(0, 76),
+                        .rows = rows,
+                        .mode = ui::MenuMode::HotKeys,
+                        .level = 3},
+                       choice);
     if (key == ui::KeyEsc) break;
     if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
   }
@@ -194,8 +200,9 @@ void PromInfoMenu() {
     ui::AddLine(rows, "PROM type", s.PromType.str(), at45(16, s.PromType));
     ui::AddLine(rows, "Part no", s.PartNo.str(), at45(18, s.PartNo));
     rows.push_back({.action = [&leave] { leave = true; }});
-    const int count = ui::FillMenu("PROM-info", rows);
-    const ui::KeyCode key = ui::MenuSelect(1, 3, 40, 0, 0, count, choice);
+    const int count = static_cast<int>(rows.size());
+    const ui::KeyCode key = ui::MenuSelect(
+        {.title = "PROM-info", .rows = rows, .mode = ui::MenuMode::HotKeys, .level = 3, .x = 40}, choice);
     if (key == ui::KeyEsc) break;
     if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
   }
@@ -216,8 +223,13 @@ void RefDocMenu(std::string_view title) {
     ui::AddLine(rows, "Doc no 1", s.DocNo1.str(), at20(s.DocNo1));
     ui::AddLine(rows, "Doc no 2", s.DocNo2.str(), at20(s.DocNo2));
     rows.push_back({.action = [&leave] { leave = true; }});
-    const int count = ui::FillMenu(title.substr(0, std::min<std::size_t>(title.size(), 16)), rows);
-    const ui::KeyCode key = ui::MenuSelect(1, 3, 28, 0, 0, count, choice);
+    const int count = static_cast<int>(rows.size());
+    const ui::KeyCode key = ui::MenuSelect({.title = title.substr(0, std::min<std::size_t>(title.size(), 16)),
+                                            .rows = rows,
+                                            .mode = ui::MenuMode::HotKeys,
+                                            .level = 3,
+                                            .x = 28},
+                                           choice);
     if (key == ui::KeyEsc) break;
     if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
   }
@@ -225,28 +237,23 @@ void RefDocMenu(std::string_view title) {
 }
 
 void DeviceWindow() {
-  auto& u = ui::state();
   ui::ScreenSave();
-  ui::ClearLines(3);
-  u.ScreenLines[0] = "Programmeringsutrustning";
-  u.ScreenLines[1] = "Utgångarna leder på den här datorn till:"_cp;
+  ui::Menu box{.title = "Programmeringsutrustning"};
+  box.line(1).text = "Utgångarna leder på den här datorn till:"_cp;
   for (int i = 0; i < 5; ++i) {
-    u.ScreenLines[3 + i] = kDevices[i];
     const auto target = platform::DeviceTarget(kDevices[i]);
-    u.ItemValues[3 + i] = target ? platform::Utf8ToCp437(*target) : "(ingen, ej inställd)"_cp;
+    box.line(3 + i) = {.text = kDevices[i], .value = target ? platform::Utf8ToCp437(*target) : "(ingen, ej inställd)"_cp};
   }
-  u.ScreenLines[9] = "Ändras med miljövariablerna VELK_LPT1 ... VELK_COM2"_cp;
-  u.ScreenLines[10] = "före start: en sökväg till en enhet eller fil, eller"_cp;
-  u.ScreenLines[11] = "|kommando som tar emot utskriften (t.ex. |lp -d verk).";
-  ui::TextWindow(0, 0, 0, 11, ui::Colour::Note);
+  box.line(9).text = "Ändras med miljövariablerna VELK_LPT1 ... VELK_COM2"_cp;
+  box.line(10).text = "före start: en sökväg till en enhet eller fil, eller"_cp;
+  box.line(11).text = "|kommando som tar emot utskriften (t.ex. |lp -d verk).";
+  ui::TextWindow(box, 0, 0, 0, 11, ui::Colour::Note);
   ui::WaitKey(0);
   ui::ScreenRestore();
 }
 
 bool ProgrammerMenu() {
   Settings& s = settings();
-  auto& u = ui::state();
-  const int helpMode = u.HelpMode;
   ui::ScreenSave();
   uint8_t choice = 1;
   bool leave = false, replaced = false;
@@ -281,10 +288,14 @@ bool ProgrammerMenu() {
                     .marked = true,
                     .action = DeviceWindow});
     rows.push_back({.help = "Lämna: tillbaka till inställningarna"_cp, .action = [&leave] { leave = true; }});
-    const int count = ui::FillMenu("Programmeringsutrustning", rows);
-    u.HelpMode = 3;
-    const ui::KeyCode key = ui::MenuSelect(1, 3, 0, 0, 0, count, choice);
-    u.HelpMode = helpMode;
+    const int count = static_cast<int>(rows.size());
+    // F1 lists the lines' help.
+    const ui::KeyCode key = ui::MenuSelect({.title = "Programmeringsutrustning",
+                                            .rows = rows,
+                                            .mode = ui::MenuMode::HotKeys,
+                                            .level = 3,
+                                            .help = ui::HelpMode::OnF1},
+                                           choice);
     if (key == ui::KeyEsc) break;
     if (key == ui::KeyEnter || choice == count) ui::RunRow(rows, choice);
   }
@@ -293,31 +304,30 @@ bool ProgrammerMenu() {
 }
 
 void CommandsWindow() {
-  auto& u = ui::state();
   const chip::Commands c = chip::FromEnvironment();
   auto shown = [](const std::string& cmd) {
     return cmd.empty() ? std::string("  (inte satt)") : "  " + platform::Utf8ToCp437(platform::VisibleHostText(cmd)).substr(0, 66);
   };
   static constexpr const char* kSource[] = {"VELK_PROG_DEVICE", "inställningen", "PROM-typen"};
   ui::ScreenSave();
-  ui::ClearLines(3);
-  u.ScreenLines[0] = "Programmeringskommandon";
-  u.ScreenLines[1] = "Skriva (VELK_PROG_WRITE):";
-  u.ScreenLines[2] = shown(c.write);
-  u.ScreenLines[3] = "Läsa (VELK_PROG_READ):"_cp;
-  u.ScreenLines[4] = shown(c.read);
-  u.ScreenLines[5] = "Före skrivning (VELK_PROG_BLANK):"_cp;
-  u.ScreenLines[6] = shown(c.blank);
-  u.ScreenLines[7] = std::string("Tidsgräns (VELK_PROG_TIMEOUT): "_cp) + std::to_string(c.timeoutS) + " s";
-  u.ScreenLines[8] = ("Enhetsnamn: " + chip::DeviceName()).substr(0, 50) + std::string(" (från "_cp) +
-                     std::string(platform::Utf8ToCp437(kSource[chip::DeviceSource()])) + ")";
-  if (!c.timeoutProblem.empty()) u.ScreenLines[9] = "VELK_PROG_TIMEOUT är inget antal sekunder: 120 s gäller."_cp;
-  u.ScreenLines[10] = "Sätts i miljön före start, till exempel:"_cp;
-  u.ScreenLines[11] = "  VELK_PROG_WRITE='prog -p {device} -w {file}'";
-  u.ScreenLines[12] = "  VELK_PROG_READ='prog -p {device} -r {file}'";
-  u.ScreenLines[13] = "{file} blir en tillfällig binärfil, {device} enhetsnamnet. Kommandot"_cp;
-  u.ScreenLines[14] = "körs utan skal; varje ersättning är ett helt argument."_cp;
-  ui::TextWindow(0, 0, 0, 14, ui::Colour::Note);
+  ui::Menu box{.title = "Programmeringskommandon"};
+  auto set = [&box](int k, const std::string& text) { box.line(k).text = text; };
+  set(1, "Skriva (VELK_PROG_WRITE):");
+  set(2, shown(c.write));
+  set(3, std::string("Läsa (VELK_PROG_READ):"_cp));
+  set(4, shown(c.read));
+  set(5, std::string("Före skrivning (VELK_PROG_BLANK):"_cp));
+  set(6, shown(c.blank));
+  set(7, std::string("Tidsgräns (VELK_PROG_TIMEOUT): "_cp) + std::to_string(c.timeoutS) + " s");
+  set(8, ("Enhetsnamn: " + chip::DeviceName()).substr(0, 50) + std::string(" (från "_cp) +
+             std::string(platform::Utf8ToCp437(kSource[chip::DeviceSource()])) + ")");
+  if (!c.timeoutProblem.empty()) set(9, std::string("VELK_PROG_TIMEOUT är inget antal sekunder: 120 s gäller."_cp));
+  set(10, std::string("Sätts i miljön före start, till exempel:"_cp));
+  set(11, "  VELK_PROG_WRITE='prog -p {device} -w {file}'");
+  set(12, "  VELK_PROG_READ='prog -p {device} -r {file}'");
+  set(13, std::string("{file} blir en tillfällig binärfil, {device} enhetsnamnet. Kommandot"_cp));
+  set(14, std::string("körs utan skal; varje ersättning är ett helt argument."_cp));
+  ui::TextWindow(box, 0, 0, 0, 14, ui::Colour::Note);
   ui::WaitKey(0);
   ui::ScreenRestore();
 }
@@ -327,12 +337,10 @@ void SignaturePrompt() {
   Settings& s = settings();
   ui::ScreenSave();
   do {
-    ui::ClearLines(3);
-    u.ScreenLines[0] = "";
-    u.ScreenLines[3] =
-        base::CenterText("To personalize your copy of the " + state().ProgramName + " program, enter", 56);
-    u.ScreenLines[4] = base::CenterText("your name or signature here, max 16 caracters.", 56);
-    ui::TextWindow(0, 0, 0, 7, ui::Colour::Help);
+    ui::Menu box;
+    box.line(3).text = base::CenterText("To personalize your copy of the " + state().ProgramName + " program, enter", 56);
+    box.line(4).text = base::CenterText("your name or signature here, max 16 caracters.", 56);
+    ui::TextWindow(box, 0, 0, 0, 7, ui::Colour::Help);
     const std::string entered = ui::FieldEditor(u.LastLeft + 23, u.LastTop + 6, 16, ui::KindText, s.Signature).text;
     s.Signature = base::TrimText(entered.substr(0, std::min<std::size_t>(entered.size(), 16)));
   } while (s.Signature.size() < 3 && !ui::Leaving());

@@ -60,13 +60,11 @@ chip::Progress ProgressWindow() {
     const int64_t second = ms / 1000;
     if (static_cast<int>(step) != shown.step || second != shown.second) {
       shown = {static_cast<int>(step), second};
-      auto& u = ui::state();
-      ui::ClearLines(3);
-      u.ScreenLines[0] = "Programmeringsutrustning";
-      u.ScreenLines[2] = base::CenterText(StepText(step) + " ...", 44);
-      u.ScreenLines[4] = base::CenterText("Tid: " + std::to_string(second) + " s", 44);
-      u.ScreenLines[6] = base::CenterText("Esc avbryter", 44);
-      ui::TextWindow(0, 0, 48, 7, ui::Colour::Note);
+      ui::Menu box{.title = "Programmeringsutrustning"};
+      box.line(2).text = base::CenterText(StepText(step) + " ...", 44);
+      box.line(4).text = base::CenterText("Tid: " + std::to_string(second) + " s", 44);
+      box.line(6).text = base::CenterText("Esc avbryter", 44);
+      ui::TextWindow(box, 0, 0, 48, 7, ui::Colour::Note);
       platform::Flush();
     }
     bool cancel = false;

@@ -201,21 +201,20 @@ Entry EditValue(int x, int y, int maxLength, int kind, std::string_view initial,
   maxLength = ClampLength(maxLength);
   s.LastLeft = static_cast<uint8_t>(x);
   s.LastTop = static_cast<uint8_t>(x == 0 && y == 0 ? 18 : y);
-  ClearLines(3);
   ScreenSave();
-  s.ScreenLines[0] = "";
-  s.ScreenLines[1] = std::string(label.substr(0, std::min<std::size_t>(label.size(), 80))) + ":";
+  Menu window;
+  window.line(1).text = std::string(label.substr(0, std::min<std::size_t>(label.size(), 80))) + ":";
   StatusLine("Skriv in " + std::string(KindPrompt(kind)) + ", max " +
              base::TrimText(base::FormatNumber("##", maxLength)) + " tecken");
 
-  const int labelLength = static_cast<int>(s.ScreenLines[1].size());
+  const int labelLength = static_cast<int>(window.rows[0].text.size());
   int width = maxLength + labelLength + 3, lines = 1;
   if (width > 74) {
     // The field goes below the label; the window still holds the label.
     lines = 2;
     width = std::min(std::max(maxLength, labelLength + 1), 74);
   }
-  TextWindow(s.LastLeft, s.LastTop, width, lines, Colour::Note);
+  TextWindow(window, s.LastLeft, s.LastTop, width, lines, Colour::Note);
   const int column = lines == 2 ? s.LastLeft + 2 : s.LastLeft + labelLength + 3;
   const int row = s.LastTop + lines;
   Entry result = FieldEditor(column, row, maxLength, kind, initial);
@@ -230,10 +229,15 @@ Entry EditAt(int x, int y, int maxLength, int kind, std::string_view initial) {
   return result;
 }
 
-Picked PickList(int level, int /*echoCol*/, int /*echoRow*/, int x, int y, uint8_t choice, int count) {
-  ClearLines(2);
+Picked PickList(const Menu& list, uint8_t choice) {
+  Menu menu = list;
+  for (MenuRow& r : menu.rows) r.value = "";  // a pick list shows no values
+  menu.mode = MenuMode::Plain;
+  const int count = std::max(static_cast<int>(menu.rows.size()), 1);
+  const int x = menu.x, y = menu.y;
   const uint8_t old = choice;
-  const int width = AutoWidth(count);
+  menu.width = AutoWidth(menu, count);
+  const int width = menu.width;
   // A centred list stays on the screen for the caller; a placed one restores what it covered
   // (title row above, shadow right and below).
   const bool keep = x != 0 || y != 0;
@@ -245,14 +249,14 @@ Picked PickList(int level, int /*echoCol*/, int /*echoRow*/, int x, int y, uint8
     if (under.cells.empty() && under.right >= under.left && under.bottom >= under.top)
       FatalError("PickList", "Minnesbrist", 1);
   }
-  const KeyCode key = MenuSelect(0, level, x, y, width, count, choice);
+  const KeyCode key = MenuSelect(menu, choice);
   if (keep) platform::RestoreRect(under);
   return {key == KeyEnter ? choice : old, key};
 }
 
-void DrawGrid(int x, int y, int headerRows, int rows, bool fresh, int& row) {
+void DrawGrid(int x, int y, std::string_view columns, int headerRows, int rows, bool fresh, int& row) {
   State& s = state();
-  const std::string tmpl = s.ScreenLines[2].str();
+  const std::string tmpl(columns.substr(0, 80));
   if (fresh) {
     DrawDesktop();
     s.GridCol = s.GridLastCol;
@@ -261,8 +265,7 @@ void DrawGrid(int x, int y, int headerRows, int rows, bool fresh, int& row) {
   headerRows = std::max(headerRows, 1);
   const uint8_t lines = Attr(Colour::Grid);
   platform::WriteText(x, y + 1, GridBorder(tmpl, 0), lines);
-  for (int k = 2; k <= headerRows - 1 && k < kLines; ++k)
-    platform::WriteText(x, y + k, s.ScreenLines[static_cast<std::size_t>(k)], lines);
+  if (headerRows >= 3) platform::WriteText(x, y + 2, tmpl, lines);
   if (headerRows > 1) platform::WriteText(x, y + headerRows, GridBorder(tmpl, 1), lines);
   const std::string body = GridBorder(tmpl, 2);
   for (int i = 1; i <= rows; ++i) platform::WriteText(x, y + headerRows + i, body, lines);
@@ -275,9 +278,12 @@ void DrawGrid(int x, int y, int headerRows, int rows, bool fresh, int& row) {
   platform::WriteText(leaveX, y + headerRows + rows, leave, Attr(Colour::Field));
 }
 
-KeyCode GridCursor(int x, int y, int rows, int lastCol, int& row) {
+KeyCode GridCursor(int x, int y, int rows, int lastCol, int& row, HelpMode mode,
+                   const std::vector<std::string>& help) {
   State& s = state();
   s.InputContext = 2;
+  if (mode == HelpMode::OnF1) OfferHelp(help);
+  auto helpLine = [&help](int k) { return k >= 1 && k <= static_cast<int>(help.size()) ? help[static_cast<std::size_t>(k - 1)] : std::string(); };
   StatusHint(2);
   lastCol = std::clamp(lastCol, 2, static_cast<int>(s.GridColX.size()) - 1);
   int col = s.GridCol;
@@ -294,11 +300,11 @@ KeyCode GridCursor(int x, int y, int rows, int lastCol, int& row) {
     const int cw = s.GridColWidth[static_cast<std::size_t>(col)];
     const std::vector<uint8_t> under = platform::ReadAttrs(cx, cy, cw);
     platform::ChangeAttr(cx, cy, cw, Attr(Colour::GridCursor));
-    if (s.HelpMode == 1)
-      StatusLine(s.HelpLines[static_cast<std::size_t>(col)]);
-    else if (s.HelpMode == 2 && row < kLines)
-      StatusLine(s.HelpLines[static_cast<std::size_t>(row)]);
-    else if (s.HelpMode == 0)
+    if (mode == HelpMode::ByColumn)
+      StatusLine(helpLine(col));
+    else if (mode == HelpMode::ByLine)
+      StatusLine(helpLine(row));
+    else if (mode == HelpMode::None && !s.F1Help)
       StatusHint(2);
     key = ReadKeyCode();
     platform::WriteAttrs(cx, cy, under);
@@ -330,7 +336,7 @@ KeyCode GridCursor(int x, int y, int rows, int lastCol, int& row) {
     }
     bound();
   }
-  s.HelpMode = 0;
+  WithdrawHelp();
   return key;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/menu.h"
 #include "ui/state.h"
 
 namespace ui {
@@ -55,9 +56,9 @@ struct Picked {
   bool chosen() const { return key == KeyEnter; }
 };
 
-// Items are ScreenLines 1..count; x, y 0 centre the list. echoCol/echoRow are unused (every
-// caller passes 0).
-Picked PickList(int level, int echoCol, int echoRow, int x, int y, uint8_t choice, int count);
+// The list's lines as a plain menu at its place (x, y 0 centre it), without values; a placed
+// list gives back what it covered.
+Picked PickList(const Menu& list, uint8_t choice);
 // Value entry window: x, y both 0 centre it with its top frame on row 18.
 Entry EditValue(int x, int y, int maxLength, int kind, std::string_view initial, std::string_view label);
 // EditValue centred, labelled "Editera värde"; the result is written at (x, y) in slot 2.
@@ -65,12 +66,15 @@ Entry EditAt(int x, int y, int maxLength, int kind, std::string_view initial);
 // The one-line field at (x, y).
 Entry FieldEditor(int x, int y, int maxLength, int kind, std::string_view initial);
 
-// The grid takes its column template from ScreenLines line 2 ("│" marks a boundary) and its
-// cells from GridColX/GridColWidth; the caller keeps the row.
-void DrawGrid(int x, int y, int headerRows, int rows, bool fresh, int& row);
+// The grid takes its width and column boundaries from the template ("│" marks one), which is
+// also its heading row when headerRows is 3, and its cells from GridColX/GridColWidth; the
+// caller keeps the row.
+void DrawGrid(int x, int y, std::string_view columns, int headerRows, int rows, bool fresh, int& row);
 // Moves the cell cursor (GridCol, row) until Enter, Esc, Ins, Del, F1, F2 or F3 and returns
-// that key; y is the row above the first body row.
-KeyCode GridCursor(int x, int y, int rows, int lastCol, int& row);
+// that key; y is the row above the first body row. The help: by column or by row from help,
+// or on F1 (OfferHelp) with help; withdrawn at the end.
+KeyCode GridCursor(int x, int y, int rows, int lastCol, int& row, HelpMode mode = HelpMode::None,
+                   const std::vector<std::string>& help = {});
 // The next cell down the columns.
 void GridStep(int& col, int& row, int rows);
 

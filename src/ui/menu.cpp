@@ -14,66 +14,49 @@ namespace ui {
 
 namespace {
 
-constexpr std::string_view kSeparator = "\xC4";
+constexpr int kScrollingLines = 17;
 
-bool IsSeparator(int line) {
-  return line >= 1 && line < kLines && std::string_view(state().ScreenLines[line]) == kSeparator;
+}  // namespace
+
+MenuRow& Menu::line(int k) {
+  if (static_cast<int>(rows.size()) < k) rows.resize(static_cast<std::size_t>(k));
+  return rows[static_cast<std::size_t>(k - 1)];
 }
 
-// Gives each visible line the first free hot-key character of its text and colours it.
-void AssignHotKeys(int visible) {
-  auto& s = state();
+std::vector<HotKey> HotKeys(const MenuRows& rows) {
   std::array<bool, 256> pool{};
   for (int c = '0'; c <= '9'; ++c) pool[c] = true;
   for (int c = 'A'; c <= 'Z'; ++c) pool[c] = true;
   pool[0x8E] = pool[0x8F] = pool[0x99] = true;  // Ä Å Ö
-  for (int i = 1; i <= visible && i < kLines; ++i) {
-    s.HotKeys[i] = 254;
-    if (s.DisabledItems.test(static_cast<std::size_t>(i))) continue;
-    std::string_view text = s.ScreenLines[s.MenuScroll + i];
-    int at = -1;
-    for (int pass = 1; pass <= 2 && at < 0; ++pass) {
+  std::vector<HotKey> keys(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].disabled) continue;
+    const std::string_view text = rows[i].text;
+    for (int pass = 1; pass <= 2 && keys[i].at < 0; ++pass) {
       for (std::size_t p = 0; p < text.size(); ++p) {
         uint8_t c = static_cast<uint8_t>(text[p]);
         if (pass == 2) c = base::UpperChar(c);
         if (pool[c]) {
-          at = static_cast<int>(p);
-          s.HotKeys[i] = c;
+          keys[i] = {c, static_cast<int>(p)};
           pool[c] = false;
           break;
         }
       }
     }
-    if (at >= 0) platform::ChangeAttr(s.WindowLeft + 2 + at, s.WindowTop + i, 1, Attr(Colour::HotKey));
   }
+  return keys;
 }
 
-}  // namespace
-
-void ClearLines(int which) {
-  auto& s = state();
-  for (int k = 1; k < kLines; ++k) {
-    if (which == 0 || which == 3) s.HelpLines[k] = "";
-    if (which == 1 || which == 3) s.ScreenLines[k] = "";
-    if (which == 2 || which == 3) s.ItemValues[k] = "";
-  }
-}
-
-int SplitToLines(std::string_view text) {
-  auto& s = state();
-  ClearLines(1);
+std::vector<std::string> SplitToLines(std::string_view text) {
   text = text.substr(0, 255);
-  int line = 1;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t comma = text.find(',', start);
-    std::string_view part = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    if (line < kLines) s.ScreenLines[line] = part;
+  std::vector<std::string> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = text.find(',', start);
+    lines.emplace_back(text.substr(start, std::min<std::size_t>(comma, text.size()) - start).substr(0, 80));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
-    ++line;
   }
-  return std::min(line, kLines - 1);
+  return lines;
 }
 
 void AddLine(MenuRows& rows, std::string_view text, std::string_view value,
@@ -86,58 +69,59 @@ void AddLine(MenuRows& rows, std::string_view text, std::string_view value,
   rows.push_back(std::move(r));
 }
 
-int FillMenu(std::string_view title, const MenuRows& rows) {
-  auto& s = state();
-  ClearLines(3);
-  s.ScreenLines[0] = title;
-  s.MarkedItems.reset();
-  const int count = std::min(static_cast<int>(rows.size()), kLines - 1);
-  for (int k = 1; k <= count; ++k) {
-    const MenuRow& r = rows[static_cast<std::size_t>(k - 1)];
-    s.ScreenLines[k] = r.text;
-    s.ItemValues[k] = r.value;
-    s.HelpLines[k] = r.help;
-    if (r.marked) s.MarkedItems.set(static_cast<std::size_t>(k));
-  }
-  return count;
-}
-
 void RunRow(const MenuRows& rows, int choice) {
   if (choice < 1 || choice > static_cast<int>(rows.size())) return;
   const MenuRow& r = rows[static_cast<std::size_t>(choice - 1)];
   if (r.action) r.action();
 }
 
-KeyCode MenuSelect(int mode, int level, int x, int y, int width, int count, uint8_t& choice) {
+KeyCode MenuSelect(const Menu& menu, uint8_t& choice) {
   auto& s = state();
-  s.MenuLevel = static_cast<uint8_t>(level);
+  s.MenuLevel = menu.level;
   s.InputContext = 1;
-  count = std::clamp(count, 1, kLines - 1);
-  if (s.ScreenLines[count].empty())
-    s.ScreenLines[count] = setup::settings().ScreenLanguage == 1 ? "Quit" : "Lämna"_cp;
+  // The lines as drawn: never none, and the last one, when empty, is the leave item.
+  Menu shown = menu;
+  if (shown.rows.empty()) shown.rows.resize(1);
+  if (shown.rows.back().text.empty())
+    shown.rows.back().text = setup::settings().ScreenLanguage == 1 ? "Quit" : "Lämna"_cp;
+  const MenuRows& rows = shown.rows;
+  auto isSeparator = [&](int line) {
+    return line >= 1 && line <= static_cast<int>(rows.size()) &&
+           std::string_view(rows[static_cast<std::size_t>(line - 1)].text) == kSeparator;
+  };
+  if (menu.help == HelpMode::OnF1) {
+    std::vector<std::string> lines = menu.f1Help;
+    if (lines.empty())
+      for (const MenuRow& r : rows) lines.push_back(r.help.str());
+    OfferHelp(std::move(lines));
+  } else if (menu.help == HelpMode::ByLine) {
+    WithdrawHelp();  // the status line is the lines' own
+  }
 
-  const int total = count;
-  int visible = count, scroll = 0;
-  int row = std::clamp<int>(choice, 1, count);
-  if (mode == 2) {
-    visible = std::min(count, 17);
-    if (row > 17) {
-      scroll = row - 17;
-      row = 17;
+  const int total = static_cast<int>(rows.size());
+  int visible = total, scroll = 0;
+  int row = std::clamp<int>(choice, 1, total);
+  if (menu.mode == MenuMode::Scrolling) {
+    visible = std::min(total, kScrollingLines);
+    if (row > kScrollingLines) {
+      scroll = row - kScrollingLines;
+      row = kScrollingLines;
     }
   }
-  if (width == 0) width = AutoWidth(visible);
+  const int width = menu.width != 0 ? menu.width : AutoWidth(shown, visible);
+  const std::vector<HotKey> hotKeys = menu.mode == MenuMode::HotKeys ? HotKeys(rows) : std::vector<HotKey>{};
 
   // The window's place is kept here: a pop-up opened by a global key may leave the geometry
   // globals pointing elsewhere (the screen restore brings back only the latest save's).
   int left = 0, top = 0, bottom = 0;
   auto draw = [&] {
-    s.MenuScroll = scroll;
-    TextWindow(x, y, width, visible, Colour::Menu);
+    TextWindow(shown, menu.x, menu.y, width, visible, Colour::Menu, scroll);
     left = s.WindowLeft;
     top = s.WindowTop;
     bottom = s.WindowBottom;
-    if (mode == 1) AssignHotKeys(visible);
+    for (std::size_t i = 0; i < hotKeys.size(); ++i)
+      if (hotKeys[i].at >= 0)
+        platform::ChangeAttr(left + 2 + hotKeys[i].at, top + static_cast<int>(i) + 1, 1, Attr(Colour::HotKey));
   };
   draw();
   StatusHint(3);
@@ -153,14 +137,13 @@ KeyCode MenuSelect(int mode, int level, int x, int y, int width, int count, uint
     }
     const auto under = platform::ReadAttrs(left + 1, top + row, width);
     platform::ChangeAttr(left + 1, top + row, width, Attr(Colour::Bar));
-    if (s.HelpMode == 2) StatusLine(s.HelpLines[row]);
+    const MenuRow& bar = rows[static_cast<std::size_t>(scroll + row - 1)];
+    if (menu.help == HelpMode::ByLine) StatusLine(bar.help);
 
     key = ReadKeyCode();
     platform::WriteAttrs(left + 1, top + row, under);
 
-    if (s.DisabledItems.test(static_cast<std::size_t>(row)) &&
-        (key == KeyEnter || key == KeyF2 || key == KeyF3))
-      key = KeyNone;
+    if (bar.disabled && (key == KeyEnter || key == KeyF2 || key == KeyF3)) key = KeyNone;
 
     bool redraw = false;
     switch (key) {
@@ -169,7 +152,7 @@ KeyCode MenuSelect(int mode, int level, int x, int y, int width, int count, uint
           --scroll;
           redraw = true;
         } else {
-          row -= IsSeparator(scroll + row - 1) && row > 1 ? 2 : 1;
+          row -= isSeparator(scroll + row - 1) && row > 1 ? 2 : 1;
         }
         break;
       case KeyDown:
@@ -177,7 +160,7 @@ KeyCode MenuSelect(int mode, int level, int x, int y, int width, int count, uint
           ++scroll;
           redraw = true;
         } else {
-          row += IsSeparator(scroll + row + 1) ? 2 : 1;
+          row += isSeparator(scroll + row + 1) ? 2 : 1;
         }
         break;
       case KeyHome:
@@ -197,12 +180,12 @@ KeyCode MenuSelect(int mode, int level, int x, int y, int width, int count, uint
         redraw = true;
         break;
       case KeyChar:
-        if (mode == 1) {
+        if (!hotKeys.empty()) {
           const uint8_t want = base::UpperChar(s.LastChar);
           // 254 marks a line without a hot key; typing that byte must not pick one.
           for (int n = 1; n <= visible && want != 254; ++n) {
-            int r = (row - 1 + n) % visible + 1;
-            if (s.HotKeys[r] == want) {
+            const int r = (row - 1 + n) % visible + 1;
+            if (hotKeys[static_cast<std::size_t>(r - 1)].key == want) {
               row = r;
               key = KeyEnter;
               done = true;
@@ -243,10 +226,7 @@ KeyCode MenuSelect(int mode, int level, int x, int y, int width, int count, uint
   platform::ChangeAttr(left + 1, top + row, width, Attr(Colour::Bar));
   platform::ChangeAttr(left, top - 1, width + 2, Attr(Colour::Note));
   choice = static_cast<uint8_t>(scroll + row);
-  s.MenuScroll = 0;
-  s.DisabledItems.reset();
-  s.MarkedItems.reset();
-  s.HelpMode = 0;
+  WithdrawHelp();
   s.LastKey = key;
   return key;
 }

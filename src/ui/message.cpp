@@ -54,20 +54,18 @@ void WaitKey(unsigned tenths) {
 }
 
 void MessageBox(std::string_view text1, std::string_view text2, unsigned wait, Colour colour) {
-  auto& s = state();
   text1 = text1.substr(0, 80);
   text2 = text2.substr(0, 80);
-  ClearLines(3);
-  s.ScreenLines[0] = colour == Colour::Warning ? "VARNING" : "MEDDELANDE";
+  Menu box{.title = colour == Colour::Warning ? "VARNING" : "MEDDELANDE"};
   if (wait != 0) ScreenSave();
   const int w = static_cast<int>(std::max(text1.size(), text2.size()));
-  s.ScreenLines[3] = base::CenterText(text1, w + 8);
+  box.line(3).text = base::CenterText(text1, w + 8);
   int lines = 5;
   if (!text2.empty()) {
-    s.ScreenLines[5] = base::CenterText(text2, w + 8);
+    box.line(5).text = base::CenterText(text2, w + 8);
     lines = 7;
   }
-  TextWindow(0, 0, w + 10, lines, colour);
+  TextWindow(box, 0, 0, w + 10, lines, colour);
   // A note that shows while work goes on; none once the user is leaving the program.
   if (!Leaving()) platform::Flush();
   if (wait != 0) {
@@ -84,20 +82,19 @@ void NoteBox(std::string_view text1, std::string_view text2, Colour colour) {
 }
 
 bool ConfirmBox(std::string_view text) {
-  auto& s = state();
   ScreenSave();
-  ClearLines(3);
-  s.ScreenLines[0] = "Varning";
-  s.ScreenLines[1] = base::CenterText("Du kommer nu att", 40);
-  s.ScreenLines[2] = base::CenterText(text.substr(0, 40), 40);
-  s.ScreenLines[4] = base::CenterText("Är du SÄKER?"_cp, 40);
-  TextWindow(0, 0, 0, 10, Colour::Warning);
+  Menu box{.title = "Varning"};
+  box.line(1).text = base::CenterText("Du kommer nu att", 40);
+  box.line(2).text = base::CenterText(text.substr(0, 40), 40);
+  box.line(4).text = base::CenterText("Är du SÄKER?"_cp, 40);
+  TextWindow(box, 0, 0, 0, 10, Colour::Warning);
+  const Menu answers{.rows = {{.text = "       Ja!"}, {.text = "     Nej...?"}},
+                     .mode = MenuMode::HotKeys,
+                     .level = 9,
+                     .y = 14,
+                     .width = 17};
   uint8_t answer = 2;
-  ClearLines(3);
-  s.ScreenLines[0] = "";
-  s.ScreenLines[1] = "       Ja!";
-  s.ScreenLines[2] = "     Nej...?";
-  const bool yes = MenuSelect(1, 9, 0, 14, 17, 2, answer) != KeyEsc && answer == 1;
+  const bool yes = MenuSelect(answers, answer) != KeyEsc && answer == 1;
   ScreenRestore();
   return yes;
 }
@@ -115,9 +112,10 @@ void LabelBox(int x, int y, std::string_view text) {
   platform::ChangeAttr(x, y + 2, 1, high);
 }
 
-void LabelInGap(int k, std::string_view lead, std::string_view label) {
+void LabelInGap(const Menu& window, int k, std::string_view lead, std::string_view label) {
   const auto& s = state();
-  const std::string_view line = s.ScreenLines[static_cast<std::size_t>(k)];
+  if (k < 1 || k > static_cast<int>(window.rows.size())) return;
+  const std::string_view line = window.rows[static_cast<std::size_t>(k - 1)].text;
   const std::size_t at = line.find(lead);
   if (at == std::string_view::npos) return;
   const std::size_t gap = at + lead.size();
@@ -137,16 +135,13 @@ void RestoreScreen() {
 }
 
 void FatalError(std::string_view module, std::string_view message, uint16_t value) {
-  auto& s = state();
-  ClearLines(3);
-  s.ScreenLines[0] = "ERROR MESSAGE";
-  s.ScreenLines[2] = base::CenterText("Execution halted due to internal program error", 60);
-  s.ScreenLines[4] = "\xC4";
-  s.ScreenLines[6] = "Module: " + std::string(module.substr(0, 40));
-  s.ScreenLines[8] = "Error message: " + std::string(message.substr(0, 40));
-  s.ScreenLines[9] = "Error value";
-  s.ItemValues[9] = base::FormatNumber("#####", value);
-  TextWindow(0, 0, 0, 10, Colour::Warning);
+  Menu report{.title = "ERROR MESSAGE"};
+  report.line(2).text = base::CenterText("Execution halted due to internal program error", 60);
+  report.line(4).text = kSeparator;
+  report.line(6).text = "Module: " + std::string(module.substr(0, 40));
+  report.line(8).text = "Error message: " + std::string(message.substr(0, 40));
+  report.line(9) = {.text = "Error value", .value = base::FormatNumber("#####", value)};
+  TextWindow(report, 0, 0, 0, 10, Colour::Warning);
   for (;;) {
     const KeyCode k = ReadKeyCode();
     if (k == KeyBackspace || Leaving()) return;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ui/menu.h"
 #include "ui/state.h"
 
 namespace ui {
@@ -16,9 +17,9 @@ void MessageBox(std::string_view text1, std::string_view text2, unsigned wait, C
 void NoteBox(std::string_view text1, std::string_view text2, Colour colour);
 bool ConfirmBox(std::string_view text);
 void LabelBox(int x, int y, std::string_view text);
-// A LabelBox centred in the run of blanks that follows lead in line k (ScreenLines) of the last
-// TextWindow; nothing when the line does not hold lead.
-void LabelInGap(int k, std::string_view lead, std::string_view label);
+// A LabelBox centred in the run of blanks that follows lead in line k (from 1) of the window just
+// drawn with TextWindow; nothing when the line does not hold lead.
+void LabelInGap(const Menu& window, int k, std::string_view lead, std::string_view label);
 // The screen as the program found it: the start attribute, the normal cursor, the whole screen
 // as the text window, cleared. The end of a run leaves it so.
 void RestoreScreen();

@@ -1,10 +1,11 @@
-// The toolkit's state: line tables, colours, window geometry, keys, grid tables, registry.
+// The toolkit's state: colours, window geometry, keys, the help on offer, grid tables.
 #pragma once
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "terminal/screen.h"
 #include "platform/text.h"
@@ -44,8 +45,6 @@ enum KeyCode : uint8_t {
   KeyCtrlZ = 28,
   KeyCtrlY = 29,
 };
-
-constexpr int kLines = 49;  // line 0 is the title, lines 1..48 items
 
 // What the toolkit shows of the program without knowing it; the program fills these in.
 struct Hooks {
@@ -104,20 +103,19 @@ enum class FramePart : uint8_t {
   BottomLeft, Bottom, BottomRight,
 };
 
+// What a menu or a grid shows of its help.
+enum class HelpMode : uint8_t {
+  None,      // nothing of its own
+  ByColumn,  // a grid: the status line shows the help of the cursor's column
+  ByLine,    // the status line shows the help of the bar's line (a grid's: of the cursor's row)
+  OnF1,      // F1 opens the help window (OfferHelp)
+};
+
 struct State {
-  // Line tables.
-  std::array<CutText<80>, kLines> ScreenLines{};
-  std::array<CutText<40>, kLines> ItemValues{};
-  std::array<CutText<80>, kLines> HelpLines{};
-  std::bitset<256> DisabledItems, MarkedItems;
-  std::array<uint8_t, kLines> HotKeys = [] {
-    std::array<uint8_t, kLines> h{};
-    h.fill(254);
-    return h;
-  }();
-  uint8_t HelpMode = 0;
+  // The help F1 opens, from when a screen offers it until a menu or a grid ends; while it is on
+  // offer the status line begins with "F1=Help │".
+  std::optional<std::vector<std::string>> F1Help;
   uint8_t MenuLevel = 0;
-  int MenuScroll = 0;  // lines hidden above a scrolling menu while it is drawn
 
   // Colours and frame.
   ColourTable Colours = ColoursOf(ColourSet::ColourScreen);

@@ -15,8 +15,6 @@ namespace ui {
 
 namespace {
 
-constexpr std::string_view kSeparator = "\xC4";
-
 char FrameChar(FramePart p) { return state().FrameChars[static_cast<std::size_t>(p)]; }
 
 // A frame row: the left character, width times the middle one, the right one.
@@ -69,28 +67,18 @@ KeyCode MapKey(platform::Key k, bool editKeys) {
   }
 }
 
-// A pop-up opened by a global key borrows the line tables and the window geometry from whoever
-// was reading the key; this gives them back, so a menu's lines, hot keys and help still hold
-// when it goes on, its sub-menus still open where they belong, and a grid stays the active
-// input for the field editor.
-class KeepTables {
+// A pop-up opened by a global key borrows the window geometry and the help on offer from
+// whoever was reading the key; this gives them back, so a menu's help still holds when it goes
+// on, its sub-menus still open where they belong, and a grid stays the active input for the
+// field editor.
+class KeepContext {
  public:
-  explicit KeepTables(bool quietHelp) : s_(state()), saved_(s_) {
-    s_.MenuScroll = 0;
-    s_.DisabledItems.reset();
-    s_.MarkedItems.reset();
-    if (quietHelp) s_.HelpMode = 0;
+  explicit KeepContext(bool quietHelp) : s_(state()), saved_(s_) {
+    if (quietHelp) s_.F1Help.reset();
   }
-  ~KeepTables() {
-    s_.ScreenLines = saved_.ScreenLines;
-    s_.ItemValues = saved_.ItemValues;
-    s_.HelpLines = saved_.HelpLines;
-    s_.DisabledItems = saved_.DisabledItems;
-    s_.MarkedItems = saved_.MarkedItems;
-    s_.HotKeys = saved_.HotKeys;
-    s_.HelpMode = saved_.HelpMode;
+  ~KeepContext() {
+    s_.F1Help = saved_.F1Help;
     s_.MenuLevel = saved_.MenuLevel;
-    s_.MenuScroll = saved_.MenuScroll;
     s_.ValueColumn = saved_.ValueColumn;
     s_.InputContext = saved_.InputContext;
     s_.WindowLeft = saved_.WindowLeft;
@@ -100,8 +88,8 @@ class KeepTables {
     s_.LastLeft = saved_.LastLeft;
     s_.LastTop = saved_.LastTop;
   }
-  KeepTables(const KeepTables&) = delete;
-  KeepTables& operator=(const KeepTables&) = delete;
+  KeepContext(const KeepContext&) = delete;
+  KeepContext& operator=(const KeepContext&) = delete;
 
  private:
   State& s_;
@@ -109,7 +97,7 @@ class KeepTables {
 };
 
 bool ConfirmLeaving() {
-  KeepTables keep(true);
+  KeepContext keep(true);
   return ConfirmBox(setup::settings().ScreenLanguage == 1 ? "exit the program with unsaved file"
                                                           : "lämna programmet utan att spara"_cp);
 }
@@ -119,7 +107,7 @@ void GlobalKeys(KeyCode code) {
   auto& s = state();
   switch (code) {
     case KeyF1:
-      if (s.HelpMode == 3) HelpWindow();
+      if (s.F1Help) HelpWindow();
       break;
     case KeyF4:
       ScreenMenu();
@@ -158,21 +146,20 @@ KeyCode LeavingKey() {
 
 void InitToolkit() {
   auto& s = state();
-  s.ScreenLines[0] = "";
   s.StartAttr = platform::TextAttr();
   s.GridCol = 2;
   LoadColourSet(ColourSet::ColourScreen);
-  ClearLines(3);
 }
 
-uint8_t AutoWidth(int n) {
+uint8_t AutoWidth(const Menu& text, int n) {
   auto& s = state();
-  int w = static_cast<int>(s.ScreenLines[0].size());
+  int w = static_cast<int>(text.title.size());
   int label = 0, val = 0;
-  for (int k = 1; k <= n && k < kLines; ++k) {
-    int v = static_cast<int>(s.ItemValues[k].size());
+  for (int k = 1; k <= n && k <= static_cast<int>(text.rows.size()); ++k) {
+    const MenuRow& r = text.rows[static_cast<std::size_t>(k - 1)];
+    int v = static_cast<int>(r.value.size());
     val = std::max(val, v);
-    int len = static_cast<int>(s.ScreenLines[k].size());
+    int len = static_cast<int>(r.text.size());
     if (v > 0) label = std::max(label, len);
     w = std::max({w, label + val, len});
   }
@@ -183,10 +170,10 @@ uint8_t AutoWidth(int n) {
   return static_cast<uint8_t>(w + 2);
 }
 
-void TextWindow(int x, int y, int width, int height, Colour colour) {
+void TextWindow(const Menu& text, int x, int y, int width, int height, Colour colour, int scroll) {
   auto& s = state();
   const uint8_t c = Attr(colour), cv = Attr(ValueColour(colour));
-  if (width == 0) width = AutoWidth(height) + 2;
+  if (width == 0) width = AutoWidth(text, height) + 2;
   int left = x, top = y;
   if (x == 0) {
     left = 40 - width / 2;
@@ -206,33 +193,33 @@ void TextWindow(int x, int y, int width, int height, Colour colour) {
   const uint8_t light = relief ? static_cast<uint8_t>((c / 16) * 17 + 8) : c;
   const uint8_t shadow = Attr(Colour::Shadow);
 
-  if (!s.ScreenLines[0].empty()) {
-    platform::WriteText(left, top - 1, base::CenterText(s.ScreenLines[0], width + 2), Attr(Colour::Title));
+  if (!text.title.empty()) {
+    platform::WriteText(left, top - 1, base::CenterText(text.title, width + 2), Attr(Colour::Title));
     platform::ChangeAttr(left + width + 2, top, 2, shadow);
   }
   platform::WriteText(left, top, FrameRow(FramePart::TopLeft, FramePart::Top, FramePart::TopRight, width), dark);
   platform::WriteText(left, top + height + 1,
                       FrameRow(FramePart::BottomLeft, FramePart::Bottom, FramePart::BottomRight, width), light);
 
+  static const MenuRow kEmpty;
   for (int i = 1; i <= height; ++i) {
-    const int k = s.MenuScroll + i;
+    const int k = scroll + i;
     const int row = top + i;
-    if (k < 0 || k >= kLines) continue;
-    const uint8_t lineColour = s.DisabledItems.test(static_cast<std::size_t>(k)) ? Attr(Colour::Disabled) : c;
-    std::string_view text = s.ScreenLines[k];
-    if (text == kSeparator) {
+    const MenuRow& line =
+        k >= 1 && k <= static_cast<int>(text.rows.size()) ? text.rows[static_cast<std::size_t>(k - 1)] : kEmpty;
+    const uint8_t lineColour = line.disabled ? Attr(Colour::Disabled) : c;
+    if (std::string_view(line.text) == kSeparator) {
       platform::WriteText(left, row, FrameRow(FramePart::JoinLeft, FramePart::Rule, FramePart::JoinRight, width), dark);
     } else {
-      std::string shown(text);
-      if (!s.ItemValues[k].empty()) shown += ':';
+      std::string shown(line.text);
+      if (!line.value.empty()) shown += ':';
       platform::WriteText(left, row,
                           std::string(1, FrameChar(FramePart::Left)) + " " + base::PadRight(shown, width - 1) +
                               FrameChar(FramePart::Right),
                           lineColour);
     }
-    if (!s.DisabledItems.test(static_cast<std::size_t>(i)) && !s.ItemValues[k].empty())
-      platform::WriteText(left + s.ValueColumn, row, s.ItemValues[k], cv);
-    if (s.MarkedItems.test(static_cast<std::size_t>(k)))
+    if (!line.disabled && !line.value.empty()) platform::WriteText(left + s.ValueColumn, row, line.value, cv);
+    if (line.marked)
       platform::WriteText(left + width, row, "\x10", lineColour);
   }
 
@@ -309,7 +296,7 @@ void StatusLine(std::string_view text) {
     line = base::CenterText(text.substr(0, 80), 80);
   const int row = platform::screen().rows;
   platform::WriteText(1, row, line.substr(0, 80), Attr(Colour::Title));
-  if (s.HelpMode == 3) platform::WriteText(2, row, "F1=Help \xB3 ", Attr(Colour::Title));
+  if (s.F1Help) platform::WriteText(2, row, "F1=Help \xB3 ", Attr(Colour::Title));
 }
 
 KeyCode ReadKeyCode() {
@@ -347,45 +334,46 @@ KeyCode ReadKeyCodeWithin(int ms) {
 
 bool Leaving() { return state().Leaving; }
 
+void OfferHelp(std::vector<std::string> lines) { state().F1Help = std::move(lines); }
+
+void WithdrawHelp() { state().F1Help.reset(); }
+
 void HelpWindow() {
-  auto& s = state();
-  {
-    // The menu's disabled and marked lines and its scroll are not the help text's.
-    KeepTables keep(false);
-    ScreenSave();
-    for (int k = 1; k < kLines; ++k) s.ItemValues[k] = "";
-    s.HelpLines[0] = "Hjälp"_cp;
-    int n = 0;
-    while (n + 1 < kLines && !s.HelpLines[n + 1].empty()) ++n;
-    for (int k = 0; k <= n; ++k) std::swap(s.ScreenLines[k], s.HelpLines[k]);
-    TextWindow(0, 0, 0, n, Colour::Help);
-    for (int k = 0; k <= n; ++k) std::swap(s.ScreenLines[k], s.HelpLines[k]);
-    WaitKey(0);
-    ScreenRestore();
-  }
-  s.HelpLines[0] = "Hjälp"_cp;
+  KeepContext keep(false);
+  Menu help{.title = "Hjälp"_cp};
+  if (const auto& lines = state().F1Help)
+    for (const std::string& line : *lines) {
+      if (line.empty()) break;
+      help.rows.push_back({.text = line});
+    }
+  ScreenSave();
+  TextWindow(help, 0, 0, 0, static_cast<int>(help.rows.size()), Colour::Help);
+  WaitKey(0);
+  ScreenRestore();
 }
 
 void ScreenMenu() {
   auto& s = state();
   auto& set = setup::settings();
   const bool english = set.ScreenLanguage == 1;
-  KeepTables keep(true);
+  KeepContext keep(true);
   ScreenSave();
   uint8_t choice = 6;
   do {
-    ClearLines(3);
-    s.ScreenLines[0] = "Bildskärm"_cp;
-    s.ScreenLines[1] = "Vastrand monokrom";
-    s.ScreenLines[2] = "Färgskärm"_cp;
-    s.ScreenLines[3] = "Svart/vit skärm"_cp;
-    s.ScreenLines[4] = "Bakgrundstecken";
-    s.ScreenLines[5] = "Relief effekt";
-    s.ItemValues[4] = std::string(1, static_cast<char>(set.BackChar));
-    s.ItemValues[5] = set.Relief ? (english ? "Yes" : "Ja ") : (english ? "No " : "Nej");
+    const Menu menu{.title = "Bildskärm"_cp,
+                    .rows = {{.text = "Vastrand monokrom"},
+                             {.text = "Färgskärm"_cp},
+                             {.text = "Svart/vit skärm"_cp},
+                             {.text = "Bakgrundstecken", .value = std::string(1, static_cast<char>(set.BackChar))},
+                             {.text = "Relief effekt",
+                              .value = set.Relief ? (english ? "Yes" : "Ja ") : (english ? "No " : "Nej")},
+                             {}},
+                    .mode = MenuMode::HotKeys,
+                    .level = 8,
+                    .x = 45};
     s.LastLeft = 45;
     s.LastTop = 0;
-    if (MenuSelect(1, 8, 45, 0, 0, 6, choice) == KeyEsc) break;
+    if (MenuSelect(menu, choice) == KeyEsc) break;
     switch (choice) {
       case 1:
       case 2:

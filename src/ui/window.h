@@ -1,17 +1,24 @@
 // Screen layout, windows, colours, the key reader and the two global pop-ups.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "ui/menu.h"
 #include "ui/state.h"
 
 namespace ui {
 
-// Toolkit start-up: remembers the start attribute, loads colour set 2, clears the line tables.
+// Toolkit start-up: remembers the start attribute, loads the colour screen's set.
 void InitToolkit();
 
-uint8_t AutoWidth(int n);
-void TextWindow(int x, int y, int width, int height, Colour colour);
+// The inside width lines 1..n of the text need (the title too), its values in a column of their
+// own, whose place it sets (ValueColumn).
+uint8_t AutoWidth(const Menu& text, int n);
+// A framed window of the title and height lines of the text, from line scroll + 1; x, y 0
+// centre it, width 0 is AutoWidth + 2. The colour's next slot shows the values.
+void TextWindow(const Menu& text, int x, int y, int width, int height, Colour colour, int scroll = 0);
 void ScreenSave();
 void ScreenRestore();
 void DrawDesktop();
@@ -30,8 +37,12 @@ KeyCode ReadKeyCodeWithin(int ms);
 // True once the user has chosen to leave the program: each screen closes as on Esc, and a caller
 // that would go on from there returns instead, until the run is back in main.
 bool Leaving();
+// Help for F1 until a menu or a grid ends, or WithdrawHelp: the help window shows the lines
+// up to the first empty one.
+void OfferHelp(std::vector<std::string> lines);
+void WithdrawHelp();
+// The help on offer as a window, until Enter or Esc.
 void HelpWindow();
 void ScreenMenu();
-
 
 }  // namespace ui

@@ -47,12 +47,9 @@ TEST_F(RadioMenus, SelectRadioTypeWritesItsCell) {
     EXPECT_EQ(READ_DEC(core::kRadioTypeCell, 2), c.cell);
     EXPECT_EQ(prom::state().Saved, c.saved);
   }
-  const auto& u = ui::state();
-  EXPECT_EQ(u.ScreenLines[0].str(), "Välj radiotyp"_cp);
-  EXPECT_EQ(u.ScreenLines[1].str(), "R42  VR412-08A");
-  EXPECT_EQ(u.ItemValues[1].str(), " 66 -  80");
-  EXPECT_EQ(u.ScreenLines[11].str(), "R40  ---------");
-  EXPECT_EQ(u.ItemValues[10].str(), "480 - 520");
+  // The last menu as drawn: its title, the first type with its band, the last two rows.
+  for (const char* shown : {"Välj radiotyp", "│ R42  VR412-08A:  66 -  80 │", "480 - 520 │", "│ R40  ---------:"})
+    EXPECT_NE(dump().find(shown), std::string::npos) << shown << "\n" << dump();
 }
 
 TEST_F(RadioMenus, SelectSpacingReturnsTheChoice) {
@@ -74,11 +71,8 @@ TEST_F(RadioMenus, SelectSpacingReturnsTheChoice) {
     EXPECT_FALSE(run([&] { got = core::SelectSpacing(c.current).value_or(c.current); }));
     EXPECT_EQ(got, c.result);
   }
-  const auto& u = ui::state();
-  EXPECT_EQ(u.ScreenLines[0].str(), "Kanalavstånd"_cp);
-  EXPECT_EQ(u.ScreenLines[1].str(), "25.0 KHz");
-  EXPECT_EQ(u.ScreenLines[3].str(), "12.5 KHz");
-  EXPECT_EQ(u.ScreenLines[6].str(), " 0.0 KHz");
+  for (const char* shown : {"Kanalavstånd", "│ 25.0 KHz ", "│ 12.5 KHz ", "│  0.0 KHz "})
+    EXPECT_NE(dump().find(shown), std::string::npos) << shown << "\n" << dump();
 }
 
 // Frequency coding: the records digit for digit, where they go, and what they decode to.

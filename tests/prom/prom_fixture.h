@@ -26,16 +26,23 @@ class PromTest : public testing_support::ScreenTest {
   }
   void setRaw(uint16_t address, uint8_t value) { *prom::detail::Cell(prom::state(), address) = value; }
   bool screenHas(std::string_view text) const { return dump().find(text) != std::string::npos; }
-  // Whether a message put the text into the line tables (they outlive the window).
-  bool linesHave(std::string_view text) const {
-    for (const auto& line : ui::state().ScreenLines)
-      if (line.str().find(text) != std::string::npos) return true;
-    return false;
+  // Whether a window showed the text, also one that has gone again.
+  bool linesHave(std::string_view text) const { return seen(text); }
+  // What the fatal error report on the screen shows: its line that begins with lead, as far as
+  // the padding before the frame.
+  std::string reportLine(std::string_view lead) const {
+    const std::string shown = dump();
+    if (shown.find("Execution halted due to internal program error") == std::string::npos) return "(no report)";
+    const std::string from = "\u2502 " + std::string(lead);  // the frame, a blank, the line
+    const std::size_t at = shown.find(from);
+    if (at == std::string::npos) return "(no line " + std::string(lead) + ")";
+    const std::size_t begin = at + std::string("\u2502 ").size();
+    const std::string line = shown.substr(begin, shown.find("\u2502", begin) - begin);
+    return line.substr(0, line.find_last_not_of(' ') + 1);
   }
-  // What the last fatal error report showed.
-  std::string fatalModule() const { return ui::state().ScreenLines[6].str(); }
-  std::string fatalMessage() const { return ui::state().ScreenLines[8].str(); }
-  std::string fatalValue() const { return base::TrimText(ui::state().ItemValues[9]); }
+  std::string fatalModule() const { return reportLine("Module: "); }
+  std::string fatalMessage() const { return reportLine("Error message: "); }
+  std::string fatalValue() const { return base::TrimText(reportLine("Error value:").substr(12)); }
   // Runs fn and expects it to come back (the user continued every report with Backspace).
   void continued(const std::function<void()>& fn) {
     EXPECT_FALSE(run(fn)) << "the program stopped";

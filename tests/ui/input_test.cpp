@@ -243,7 +243,6 @@ TEST_F(Input, EditAtWritesTheResultOverTheOldValue) {
 }
 
 TEST_F(Input, PickListGivesTheOldChoiceUnlessEnter) {
-  auto& s = ui::state();
   platform::FillCells(1, 2, '.', 0x07, 80 * 23);
   ui::TopLine();  // the menu redraws the top line and shows its hint
   ui::StatusHint(3);
@@ -260,44 +259,42 @@ TEST_F(Input, PickListGivesTheOldChoiceUnlessEnter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    s.ScreenLines[1] = "Ett";
-    s.ScreenLines[2] = "Två"_cp;
-    s.ScreenLines[3] = "Tre";
-    s.ItemValues[2] = "x";
+    const ui::Menu list{.rows = {{.text = "Ett"}, {.text = "Två"_cp, .value = "x"}, {.text = "Tre"}},
+                        .level = 3,
+                        .x = 40,
+                        .y = 15};
     keys(c.keys);
     ui::Picked got;
-    ASSERT_FALSE(run([&] { got = ui::PickList(3, 0, 0, 40, 15, 2, 3); }));
+    ASSERT_FALSE(run([&] { got = ui::PickList(list, 2); }));
     EXPECT_EQ(got.choice, c.want);
     EXPECT_EQ(got.key, c.lastKey);
-    EXPECT_EQ(s.ItemValues[2].str(), "");
+    EXPECT_FALSE(seen("Två:"));  // a pick list shows no values
     EXPECT_EQ(dump(true), before);  // a placed list restores what it covered
   }
 
   // A centred list is left on the screen for the caller.
-  s.ScreenLines[1] = "Ett";
-  s.ScreenLines[2] = "Två"_cp;
   keys("Down Enter");
   ui::Picked got;
-  ASSERT_FALSE(run([&] { got = ui::PickList(3, 0, 0, 0, 0, 1, 2); }));
+  ASSERT_FALSE(run([&] { got = ui::PickList({.rows = {{.text = "Ett"}, {.text = "Två"_cp}}, .level = 3}, 1); }));
   EXPECT_EQ(got.choice, 2);
   EXPECT_NE(dump(true), before);
 }
 
-// A three-column grid: label column, two cells of 8.
-void SetUpGrid() {
+// A three-column grid: label column, two cells of 8. Returns its column template.
+std::string SetUpGrid() {
   auto& s = ui::state();
-  s.ScreenLines[2] = "│ Nr │   TX   │   RX   │"_cp;
   s.GridColX[2] = 6;
   s.GridColWidth[2] = 8;
   s.GridColX[3] = 15;
   s.GridColWidth[3] = 8;
   s.GridLastCol = 3;
+  return std::string("│ Nr │   TX   │   RX   │"_cp);
 }
 
 TEST_F(Input, DrawGridAndCursorGolden) {
-  SetUpGrid();
+  const std::string columns = SetUpGrid();
   int row = 2;
-  ui::DrawGrid(5, 2, 3, 4, false, row);
+  ui::DrawGrid(5, 2, columns, 3, 4, false, row);
   EXPECT_EQ(row, 2);
   auto& s = ui::state();
   EXPECT_EQ(Cells(platform::screen(), 5, 3, 24), "┌────┬────────┬────────┐");
@@ -320,13 +317,13 @@ TEST_F(Input, DrawGridAndCursorGolden) {
 }
 
 TEST_F(Input, DrawGridFreshStartsOnTheLeaveCell) {
-  SetUpGrid();
+  const std::string columns = SetUpGrid();
   auto& s = ui::state();
   s.GridColWidth[3] = 2;  // a narrow leave cell: the word moves left to fit
   setup::settings().ScreenLanguage = 1;
   int row = 1;
   s.GridCol = 2;
-  ui::DrawGrid(5, 2, 1, 3, true, row);
+  ui::DrawGrid(5, 2, columns, 1, 3, true, row);
   EXPECT_EQ(row, 3);
   EXPECT_EQ(s.GridCol, 3);
   EXPECT_EQ(Cells(platform::screen(), 1, 2, 1), "▒");  // desktop drawn first
@@ -375,14 +372,12 @@ TEST_F(Input, GridCursorMovesAndWraps) {
 TEST_F(Input, GridCursorHelpPerRow) {
   SetUpGrid();
   auto& s = ui::state();
-  s.HelpMode = 2;
-  s.HelpLines[3] = "Tredje raden";
   s.GridCol = 2;
   int row = 2;
   keys("Down Enter");
-  ASSERT_FALSE(run([&] { ui::GridCursor(5, 5, 4, 3, row); }));
+  ASSERT_FALSE(run([&] { ui::GridCursor(5, 5, 4, 3, row, ui::HelpMode::ByLine, {"", "", "Tredje raden"}); }));
   EXPECT_NE(platform::RowUtf8(host.shown(), 25).find("Tredje raden"), std::string::npos);
-  EXPECT_EQ(s.HelpMode, 0);
+  EXPECT_FALSE(s.F1Help);
 }
 
 TEST(Grid, StepRunsDownTheColumns) {

@@ -32,9 +32,9 @@ class Window : public testing_support::ScreenTest {
 TEST_F(Window, CentredGeometryTitleAndShadow) {
   auto& s = ui::state();
   platform::FillCells(1, 1, '.', 0x07, 80 * 25);
-  s.ScreenLines[0] = "Varning";
-  s.ScreenLines[3] = std::string(40, 'x');
-  ui::TextWindow(0, 0, 0, 10, ui::Colour::Warning);
+  ui::Menu box{.title = "Varning"};
+  box.line(3).text = std::string(40, 'x');
+  ui::TextWindow(box, 0, 0, 0, 10, ui::Colour::Warning);
   EXPECT_EQ(s.WindowLeft, 18);
   EXPECT_EQ(s.WindowRight, 63);
   EXPECT_EQ(s.WindowTop, 8);
@@ -60,21 +60,20 @@ TEST_F(Window, CentredGeometryTitleAndShadow) {
 
   // Without a title there is no title row and nothing beside the top frame row.
   platform::FillCells(1, 1, '.', 0x07, 80 * 25);
-  s.ScreenLines[0] = "";
-  ui::TextWindow(0, 0, 0, 10, ui::Colour::Warning);
+  box.title = "";
+  ui::TextWindow(box, 0, 0, 0, 10, ui::Colour::Warning);
   EXPECT_EQ(row(7), std::string(80, '.'));
   EXPECT_EQ(attr(64, 8), 0x07);
   EXPECT_EQ(attr(64, 9), ui::Attr(ui::Colour::Shadow));
 }
 
 TEST_F(Window, ReliefEdges) {
-  auto& s = ui::state();
-  s.ScreenLines[1] = "Rad";
+  const ui::Menu box{.rows = {{.text = "Rad"}}};
   const uint8_t c = ui::Attr(ui::Colour::Warning);  // 4E: yellow on red
   for (bool relief : {true, false}) {
     SCOPED_TRACE(relief);
     setup::settings().Relief = relief;
-    ui::TextWindow(10, 5, 20, 3, ui::Colour::Warning);
+    ui::TextWindow(box, 10, 5, 20, 3, ui::Colour::Warning);
     const uint8_t dark = relief ? 0x40 : c, light = relief ? 0x4C : c;
     EXPECT_EQ(attr(10, 5), dark);   // top-left corner
     EXPECT_EQ(attr(20, 5), dark);   // top frame
@@ -88,19 +87,15 @@ TEST_F(Window, ReliefEdges) {
 
 TEST_F(Window, LinesValuesSeparatorsDisabledAndMarked) {
   auto& s = ui::state();
-  s.ScreenLines[0] = "Titel";
-  s.ScreenLines[1] = "Mapp";
-  s.ItemValues[1] = "C:\\PROM";
-  s.ScreenLines[2] = "\xC4";
-  s.ScreenLines[3] = "Skrivare";
-  s.ItemValues[3] = "LPT1";
-  s.ScreenLines[4] = "Undermeny";
-  s.DisabledItems.set(3);
-  s.MarkedItems.set(4);
+  const ui::Menu box{.title = "Titel",
+                     .rows = {{.text = "Mapp", .value = "C:\\PROM"},
+                              {.text = "\xC4"},
+                              {.text = "Skrivare", .value = "LPT1", .disabled = true},
+                              {.text = "Undermeny", .marked = true}}};
   // Widest label with a value 8, widest value 7: value column 8 + 4, width 8 + 7 + 4.
-  EXPECT_EQ(ui::AutoWidth(4), 19);
+  EXPECT_EQ(ui::AutoWidth(box, 4), 19);
   EXPECT_EQ(s.ValueColumn, 12);
-  ui::TextWindow(5, 3, 0, 4, ui::Colour::Menu);
+  ui::TextWindow(box, 5, 3, 0, 4, ui::Colour::Menu);
   EXPECT_EQ(Cells(5, 4, 23), "│ Mapp:     C:\\PROM   │");
   EXPECT_EQ(Cells(5, 5, 23), "├" + Rule(21) + "┤");
   EXPECT_EQ(Cells(5, 6, 23), "│ Skrivare:" + std::string(11, ' ') + "│");  // disabled: no value
@@ -126,14 +121,10 @@ TEST_F(Window, AutoWidthRule) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    ui::ClearLines(3);
     s.ValueColumn = 0;
-    s.ScreenLines[0] = platform::Utf8ToCp437(c.title);
-    for (int k = 0; k < 3; ++k) {
-      s.ScreenLines[k + 1] = platform::Utf8ToCp437(c.lines[k]);
-      s.ItemValues[k + 1] = c.values[k];
-    }
-    EXPECT_EQ(ui::AutoWidth(3), c.want);
+    ui::Menu text{.title = platform::Utf8ToCp437(c.title)};
+    for (int k = 0; k < 3; ++k) text.rows.push_back({.text = platform::Utf8ToCp437(c.lines[k]), .value = c.values[k]});
+    EXPECT_EQ(ui::AutoWidth(text, 3), c.want);
     EXPECT_EQ(s.ValueColumn, c.valueColumn);
   }
 }
@@ -193,10 +184,10 @@ TEST_F(Window, TopAndStatusLines) {
   ui::StatusLine("Vänta..."_cp);
   EXPECT_EQ(row(25), std::string(36, ' ') + "Vänta..." + std::string(36, ' '));
   EXPECT_EQ(attr(80, 25), ui::Attr(ui::Colour::Title));
-  s.HelpMode = 3;
+  ui::OfferHelp({"[F1] = Help"});
   ui::StatusLine("");
   EXPECT_EQ(row(25), " F1=Help │ " + std::string(69, ' '));
-  s.HelpMode = 0;
+  ui::WithdrawHelp();
   s.hooks.traceLine = [] { return std::string("0010:3F"); };
   setup::settings().TraceOn = true;
   ui::StatusLine("ignored");
@@ -293,32 +284,22 @@ TEST_F(Window, HelpWindowShowsTheHelpLines) {
   auto& s = ui::state();
   ui::DrawDesktop();
   const std::string before = dump(true);
-  s.HelpMode = 3;
-  s.ScreenLines[0] = "Meny";
-  s.ScreenLines[1] = "Ett";
-  s.ItemValues[1] = "v";
-  s.DisabledItems.set(1);
-  s.HelpLines[1] = "[F1]     = Read this help message";
-  s.HelpLines[2] = "[Esc]    = Leave";
-  s.HelpLines[4] = "not shown: after the first empty line";
+  const std::vector<std::string> help = {"[F1]     = Read this help message", "[Esc]    = Leave", "",
+                                         "not shown: after the first empty line"};
+  ui::OfferHelp(help);
   keys("F1 x Enter");
   ASSERT_FALSE(run([] { EXPECT_EQ(ui::ReadKeyCode(), ui::KeyF1); }));
   const platform::Screen& shown = host.shown();
   // The longest line 33 + 4 wide inside, centred: columns 22..60, lines on rows 13 and 14.
   EXPECT_EQ(Cells(shown, 22, 11, 39), std::string(17, ' ') + "Hjälp" + std::string(17, ' '));
   EXPECT_EQ(Cells(shown, 22, 13, 39), "│ [F1]     = Read this help message   │");
-  EXPECT_EQ(ui_test::AttrOf(shown, 25, 13), ui::Attr(ui::Colour::Help));  // not the menu's disabled colour
+  EXPECT_EQ(ui_test::AttrOf(shown, 25, 13), ui::Attr(ui::Colour::Help));
   EXPECT_EQ(Cells(shown, 22, 14, 39), "│ [Esc]    = Leave" + std::string(20, ' ') + "│");
   EXPECT_EQ(Cells(shown, 22, 15, 1), "└");
   EXPECT_EQ(dump(true), before);
-  // The menu's own tables are back for its next redraw.
-  EXPECT_EQ(s.ScreenLines[0].str(), "Meny");
-  EXPECT_EQ(s.ScreenLines[1].str(), "Ett");
-  EXPECT_EQ(s.ItemValues[1].str(), "v");
-  EXPECT_TRUE(s.DisabledItems.test(1));
-  EXPECT_EQ(s.HelpLines[1].str(), "[F1]     = Read this help message");
+  EXPECT_EQ(s.F1Help, help);  // still on offer
 
-  s.HelpMode = 0;  // without help mode F1 is only a key
+  ui::WithdrawHelp();  // without help on offer F1 is only a key
   keys("F1");
   ASSERT_FALSE(run([] { EXPECT_EQ(ui::ReadKeyCode(), ui::KeyF1); }));
   EXPECT_EQ(dump(true), before);
@@ -352,14 +333,11 @@ TEST_F(Window, ScreenMenuChangesColoursReliefAndBackground) {
   EXPECT_EQ(Cells(host.shown(), 45, 16, 24), "│ Quit" + std::string(17, ' ') + "│");
 }
 
-TEST_F(Window, ScreenMenuOpensAgainOnTopAndGivesTheTablesBack) {
+TEST_F(Window, ScreenMenuOpensAgainOnTopAndGivesThePlaceBack) {
   auto& s = ui::state();
   ui::DrawDesktop();
   const std::string before = dump(true);
-  s.ScreenLines[1] = "Min rad";
-  s.ItemValues[1] = "42";
-  s.HotKeys[1] = 'M';
-  s.HelpMode = 2;
+  ui::OfferHelp({"Min rad"});
   s.LastLeft = 7;
   s.LastTop = 9;
   s.InputContext = 2;  // as under a grid cursor
@@ -369,10 +347,7 @@ TEST_F(Window, ScreenMenuOpensAgainOnTopAndGivesTheTablesBack) {
   EXPECT_EQ(host.pending(), 0u);
   EXPECT_EQ(s.SaveDepth, 0);
   EXPECT_EQ(dump(true), before);
-  EXPECT_EQ(s.ScreenLines[1].str(), "Min rad");
-  EXPECT_EQ(s.ItemValues[1].str(), "42");
-  EXPECT_EQ(s.HotKeys[1], 'M');
-  EXPECT_EQ(s.HelpMode, 2);
+  EXPECT_EQ(s.F1Help, std::vector<std::string>{"Min rad"});
   EXPECT_EQ(s.LastLeft, 7);
   EXPECT_EQ(s.LastTop, 9);
   EXPECT_EQ(s.InputContext, 2);
