@@ -29,20 +29,6 @@ namespace program {
 
 namespace {
 
-struct MenuItem {
-  std::string_view text;
-  std::string_view help;
-};
-
-constexpr MenuItem kMainMenu[6] = {
-    {"Kodning", "Redigera och titta på prominnehållet i klartext"_cp},
-    {"Filer", "Filkommandon som Hämta, Spara, Radera etc"_cp},
-    {"Utskrift", "Gör en utskrift av prominnehållet på skrivare"_cp},
-    {"HEX Editor", "Redigera och titta på prominnehållet i hexkod"_cp},
-    {"Inställningar"_cp, "Ändra och permanenta programinställningar som färger, portar etc"_cp},
-    {"Avsluta", "Avsluta programmet och gå till DOS (Alt-X)"_cp},
-};
-
 void WireHooks() {
   ui::Hooks& h = ui::state().hooks;
   h.fileId = [] { return files::state().FileId.str(); };
@@ -61,6 +47,69 @@ void SealImage() {
   prom::WriteIdBlock(p.IdBlockAddress, {f.CurrentName, f.FileRevision, f.FileComment});
   if (p.CompensationOn) prom::CompensateChecksum();
 }
+
+// What follows each function of the main menu; a screen the user left the program from
+// (Alt-X) is followed by nothing. False: the main menu is left.
+bool Kodning() {
+  core::KodningMenu();
+  if (!ui::Leaving()) SealImage();
+  return true;
+}
+
+bool Files() {
+  const int result = files::RunFileMenu();
+  if (ui::Leaving()) return true;
+  if (result == files::kMenuLoaded) {
+    core::ReadTypeAndSpacing();
+  } else if (result == files::kMenuNewImage) {
+    core::InitRadioTypes();
+    core::ReadTypeAndSpacing();
+    files::ResetToNoname();
+  }
+  return true;
+}
+
+bool Printing() {
+  const int result = print::PrintMenu();
+  if (ui::Leaving()) return true;
+  if (result == print::kPrintPlan) print::PrintChannelPlan();
+  if (result == print::kPrintBatchPlain) print::PrintBatch(false);
+  if (result == print::kPrintBatchLabels) print::PrintBatch(true);
+  return true;
+}
+
+bool HexEditor() {
+  hexedit::HexEditor();
+  if (!ui::Leaving()) core::ReadTypeAndSpacing();
+  return true;
+}
+
+bool Settings() {
+  // A chip read into the image replaced it.
+  if (setup::SettingsMenu() && !ui::Leaving()) core::ReadTypeAndSpacing();
+  return true;
+}
+
+bool Leave() {
+  if (files::SaveWarning() != files::kWarnGoBack || ui::Leaving()) return false;
+  state().MainMenuChoice = 2;  // the menu stays, on Filer
+  return true;
+}
+
+struct MainItem {
+  std::string_view text;
+  std::string_view help;  // shown on the status line while the bar is on the line
+  bool (*run)();
+};
+
+constexpr MainItem kMainMenu[] = {
+    {"Kodning", "Redigera och titta på prominnehållet i klartext"_cp, Kodning},
+    {"Filer", "Filkommandon som Hämta, Spara, Radera etc"_cp, Files},
+    {"Utskrift", "Gör en utskrift av prominnehållet på skrivare"_cp, Printing},
+    {"HEX Editor", "Redigera och titta på prominnehållet i hexkod"_cp, HexEditor},
+    {"Inställningar"_cp, "Ändra och permanenta programinställningar som färger, portar etc"_cp, Settings},
+    {"Avsluta", "Avsluta programmet och gå till DOS (Alt-X)"_cp, Leave},
+};
 
 }  // namespace
 
@@ -105,73 +154,16 @@ void EvaluateCommandLine(const std::vector<std::string>& args) {
 }
 
 void MainMenu() {
-  State& st = state();
-  for (;;) {
+  for (bool stay = true; stay && !ui::Leaving();) {
     ui::DrawDesktop();
     ui::Menu menu{.title = "HUVUDMENY", .mode = ui::MenuMode::HotKeys, .level = 1, .help = ui::HelpMode::ByLine};
-    for (const MenuItem& item : kMainMenu) menu.rows.push_back({.text = item.text, .help = item.help});
+    for (const MainItem& item : kMainMenu)
+      menu.rows.push_back({.text = item.text, .help = item.help, .action = [&stay, &item] { stay = item.run(); }});
     menu.rows[0].text = std::string(kMainMenu[0].text) + " " + setup::state().ProgramName;
-    ui::MenuSelect(menu, st.MainMenuChoice);
+    // Whatever key ended the menu, its line acts: Esc chose Avsluta.
+    ui::MenuSelect(menu, state().MainMenuChoice);
     if (ui::Leaving()) return;
-    switch (st.MainMenuChoice) {
-      case 1:
-        core::KodningMenu();
-        if (ui::Leaving()) return;
-        SealImage();
-        break;
-      case 2: {
-        const int result = files::RunFileMenu();
-        if (ui::Leaving()) return;
-        switch (result) {
-          case files::kMenuLoaded:
-            core::ReadTypeAndSpacing();
-            break;
-          case files::kMenuNewImage:
-            core::InitRadioTypes();
-            core::ReadTypeAndSpacing();
-            files::ResetToNoname();
-            break;
-          default:
-            break;
-        }
-        break;
-      }
-      case 3: {
-        const int result = print::PrintMenu();
-        if (ui::Leaving()) return;
-        switch (result) {
-          case print::kPrintPlan:
-            print::PrintChannelPlan();
-            break;
-          case print::kPrintBatchPlain:
-            print::PrintBatch(false);
-            break;
-          case print::kPrintBatchLabels:
-            print::PrintBatch(true);
-            break;
-          default:
-            break;
-        }
-        break;
-      }
-      case 4:
-        hexedit::HexEditor();
-        if (ui::Leaving()) return;
-        core::ReadTypeAndSpacing();
-        break;
-      case 5:
-        // A chip read into the image replaced it.
-        if (setup::SettingsMenu() && !ui::Leaving()) core::ReadTypeAndSpacing();
-        break;
-      case 6:
-        if (files::SaveWarning() == files::kWarnGoBack && !ui::Leaving()) {
-          st.MainMenuChoice = 2;
-          break;
-        }
-        return;
-      default:
-        break;
-    }
+    ui::RunRow(menu.rows, state().MainMenuChoice);
   }
 }
 
