@@ -352,6 +352,22 @@ void HelpWindow() {
   ScreenRestore();
 }
 
+namespace {
+
+struct ColourSetItem {
+  std::string_view text;
+  ColourSet set;
+};
+constexpr ColourSetItem kColourSetItems[] = {
+    {"Vastrand monokrom", ColourSet::Monochrome},
+    {"Färgskärm"_cp, ColourSet::ColourScreen},
+    {"Svart/vit skärm"_cp, ColourSet::BlackWhite},
+};
+constexpr std::string_view kBackCharItem = "Bakgrundstecken";
+constexpr std::string_view kReliefItem = "Relief effekt";
+
+}  // namespace
+
 void ScreenMenu() {
   auto& s = state();
   auto& set = setup::settings();
@@ -360,39 +376,22 @@ void ScreenMenu() {
   ScreenSave();
   uint8_t choice = 6;
   do {
-    const Menu menu{.title = "Bildskärm"_cp,
-                    .rows = {{.text = "Vastrand monokrom"},
-                             {.text = "Färgskärm"_cp},
-                             {.text = "Svart/vit skärm"_cp},
-                             {.text = "Bakgrundstecken", .value = std::string(1, static_cast<char>(set.BackChar))},
-                             {.text = "Relief effekt",
-                              .value = set.Relief ? (english ? "Yes" : "Ja ") : (english ? "No " : "Nej")},
-                             {}},
-                    .mode = MenuMode::HotKeys,
-                    .level = 8,
-                    .x = 45};
+    Menu menu{.title = "Bildskärm"_cp, .mode = MenuMode::HotKeys, .level = 8, .x = 45};
+    for (const ColourSetItem& item : kColourSetItems)
+      menu.rows.push_back({.text = item.text, .action = [set = item.set] { LoadColourSet(set); }});
+    const std::string back(1, static_cast<char>(set.BackChar));
+    menu.rows.push_back({.text = kBackCharItem, .value = back, .action = [&] {
+                           const Entry e = EditAt(s.LastLeft + s.ValueColumn, s.LastTop + 4, 1, KindAny, back);
+                           if (!e.text.empty()) set.BackChar = static_cast<uint8_t>(e.text[0]);
+                         }});
+    menu.rows.push_back({.text = kReliefItem,
+                         .value = set.Relief ? (english ? "Yes" : "Ja ") : (english ? "No " : "Nej"),
+                         .action = [&set] { set.Relief = !set.Relief; }});
+    menu.rows.push_back({});  // the leave item
     s.LastLeft = 45;
     s.LastTop = 0;
     if (MenuSelect(menu, choice) == KeyEsc) break;
-    switch (choice) {
-      case 1:
-      case 2:
-      case 3:
-        LoadColourSet(static_cast<ColourSet>(choice - 1));
-        break;
-      case 4: {
-        const Entry e = EditAt(s.LastLeft + s.ValueColumn, s.LastTop + 4, 1, KindAny,
-                               std::string(1, static_cast<char>(set.BackChar)));
-        const std::string& v = e.text;
-        if (!v.empty()) set.BackChar = static_cast<uint8_t>(v[0]);
-        break;
-      }
-      case 5:
-        set.Relief = !set.Relief;
-        break;
-      default:
-        break;
-    }
+    RunRow(menu.rows, choice);
   } while (choice != 6);
   ScreenRestore();
 }
