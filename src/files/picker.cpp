@@ -15,6 +15,7 @@
 #include "base/format.h"
 #include "ui/input.h"
 #include "ui/menu.h"
+#include "ui/texts.h"
 #include "ui/message.h"
 #include "ui/state.h"
 #include "ui/window.h"
@@ -45,7 +46,7 @@ const std::vector<std::string> kPickerHelp = {
 };
 
 
-std::string_view LeaveText() { return setup::settings().ScreenLanguage == 1 ? "Quit" : "Lämna"_cp; }
+std::string LeaveText() { return ui::Say(ui::Phrase::Leave); }
 
 FileEntry& Entry(int index) { return pickerState().FileList[static_cast<std::size_t>(index)]; }
 

@@ -19,6 +19,7 @@
 #include "ui/menu.h"
 #include "ui/message.h"
 #include "ui/state.h"
+#include "ui/texts.h"
 #include "ui/window.h"
 
 namespace setup {
@@ -31,11 +32,7 @@ constexpr std::string_view kFoldersItem = "Filnamn och sökvägar"_cp;
 
 constexpr const char* kDevices[5] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2"};
 
-std::string YesNoText(bool v) {
-  const bool english = settings().ScreenLanguage == 1;
-  if (english) return v ? "Yes" : "No ";
-  return v ? "Ja " : "Nej";
-}
+std::string YesNoText(bool v) { return ui::Say(v ? ui::Phrase::Yes : ui::Phrase::No); }
 
 // The menu's window as MenuSelect left it, for an entry opened at one of its items.
 struct MenuPlace {

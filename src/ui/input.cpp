@@ -10,6 +10,7 @@
 #include "base/format.h"
 #include "ui/menu.h"
 #include "ui/message.h"
+#include "ui/texts.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -274,8 +275,7 @@ void DrawGrid(int x, int y, std::string_view columns, int headerRows, int rows, 
   const std::size_t last = std::min<std::size_t>(s.GridLastCol, s.GridColX.size() - 1);
   const int cellWidth = s.GridColWidth[last];
   const int leaveX = x + s.GridColX[last] - (cellWidth >= 4 ? 0 : 4 - cellWidth);
-  const std::string_view leave = setup::settings().ScreenLanguage == 1 ? "Quit" : "Lämna"_cp;
-  platform::WriteText(leaveX, y + headerRows + rows, leave, Attr(Colour::Field));
+  platform::WriteText(leaveX, y + headerRows + rows, Say(Phrase::Leave), Attr(Colour::Field));
 }
 
 KeyCode GridCursor(int x, int y, int rows, int lastCol, int& row, HelpMode mode,

@@ -8,6 +8,7 @@
 #include "terminal/screen.h"
 #include "base/format.h"
 #include "ui/message.h"
+#include "ui/texts.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -83,7 +84,7 @@ KeyCode MenuSelect(const Menu& menu, uint8_t& choice) {
   Menu shown = menu;
   if (shown.rows.empty()) shown.rows.resize(1);
   if (shown.rows.back().text.empty())
-    shown.rows.back().text = setup::settings().ScreenLanguage == 1 ? "Quit" : "Lämna"_cp;
+    shown.rows.back().text = Say(Phrase::Leave);
   const MenuRows& rows = shown.rows;
   auto isSeparator = [&](int line) {
     return line >= 1 && line <= static_cast<int>(rows.size()) &&

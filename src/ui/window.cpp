@@ -10,6 +10,7 @@
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/message.h"
+#include "ui/texts.h"
 
 namespace ui {
 
@@ -98,8 +99,7 @@ class KeepContext {
 
 bool ConfirmLeaving() {
   KeepContext keep(true);
-  return ConfirmBox(setup::settings().ScreenLanguage == 1 ? "exit the program with unsaved file"
-                                                          : "lämna programmet utan att spara"_cp);
+  return ConfirmBox(Say(Phrase::LeaveUnsaved));
 }
 
 // The keys that act wherever a key is read.
@@ -371,7 +371,6 @@ constexpr std::string_view kReliefItem = "Relief effekt";
 void ScreenMenu() {
   auto& s = state();
   auto& set = setup::settings();
-  const bool english = set.ScreenLanguage == 1;
   KeepContext keep(true);
   ScreenSave();
   uint8_t choice = 6;
@@ -385,7 +384,7 @@ void ScreenMenu() {
                            if (!e.text.empty()) set.BackChar = static_cast<uint8_t>(e.text[0]);
                          }});
     menu.rows.push_back({.text = kReliefItem,
-                         .value = set.Relief ? (english ? "Yes" : "Ja ") : (english ? "No " : "Nej"),
+                         .value = Say(set.Relief ? Phrase::Yes : Phrase::No),
                          .action = [&set] { set.Relief = !set.Relief; }});
     menu.rows.push_back({});  // the leave item
     s.LastLeft = 45;
