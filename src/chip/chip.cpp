@@ -5,6 +5,7 @@
 #include "base/format.h"
 #include "base/settings.h"
 #include "chip/command.h"
+#include "chip/output.h"
 #include "codec/hexrecord.h"
 #include "codec/promio.h"
 #include "base/current.h"
@@ -30,18 +31,11 @@ constexpr Row kSizes[] = {{"00FF", 1}, {"01FF", 1}, {"03FF", 1}, {"07FF", 1}, {"
 
 std::string Env(const char* name) { return platform::GetEnv(name).value_or(""); }
 
-// The last lines of a command's output, blank ones left out, each cut to fit a window.
+// The last lines of a command's output as they stand on a terminal, blank ones left out.
 std::vector<std::string> LastLines(std::string_view text) {
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(start, end - start));
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (!line.empty()) lines.push_back(platform::Utf8ToCp437(platform::VisibleHostText(line)).substr(0, 70));
-    start = end + 1;
-  }
+  for (const std::string& line : TerminalLines(text))
+    if (!line.empty()) lines.push_back(platform::Utf8ToCp437(platform::VisibleHostText(line)));
   if (lines.size() > kOutputLines) lines.erase(lines.begin(), lines.end() - kOutputLines);
   return lines;
 }
