@@ -198,7 +198,11 @@ _r40() {
           3) _r40_values "$_r40_sizes" ;;
         esac ;;
       --program | --verify) [ "$pos" -eq 1 ] && _r40_files "$_r40_prom_exts" ;;
-      --read-chip) [ "$pos" -eq 1 ] && _r40_files "r40" ;;
+      --read-chip)
+        case $pos in
+          1) _r40_files "r40" ;;
+          2) _r40_values "$_r40_sizes" ;;
+        esac ;;
       --export-csv) [ "$pos" -eq 1 ] && _r40_files "$_r40_prom_exts" ;;
       --apply-csv | --replace-csv)
         case $pos in

@@ -21,6 +21,7 @@
 #include "base/format.h"
 #include "base/settings.h"
 #include "batch/progoptions.h"
+#include "chip/chip.h"
 #include "base/version.h"
 #include "batch/planoptions.h"
 #include "codec/codec.h"
@@ -726,13 +727,18 @@ int RunChip(const Arg& in, bool write) {
   return code;
 }
 
-// A chip read over the start-up image, saved as an imported image is.
-int RunReadChip(const Arg& out) {
+// The chip kept as it is: every cell as read, under the header and change note of a new file.
+// No identification block and no checksum compensation go over the cells, so the file holds the
+// chip a technician meant to keep.
+int RunReadChip(const Arg& out, std::optional<batchplan::PromSize> size) {
   Renew();
-  if (!batchprog::ReadIntoImage(Complain)) return kFailed;
+  const std::optional<chip::Size> as =
+      size ? std::optional<chip::Size>(chip::Size{std::string(size->end), size->width}) : std::nullopt;
+  if (!batchprog::ReadIntoImage(Complain, as ? &*as : nullptr)) return kFailed;
   StopIfAsked();
   batchplan::StampNewFile();
-  return SaveAsProgram(out, out);
+  const prom::State& p = prom::state();
+  return WriteOutput(out, [&] { return files::WritePromFile(out.path, 0, p.PromEnd, true, setup::settings().CompressFiles); });
 }
 
 // ---- channel plans and new files ----
@@ -846,11 +852,13 @@ constexpr Command kCommands[] = {
     {"--new", "TYPE KHZ SIZE OUT", "a new PROM file: radio type, default spacing, size", 4, false, false},
     {"--program", "FILE", "FILE written to the chip, read back and compared", 1, false, true},
     {"--verify", "FILE", "the chip read and compared with FILE", 1, false, true},
-    {"--read-chip", "OUT", "the chip read into the new PROM file OUT", 1, false, false},
+    {"--read-chip", "OUT [SIZE]", "the chip kept cell for cell as the new file OUT", 1, true, false},
 };
 
 // The largest number of operands of an option that takes a few more than it needs.
-std::size_t MostOperands(const Command& c) { return c.option == "--import-bin" ? 3 : c.atLeast ? SIZE_MAX : c.count; }
+std::size_t MostOperands(const Command& c) {
+  return c.option == "--import-bin" ? 3 : c.option == "--read-chip" ? 2 : c.atLeast ? SIZE_MAX : c.count;
+}
 
 const Command* FindCommand(std::string_view option) {
   for (const Command& c : kCommands)
@@ -986,10 +994,10 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
       ComplainHost(hostArgs[3] + " is too small for the channel layout and identification block: at least 1FFF"),
           size.reset();
     if (!newType || !newSpacing || !size) return kUsage;
-  } else if (c->option == "--import-bin" && n == 3) {
-    size = batchplan::SizeByName(hostArgs[3]);
+  } else if ((c->option == "--import-bin" && n == 3) || (c->option == "--read-chip" && n == 2)) {
+    size = batchplan::SizeByName(hostArgs[n]);
     if (!size) {
-      ComplainHost("no PROM size " + hostArgs[3] + " in the size table (r40 --help lists them)");
+      ComplainHost("no PROM size " + hostArgs[n] + " in the size table (r40 --help lists them)");
       return kUsage;
     }
   }
@@ -1029,7 +1037,7 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
   else if (c->option == "--program" || c->option == "--verify")
     code = RunChip(operands[0], c->option == "--program");
   else if (c->option == "--read-chip")
-    code = RunReadChip(operands[0]);
+    code = RunReadChip(operands[0], size);
   else
     code = RunImportBinary(operands[0], operands[1], size);
   if (!output().failed && std::fflush(stdout) != 0) OutputFailed();

@@ -34,8 +34,8 @@ void TellDifferences(const std::vector<chip::Difference>& list, const Tell& prob
 }
 
 // A batch run has no Esc: only a stop signal ends a command early.
-chip::Report RunQuietly(chip::Action a) {
-  return chip::Run(a, [](chip::Step, int64_t) { return false; });
+chip::Report RunQuietly(chip::Action a, const chip::Size* size = nullptr) {
+  return chip::Run(a, [](chip::Step, int64_t) { return false; }, size);
 }
 
 // Every outcome but a good one, told on standard error.
@@ -56,7 +56,23 @@ void TellFailure(const chip::Report& r, const Tell& problem) {
       problem("the temporary file could not be made");
       break;
     case Outcome::NotStarted:
-      problem(step + ": " + r.program + " could not be started" + (r.status == 2 ? " (no such program)" : ""));
+      switch (r.startFault) {
+        case platform::StartFault::NotFound:
+          problem(step + ": " + r.program + ": not found");
+          break;
+        case platform::StartFault::NotExecutable:
+          problem(step + ": " + r.program + ": not executable");
+          break;
+        case platform::StartFault::NoInterpreterLine:
+          problem(step + ": " + r.program + ": no interpreter line (#!)");
+          break;
+        case platform::StartFault::InterpreterNotFound:
+          problem(step + ": " + r.program + ": the interpreter its #! line names is not found");
+          break;
+        case platform::StartFault::Other:
+          problem(step + ": " + r.program + " could not be started (error " + std::to_string(r.status) + ")");
+          break;
+      }
       break;
     case Outcome::ExitStatus:
       problem(step + " failed: " + r.program + " ended with status " + std::to_string(r.status));
@@ -65,7 +81,7 @@ void TellFailure(const chip::Report& r, const Tell& problem) {
       problem(step + " failed: " + r.program + " ended by signal " + std::to_string(r.status));
       break;
     case Outcome::TimedOut:
-      problem(step + ": no end after " + std::to_string(r.elapsedMs / 1000) + " s, command ended");
+      problem(step + ": no end after " + std::to_string(r.timeoutS) + " s, command ended");
       break;
     case Outcome::Cancelled:
       problem(step + ": stopped");
@@ -82,18 +98,28 @@ void TellFailure(const chip::Report& r, const Tell& problem) {
     case Outcome::BadSize:
       problem("read " + Hex(r.bytesRead, 4) + "h bytes, no size of the size table");
       break;
-    case Outcome::Mismatch:
+    case Outcome::WrongSize:
+      problem("read " + Hex(r.bytesRead, 4) + "h bytes, the size given has " + Hex(r.cells, 4) + "h cells");
+      break;
+    case Outcome::Mismatch: {
+      const std::string cells =
+          std::to_string(r.comparison.differing) + " cell" + (r.comparison.differing == 1 ? "" : "s");
+      // After a write, what ran comes first: the write did, the read-back differs.
       if (r.comparison.differing > 0) {
-        problem(std::to_string(r.comparison.differing) + " cell" + (r.comparison.differing == 1 ? "" : "s") +
-                " differ");
+        const std::string differ = cells + (r.comparison.differing == 1 ? " differs" : " differ");
+        problem(r.written ? "written (status 0), read back: " + differ : differ);
         TellDifferences(r.comparison.first, problem);
+      } else if (r.written) {
+        problem("written (status 0)");
       }
       if (r.comparison.beyondNotErased > 0) {
         problem(std::to_string(r.comparison.beyondNotErased) + " cells beyond the image are not erased");
         TellDifferences(r.comparison.firstBeyond, problem);
       }
       break;
+    }
   }
+  if (chip::MayBePartlyProgrammed(r)) problem("the chip may be partly programmed");
   for (const std::string& line : r.output) problem("  " + line);
 }
 
@@ -119,8 +145,8 @@ int RunOnImage(bool write, const Tell& said, const Tell& problem) {
   return 0;
 }
 
-bool ReadIntoImage(const Tell& problem) {
-  const chip::Report r = RunQuietly(chip::Action::Read);
+bool ReadIntoImage(const Tell& problem, const chip::Size* size) {
+  const chip::Report r = RunQuietly(chip::Action::Read, size);
   TellFailure(r, problem);
   return r.outcome == chip::Outcome::Done;
 }

@@ -113,6 +113,13 @@ std::optional<Size> SizeForRead(std::size_t n, uint8_t currentWidth) {
   return std::nullopt;
 }
 
+uint32_t CellsOf(const Size& size) { return static_cast<uint32_t>(prom::HTOD(size.end)) + 1; }
+
+bool MayBePartlyProgrammed(const Report& r) {
+  return r.step == Step::Write && (r.outcome == Outcome::Cancelled || r.outcome == Outcome::TimedOut ||
+                                   r.outcome == Outcome::OutputFlood || r.outcome == Outcome::Signalled);
+}
+
 void TakeIntoImage(std::string_view bytes, const Size& size) {
   prom::MAKE_PROM(size.end, size.width, "FF", true);
   files::ClearFileInfo();
@@ -127,10 +134,11 @@ std::string HistoryText() {
   return "PROM " + DeviceName() + " programmerad, checksumma " + prom::state().ChecksumText.str();
 }
 
-Report Run(Action action, const Progress& progress) {
+Report Run(Action action, const Progress& progress, const Size* readAs) {
   Report r;
   r.action = action;
   const Commands c = FromEnvironment();
+  r.timeoutS = c.timeoutS;
   const prom::State& p = prom::state();
   r.cells = static_cast<uint32_t>(p.PromEnd) + 1;
   const std::string device = DeviceArgument();
@@ -174,6 +182,7 @@ Report Run(Action action, const Progress& progress) {
         return false;
       case platform::RunEnd::NotStarted:
         r.outcome = Outcome::NotStarted;
+        r.startFault = platform::WhyNotStarted(args[0], run.status);
         return false;
       case platform::RunEnd::TimedOut:
         r.outcome = Outcome::TimedOut;
@@ -195,6 +204,7 @@ Report Run(Action action, const Progress& progress) {
     if (!folder.write("image.bin", expected)) return fail(Step::Write, Outcome::NoTempFile);
     if (!c.blank.empty() && !step(Step::Blank, c.blank, image)) return r;
     if (!step(Step::Write, c.write, image)) return r;
+    r.written = true;
     if (c.read.empty()) return fail(Step::Write, Outcome::NotVerified);
   }
   if (!step(Step::Read, c.read, folder.file("chip.bin"))) return r;
@@ -202,6 +212,13 @@ Report Run(Action action, const Progress& progress) {
   if (!bytes) return fail(Step::Read, Outcome::NoReadBack);
   r.bytesRead = static_cast<uint32_t>(bytes->size());
   if (action == Action::Read) {
+    if (readAs) {
+      // A size asked for is the chip's: a read of another length would not be the chip.
+      r.cells = CellsOf(*readAs);
+      if (bytes->size() != r.cells) return fail(Step::Read, Outcome::WrongSize);
+      TakeIntoImage(*bytes, *readAs);
+      return fail(Step::Read, Outcome::Done);
+    }
     const std::optional<Size> size = bytes->size() <= kMaxChip ? SizeForRead(bytes->size(), p.CellWidth) : std::nullopt;
     if (!size) return fail(Step::Read, Outcome::BadSize);
     TakeIntoImage(*bytes, *size);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process.h"
+
 namespace chip {
 
 inline constexpr int64_t kDefaultTimeoutS = 120;
@@ -35,7 +37,7 @@ enum class Outcome {
   NoCommand,    // the command needed is not set
   BadCommand,   // it cannot be split, or lacks {file}
   NoTempFile,   // the private temporary file could not be made
-  NotStarted,   // no such program (status: errno)
+  NotStarted,   // the program could not be started (status: errno, startFault: why)
   ExitStatus,   // ended with a status other than 0
   Signalled,    // ended by a signal (status)
   TimedOut,
@@ -44,6 +46,7 @@ enum class Outcome {
   NoReadBack,   // the read command left no file
   ShortRead,    // fewer bytes than the image has cells
   BadSize,      // "Read": a size the size table does not hold
+  WrongSize,    // "Read" of a given size: the read has another number of bytes
   Mismatch,
 };
 
@@ -65,23 +68,31 @@ struct Report {
   Outcome outcome = Outcome::Done;
   Step step = Step::Write;          // the step that ended it
   int status = 0;                   // exit status, signal or errno, as the outcome says
+  platform::StartFault startFault = platform::StartFault::Other;  // NotStarted: why
   std::string problem;              // BadCommand: what is wrong
   std::string program;              // the program of the failing step
-  std::vector<std::string> output;  // the last lines of that step's output
+  std::vector<std::string> output;  // the last lines of that step's output, as a terminal shows them
   uint32_t bytesRead = 0;
-  uint32_t cells = 0;               // the image's cells when it started
+  uint32_t cells = 0;               // the image's cells when it started; WrongSize: the cells asked for
   Comparison comparison;
   int64_t elapsedMs = 0;
+  int64_t timeoutS = kDefaultTimeoutS;  // the time-out as set
+  bool written = false;             // the write step ran to its end with status 0
 };
+// A write that was ended before its own end (Esc, the time-out, output without end, a signal):
+// the chip may hold part of the image.
+bool MayBePartlyProgrammed(const Report& r);
 // Lines of output kept in a report.
 inline constexpr std::size_t kOutputLines = 12;
 
 // Called about every 100 ms while a step runs; true cancels it.
 using Progress = std::function<bool(Step step, int64_t elapsedMs)>;
 
+struct Size;
 // Runs the action. The image changes only by Read, and only after a complete read whose size
-// is a row of the size table; the temporary file is gone on every path.
-Report Run(Action action, const Progress& progress);
+// is a row of the size table (with readAs: whose number of bytes is that size's number of
+// cells, read as that size); the temporary file is gone on every path.
+Report Run(Action action, const Progress& progress, const Size* readAs = nullptr);
 
 // ---- the pieces, for tests and the batch mode ----
 
@@ -97,6 +108,8 @@ struct Size {
   uint8_t width;
 };
 std::optional<Size> SizeForRead(std::size_t n, uint8_t currentWidth);
+// The number of cells of a size.
+uint32_t CellsOf(const Size& size);
 // Makes the image of that size from the bytes, as a binary import of them does (file
 // information cleared, NONAME, unsaved).
 void TakeIntoImage(std::string_view bytes, const Size& size);

@@ -528,6 +528,28 @@ std::optional<std::string> PrivateFolder::read(std::string_view name, std::size_
   return out;
 }
 
+StartFault WhyNotStarted(std::string_view program, int err) {
+  if (err == ENOEXEC) return StartFault::NoInterpreterLine;
+  if (err == EACCES || err == EPERM || err == EISDIR) return StartFault::NotExecutable;
+  if (err != ENOENT && err != ENOTDIR) return StartFault::Other;
+  // ENOENT also stands for a missing interpreter: is the program itself there?
+  auto there = [](const std::string& path) { return access(path.c_str(), F_OK) == 0; };
+  bool found = false;
+  if (program.find('/') != std::string_view::npos) {
+    found = there(std::string(program));
+  } else if (const char* path = std::getenv("PATH")) {
+    std::string_view dirs = path;
+    while (!found) {
+      const std::size_t colon = dirs.find(':');
+      const std::string_view dir = dirs.substr(0, colon);
+      found = there((dir.empty() ? std::string(".") : std::string(dir)) + "/" + std::string(program));
+      if (colon == std::string_view::npos) break;
+      dirs.remove_prefix(colon + 1);
+    }
+  }
+  return found ? StartFault::InterpreterNotFound : StartFault::NotFound;
+}
+
 int RemoveStaleFolders() {
   int removed = 0;
   const std::string root = TempRoot();

@@ -33,6 +33,16 @@ struct RunLimits {
   std::size_t keepOutput = 4096;    // bytes of the output's end that are kept
 };
 
+// Why a program could not be started, from the error number of its start.
+enum class StartFault {
+  NotFound,             // no such program (on PATH, or at the path given)
+  NotExecutable,        // not a file that may be run
+  NoInterpreterLine,    // a text file without #! in its first line
+  InterpreterNotFound,  // the program is there, the interpreter its #! line names is not
+  Other,
+};
+StartFault WhyNotStarted(std::string_view program, int err);
+
 // Called about every 100 ms with the time since the start; true ends the run as Cancelled.
 using RunPoll = std::function<bool(int64_t elapsedMs)>;
 

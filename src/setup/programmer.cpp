@@ -68,12 +68,11 @@ chip::Progress ProgressWindow() {
       platform::Flush();
     }
     bool cancel = false;
-    // Esc first in line cancels; other keys stay typed ahead for the result window.
+    // Esc cancels whatever was typed before it; other keys are dropped, so none of them can
+    // close the result window before it is read.
     while (!platform::StopSignal() && platform::KeyAvailable()) {
-      const auto k = platform::PeekKey();
-      if (!k || k->ch != 27) break;
-      platform::ReadKey(0);
-      cancel = true;
+      const auto k = platform::ReadKey(0);
+      if (k && k->ch == 27) cancel = true;
     }
     return cancel;
   };
@@ -128,8 +127,23 @@ std::vector<std::string> ResultLines(const chip::Report& r) {
       lines.push_back(S("Den tillfälliga filen kunde inte skapas."_cp));
       break;
     case Outcome::NotStarted:
-      lines.push_back("Programmet " + r.program + " kunde inte startas" +
-                      (r.status == 2 ? std::string(" (finns inte).") : "."));
+      switch (r.startFault) {
+        case platform::StartFault::NotFound:
+          lines.push_back("Programmet " + r.program + " hittades inte.");
+          break;
+        case platform::StartFault::NotExecutable:
+          lines.push_back("Filen " + r.program + S(" är inte körbar."_cp));
+          break;
+        case platform::StartFault::NoInterpreterLine:
+          lines.push_back("Filen " + r.program + " saknar tolkrad (#!).");
+          break;
+        case platform::StartFault::InterpreterNotFound:
+          lines.push_back("Tolken som #!-raden i " + r.program + " anger hittades inte.");
+          break;
+        case platform::StartFault::Other:
+          lines.push_back("Programmet " + r.program + " kunde inte startas (fel " + std::to_string(r.status) + ").");
+          break;
+      }
       break;
     case Outcome::ExitStatus:
       lines.push_back(StepText(r.step) + ": misslyckades, slutstatus " + std::to_string(r.status) + ".");
@@ -138,7 +152,7 @@ std::vector<std::string> ResultLines(const chip::Report& r) {
       lines.push_back(StepText(r.step) + S(": avbröts av signal "_cp) + std::to_string(r.status) + ".");
       break;
     case Outcome::TimedOut:
-      lines.push_back(StepText(r.step) + S(": tiden tog slut efter "_cp) + std::to_string(r.elapsedMs / 1000) +
+      lines.push_back(StepText(r.step) + S(": tiden tog slut efter "_cp) + std::to_string(r.timeoutS) +
                       " s; kommandot avslutat.");
       break;
     case Outcome::Cancelled:
@@ -157,11 +171,20 @@ std::vector<std::string> ResultLines(const chip::Report& r) {
     case Outcome::BadSize:
       lines.push_back(S("Fel längd: "_cp) + Hex(r.bytesRead, 4) + S("h bytes lästa, ingen storlek i tabellen."_cp));
       break;
+    case Outcome::WrongSize:
+      lines.push_back(S("Fel längd: "_cp) + Hex(r.bytesRead, 4) + S("h bytes lästa, storleken har "_cp) +
+                      Hex(r.cells, 4) + "h celler.");
+      break;
     case Outcome::Mismatch: {
       const int digits = prom::state().CellWidth;
+      // After a write, what ran comes first: the write did, the read-back differs.
+      const std::string head = r.written ? S("Skrivningen kördes, slutstatus 0; återläsningen skiljer sig i "_cp)
+                                         : S("Kretsen skiljer sig i "_cp);
       if (r.comparison.differing > 0) {
-        lines.push_back(S("Kretsen skiljer sig i "_cp) + std::to_string(r.comparison.differing) + " celler.");
+        lines.push_back(head + std::to_string(r.comparison.differing) + " celler.");
         AddDifferences(lines, r.comparison.first, digits);
+      } else if (r.written) {
+        lines.push_back(S("Skrivningen kördes, slutstatus 0."_cp));
       }
       if (r.comparison.beyondNotErased > 0) {
         lines.push_back(S("Utanför bilden är "_cp) + std::to_string(r.comparison.beyondNotErased) +
@@ -171,13 +194,15 @@ std::vector<std::string> ResultLines(const chip::Report& r) {
       break;
     }
   }
-  // The status of the last command run, when it ran to its own end.
+  if (chip::MayBePartlyProgrammed(r)) lines.push_back("Kretsen kan vara delvis programmerad.");
+  // The status of the last command run, when it ran to its own end and no line above said it.
   const bool ended = r.outcome != Outcome::NotStarted && r.outcome != Outcome::Signalled &&
                      r.outcome != Outcome::TimedOut && r.outcome != Outcome::Cancelled &&
                      r.outcome != Outcome::OutputFlood && r.outcome != Outcome::BadCommand;
+  const bool said = r.outcome == Outcome::ExitStatus || (r.outcome == Outcome::Mismatch && r.written);
   if (!r.program.empty())
-    lines.push_back("Kommando " + r.program + (ended ? ", slutstatus " + std::to_string(r.status) : std::string()) +
-                    ".");
+    lines.push_back("Kommando " + r.program +
+                    (ended && !said ? ", slutstatus " + std::to_string(r.status) : std::string()) + ".");
   if (imageKept && r.action == chip::Action::Read) lines.push_back(S("Bilden är oförändrad."_cp));
   if (!r.output.empty()) {
     lines.push_back("\xC4\xC4 Kommandots utskrift \xC4\xC4");
@@ -194,6 +219,8 @@ bool RunChipAction(chip::Action action) {
   ui::ScreenSave();
   const chip::Report r = chip::Run(action, ProgressWindow());
   ui::ScreenRestore();
+  // Keys typed in the last moments of the wait go as those typed before.
+  while (!platform::StopSignal() && platform::KeyAvailable()) platform::ReadKey(0);
   if (action == chip::Action::Program && (r.outcome == chip::Outcome::Done || r.outcome == chip::Outcome::NotVerified))
     files::AppendHistoryLine(chip::HistoryText());
   files::ListWindow(Title(action), ResultLines(r));

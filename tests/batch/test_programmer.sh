@@ -38,7 +38,7 @@ run --verify BASE7.R40; expect_rc 0; expect_err ""
 # One cell changed in the chip: one difference, its address with both values.
 printf '\x42' | dd of=chip.bin bs=1 seek=$((0x0100)) conv=notrunc 2>/dev/null
 run --verify BASE7.R40; expect_rc 1
-grep -q "^r40: 1 cell differ$" "$ERR" || fail "no count of differences"
+grep -q "^r40: 1 cell differs$" "$ERR" || fail "no count of differences"
 grep -q "^r40: 0100: expected [0-9A-F][0-9A-F], read 42$" "$ERR" || fail "no address of the difference"
 nothing_left
 
@@ -46,6 +46,33 @@ nothing_left
 run --read-chip OUT.R40; expect_rc 0
 run --info OUT.R40; expect_rc 0
 grep -q "1FFF" "$OUT" || fail "OUT.R40 is not an 8 KB PROM"
+nothing_left
+
+# The chip kept cell for cell: no identification block or checksum compensation written over
+# what was read, the header and change note as any new file has them.
+cp chip.bin chip.keep
+head -c 8192 /dev/urandom > chip.bin
+run --read-chip ARCHIVE.R40; expect_rc 0
+run --export-bin ARCHIVE.R40 ARCHIVE.BIN; expect_rc 0
+cmp chip.bin ARCHIVE.BIN || fail "the archive's cells are not the chip's"
+head -1 ARCHIVE.R40 | grep -q "^#1," || fail "the archive has no header"
+sed -n 2p ARCHIVE.R40 | grep -q "^#2,2026-12-23,TEKNIKER" || fail "the archive has no change note"
+nothing_left
+# SIZE as --import-bin takes it: a 4-bit chip of 256 cells, one byte each, its low digit kept.
+head -c 256 /dev/urandom > chip.bin
+run --read-chip NIBBLES.R40 00ff:4; expect_rc 0
+run --export-srec NIBBLES.R40 NIBBLES.MOT; expect_rc 0
+want=$(od -An -v -tx1 chip.bin | tr -s ' \n' '\n\n' | sed '/^$/d' | cut -c2 | tr -d '\n' | tr a-f A-F)
+got=$(tr -d '\r' < NIBBLES.MOT | sed -n 's/^S1..\(....\)\(.*\)..$/\2/p' | tr -d '\n' | sed 's/.\(.\)/\1/g')
+[ "$got" = "$want" ] || fail "the 4-bit archive's cells are not the chip's low digits"
+# A read of another length than the size asked for keeps nothing.
+head -c 8192 /dev/urandom > chip.bin
+run --read-chip WRONG.R40 00FF:4; expect_rc 1
+grep -q "^r40: read 2000h bytes, the size given has 0100h cells$" "$ERR" || fail "no word of the wrong length"
+[ ! -e WRONG.R40 ] || fail "a read of the wrong length was saved"
+run --read-chip WRONG.R40 1234; expect_rc 2
+grep -q "no PROM size 1234" "$ERR" || fail "a size not in the table is not refused"
+cp chip.keep chip.bin
 nothing_left
 
 # The faults: each a failure with its reason, nothing left.
@@ -61,11 +88,24 @@ check_fault() {  # FAULT OPTION EXPECTED-TEXT [VAR=VALUE]
 check_fault "" --program "ended with status 1" VELK_PROG_DEVICE="27C999"
 grep -q "Unknown device" "$ERR" || fail "the programmer's output is not shown"
 check_fault write-fail --program "write failed: fakeprog.sh ended with status 3"
-check_fault stuck --program "^r40: 2 cells differ$"
-check_fault hang --program "no end after 1 s" VELK_PROG_TIMEOUT=1
+check_fault stuck --program "^r40: written (status 0), read back: 2 cells differ$"
+! grep -q "status 0$" "$ERR" || fail "the read's status is told as well as the write's"
+check_fault hang --program "^r40: write: no end after 1 s, command ended$" VELK_PROG_TIMEOUT=1
+grep -q "^r40: the chip may be partly programmed$" "$ERR" || fail "a write ended by the time-out is not said to be partial"
+check_fault hang --verify "^r40: read: no end after 2 s, command ended$" VELK_PROG_TIMEOUT=2
+! grep -q "partly programmed" "$ERR" || fail "a read ended by the time-out is said to have programmed"
 check_fault flood --verify "output without end"
 check_fault short --verify "read 1F9Ch bytes, the image has 2000h cells"
-check_fault "" --program "could not be started (no such program)" VELK_PROG_WRITE="no-such-programmer {file}"
+check_fault "" --program "^r40: write: no-such-programmer: not found$" VELK_PROG_WRITE="no-such-programmer {file}"
+# A program that is there but cannot run, each with its reason.
+printf 'echo hi\n' > "$WORK/noline.sh"
+printf '#!/no/such/shell\necho hi\n' > "$WORK/badline.sh"
+chmod +x "$WORK/noline.sh" "$WORK/badline.sh"
+printf 'x' > "$WORK/notexec"
+check_fault "" --program "^r40: write: $WORK/notexec: not executable$" VELK_PROG_WRITE="$WORK/notexec {file}"
+check_fault "" --program "^r40: write: $WORK/noline.sh: no interpreter line (#!)$" VELK_PROG_WRITE="$WORK/noline.sh {file}"
+check_fault "" --program "^r40: write: $WORK/badline.sh: the interpreter its #! line names is not found$" \
+  VELK_PROG_WRITE="$WORK/badline.sh {file}"
 check_fault "" --program "VELK_PROG_BLANK: unclosed ' quote" VELK_PROG_BLANK="fakeprog.sh 'x"
 
 # A stop by a signal while the programmer hangs ends its whole group and removes the file.

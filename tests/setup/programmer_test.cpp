@@ -38,6 +38,12 @@ class ProgrammerMenu : public testing_support::ChipTest {
     EXPECT_FALSE(run([this] { replaced = setup::SettingsMenu(); }));
     EXPECT_EQ(host.pending(), 0u) << "keys left over";
   }
+  // Runs an action of the menu: its keys, then, typed once the result window shows, the rest.
+  void action(const char* keyNames, const char* afterwards) {
+    keys(keyNames);
+    pause(1);
+    menu(afterwards);
+  }
   bool replaced = false;
 };
 
@@ -73,7 +79,7 @@ TEST_F(ProgrammerMenu, AMismatchShowsTheCellsWithBothValues) {
 
 TEST_F(ProgrammerMenu, AGoodProgrammingIsLoggedAndLeavesTheImage) {
   const std::string before = chip::ImageBytes();
-  menu("p p Enter Esc Esc");
+  action("p p", "Enter Esc Esc");
   EXPECT_TRUE(seen("Kretsen är programmerad och verifierad."));
   EXPECT_TRUE(seen("Kommando fakeprog.sh, slutstatus 0."));
   const std::string log = read("HISTORY.LOG");
@@ -85,21 +91,30 @@ TEST_F(ProgrammerMenu, AGoodProgrammingIsLoggedAndLeavesTheImage) {
   EXPECT_FALSE(replaced);
 }
 
+// Esc ends the command whatever was typed before it; the keys typed during the wait are dropped,
+// so the result window stays until a key typed after it.
 TEST_F(ProgrammerMenu, EscEndsAHangingCommandAtOnce) {
-  fault("hang");
-  menu("p p Esc Enter Esc Esc");
-  EXPECT_TRUE(seen("Programmerar kretsen ..."));
-  EXPECT_TRUE(seen("Programmerar kretsen: avbrutet med Esc; kommandot avslutat."));
-  EXPECT_TRUE(seen("fakeprog: waiting for the programmer"));
-  EXPECT_TRUE(prom::state().Saved);
-  expectNothingLeft();
+  for (const char* typed : {"Esc", "Down Enter Esc", "Down Enter Esc Esc Esc"}) {
+    SCOPED_TRACE(typed);
+    fault("hang");
+    std::filesystem::remove(dir / "log.pids");
+    keys("p p");
+    keys(typed);
+    action("", "Enter Esc Esc");
+    EXPECT_TRUE(seen("Programmerar kretsen ..."));
+    EXPECT_TRUE(seen("Programmerar kretsen: avbrutet med Esc; kommandot avslutat."));
+    EXPECT_TRUE(seen("Kretsen kan vara delvis programmerad."));
+    EXPECT_TRUE(seen("fakeprog: waiting for the programmer"));
+    EXPECT_TRUE(prom::state().Saved);
+    expectNothingLeft();
+  }
 }
 
 TEST_F(ProgrammerMenu, ReadingAChipReplacesTheImage) {
   std::string chipBytes(8192, '\xFF');
   chipBytes[5] = '\x12';
   write("chip.bin", chipBytes);
-  menu("p l Enter Esc Esc");
+  action("p l", "Enter Esc Esc");
   EXPECT_TRUE(seen("Kretsen är inläst: 2000h bytes."));
   EXPECT_EQ(chip::ImageBytes(), chipBytes);
   EXPECT_FALSE(prom::state().Saved);
@@ -109,7 +124,7 @@ TEST_F(ProgrammerMenu, ReadingAChipReplacesTheImage) {
 TEST_F(ProgrammerMenu, AWrongSizeLeavesTheImage) {
   write("chip.bin", std::string(1000, '\0'));
   const std::string before = chip::ImageBytes();
-  menu("p l Enter Esc Esc");
+  action("p l", "Enter Esc Esc");
   EXPECT_TRUE(seen("Fel längd: 03E8h bytes lästa, ingen storlek i tabellen."));
   EXPECT_TRUE(seen("Bilden är oförändrad."));
   EXPECT_EQ(chip::ImageBytes(), before);
