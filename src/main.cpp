@@ -14,6 +14,7 @@
 extern char** environ;
 
 int main(int argc, char** argv) {
+  platform::KeepStandardStreamsOpen();
   std::vector<std::string> args(argv + 1, argv + argc);
   // --help, --version and the batch options never start the terminal.
   if (batch::IsBatchRun(args)) {

@@ -1,7 +1,10 @@
 #include "platform/host.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +73,19 @@ void RunStopHook(int sig) {
   if (auto* hook = state().stopHook) {
     state().stopHook = nullptr;
     hook(sig);
+  }
+}
+
+void KeepStandardStreamsOpen() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int dev = open(fd == 1 ? "/dev/full" : "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (dev == -1 && fd == 1) dev = open("/dev/null", O_WRONLY);
+    // The lowest free descriptor is fd itself; any other is moved there.
+    if (dev != -1 && dev != fd) {
+      dup2(dev, fd);
+      close(dev);
+    }
   }
 }
 

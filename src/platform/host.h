@@ -82,6 +82,12 @@ struct StartProblems {
 // host reads them. A SOURCE_DATE_EPOCH that gives no date is dropped with a warning.
 StartProblems TakeProcessContext(const std::vector<std::string>& args, char** envp);
 
+// Puts a device on each of descriptors 0, 1 and 2 that the caller left closed, before any file
+// is opened: otherwise the first file opened would become standard output and take what the
+// program prints. A closed standard output gets /dev/full, so that printing to it still fails
+// as a write error; the others get /dev/null.
+void KeepStandardStreamsOpen();
+
 // The signal that asked the program to stop (SIGINT, SIGTERM, SIGHUP, ...), 0 while none came.
 // Waits and retry loops look at it; the terminal host then ends the run with 128 + the signal.
 int StopSignal();

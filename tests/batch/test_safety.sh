@@ -71,6 +71,15 @@ for args in "--info BASE7.R40" --help --version; do
   expect_rc 1
   expect_err "r40: standard output: write error"
 done
+# With standard output (or input, or error) closed, the file a run opens must not take its place.
+run --export-srec BASE7.R40 OPEN.MOT
+for closed in ">&-" "<&-" "2>&-"; do
+  rm -f CLOSED.MOT
+  eval "\"\$R40\" --export-srec BASE7.R40 CLOSED.MOT $closed"
+  RC=$?
+  expect_rc 0
+  cmp -s CLOSED.MOT OPEN.MOT || fail "an export with $closed wrote another file"
+done
 
 # Signals during exports: each run ends with the new file in place or the old one untouched,
 # never a partial file or a temporary (tests/program/batch_test.cpp tells a handled signal from
