@@ -11,6 +11,7 @@ namespace setup {
 using platform::CutText;
 
 // Destinations, printer types and character sets are indexes into these name tables.
+enum Destination : uint8_t { kNul = 0, kLpt1, kLpt2, kLpt3, kCom1, kCom2, kCon, kFile };
 inline constexpr const char* kDestNames[8] = {"NUL ", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "CON ", "FILE"};
 inline constexpr const char* kPrinterTypeNames[3] = {"None", "IBM/Epson", "HP Laser"};
 inline constexpr const char* kCharsetNames[3] = {"IBM-PC", "7-bit ASCII", "HP Roman 8"};

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/settings.h"
 #include "files/filelist.h"
 #include "files/picker.h"
 #include "platform/files.h"
@@ -20,7 +21,7 @@ namespace print {
 
 using platform::CutText;
 
-enum Destination : uint8_t { kNul = 0, kLpt1, kLpt2, kLpt3, kCom1, kCom2, kCon, kFile };
+using enum setup::Destination;
 enum PrinterKind : uint8_t { kNone = 0, kEpson, kHpLaser };
 
 // The control entries of each printer type.

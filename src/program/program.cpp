@@ -169,7 +169,7 @@ void MainMenu() {
 
 void Shutdown() {
   auto& s = setup::settings();
-  if (s.TraceDest == 7) setup::CloseTraceFile();
+  if (s.TraceDest == setup::kFile) setup::CloseTraceFile();
   if (s.SaveFileHistory) {
     // Read again without its history, so settings left unsaved stay unsaved and the history
     // gathered in this run is what is stored.

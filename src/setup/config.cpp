@@ -161,7 +161,7 @@ std::vector<std::string> ConfigLines(const Settings& s, bool common, std::string
   for (const Entry& e : kEntries) {
     if (common && e.scope == Scope::OwnOnly) continue;
     // A trace file is never named again at the next start: tracing then starts off.
-    if (e.group == 'T' && e.number == 1 && s.TraceDest == 7) continue;
+    if (e.group == 'T' && e.number == 1 && s.TraceDest == kFile) continue;
     if (e.group == 'I' && e.number == 1) lines.emplace_back();
     if (e.group == 'I' && e.number == 5 && s.ProgDevice.empty()) continue;
     const std::string value = e.group == 'Q' ? History(s, e.number) : e.get(s, e.number);

@@ -27,9 +27,9 @@ bool IsDevice(uint8_t dest) { return dest >= 1 && dest <= 5; }
 // window, where Esc gives it up at once.
 void CloseOutput(bool formFeed = true) {
   Runtime& rt = runtime();
-  if (rt.openDest == 0) return;
+  if (rt.openDest == kNul) return;
   const uint8_t dest = rt.openDest;
-  rt.openDest = 0;
+  rt.openDest = kNul;
   if (!IsDevice(dest)) {
     (void)files::CloseTextFile(rt.traceOutput, kTraceFileName);  // a failure has been shown
     return;
@@ -72,7 +72,7 @@ bool OpenTraceFile() {
     files::ReportFileError(code, path);
     return false;
   }
-  rt.openDest = 7;
+  rt.openDest = kFile;
   return true;
 }
 
@@ -91,13 +91,13 @@ void ChooseTraceDest() {
   if (chosen == old) return;
   CloseOutput();
   s.TraceDest = chosen;
-  const bool opened = IsDevice(chosen) ? OpenDeviceOutput(chosen) : chosen == 7 ? OpenTraceFile() : true;
+  const bool opened = IsDevice(chosen) ? OpenDeviceOutput(chosen) : chosen == kFile ? OpenTraceFile() : true;
   if (!opened) {
-    s.TraceDest = 0;
+    s.TraceDest = kNul;
     return;
   }
   prom::state().TraceLine = kDestNames[chosen];
-  if (chosen != 0) s.TraceOn = true;
+  if (chosen != kNul) s.TraceOn = true;
 }
 
 void FollowTraceDest() {
@@ -105,21 +105,21 @@ void FollowTraceDest() {
   // when the destination read differs.
   Settings& s = settings();
   Runtime& rt = runtime();
-  if (rt.openDest != 0 && rt.openDest != s.TraceDest) CloseOutput();
+  if (rt.openDest != kNul && rt.openDest != s.TraceDest) CloseOutput();
   // A file destination in a hand-written file has no file behind it.
-  if (s.TraceDest == 7 && rt.openDest != 7) s.TraceDest = 0;
+  if (s.TraceDest == kFile && rt.openDest != kFile) s.TraceDest = kNul;
   if (IsDevice(s.TraceDest) && rt.openDest != s.TraceDest && !OpenDeviceOutput(s.TraceDest))
-    s.TraceDest = 0;
+    s.TraceDest = kNul;
 }
 
 void StartTrace(uint8_t /*previous*/) {
   FollowTraceDest();
-  if (settings().TraceDest != 0) settings().TraceOn = true;
+  if (settings().TraceDest != kNul) settings().TraceOn = true;
 }
 
 void StopTrace() {
   CloseOutput();
-  settings().TraceDest = 0;
+  settings().TraceDest = kNul;
   settings().TraceOn = false;
 }
 
