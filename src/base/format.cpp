@@ -194,17 +194,21 @@ std::string UpperText(std::string_view text) {
   return s;
 }
 
-std::string DateText(int form) {
+std::string DateText(DateForm form) {
   const platform::Date d = platform::Today();
   std::string s;
-  if (form == 0 || form == 1) {
-    std::string_view month = d.month >= 1 && d.month <= 12 ? kMonths[d.month - 1] : "";
-    s = FormatNumber("@@", d.day) + " " + std::string(month) + " " + FormatNumber("@@@@", d.year);
-  } else if (form == 3) {
-    s = FormatNumber("@@@@", d.year) + "-" + FormatNumber("@@", d.month) + "-" +
-        FormatNumber("@@", d.day);
-  } else if (form >= 4) {
-    s = FormatNumber("@@@@", d.year);
+  switch (form) {
+    case DateForm::Long: {
+      const std::string_view month = d.month >= 1 && d.month <= 12 ? kMonths[d.month - 1] : "";
+      s = FormatNumber("@@", d.day) + " " + std::string(month) + " " + FormatNumber("@@@@", d.year);
+      break;
+    }
+    case DateForm::Iso:
+      s = FormatNumber("@@@@", d.year) + "-" + FormatNumber("@@", d.month) + "-" + FormatNumber("@@", d.day);
+      break;
+    case DateForm::Year:
+      s = FormatNumber("@@@@", d.year);
+      break;
   }
   return s.substr(0, 18);
 }

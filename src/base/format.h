@@ -26,8 +26,13 @@ std::string EnsureBackslash(std::string_view path);
 std::string FolderPart(std::string_view path);
 uint8_t UpperChar(uint8_t c);
 std::string UpperText(std::string_view text);
-// Today's date: form 0/1 "05 Maj 2016", form 3 "2016-05-05", form 4+ "2016".
-std::string DateText(int form);
+// The forms of today's date.
+enum class DateForm : uint8_t {
+  Long,  // "05 Maj 2016": the configuration file's header
+  Iso,   // "2016-05-05": every date stamp
+  Year,  // "2016"
+};
+std::string DateText(DateForm form);
 std::string FitText(std::string_view text, int width);
 
 }  // namespace base

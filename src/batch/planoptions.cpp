@@ -89,7 +89,7 @@ PromSize SizeForBytes(uint64_t bytes) {
 void StampNewFile() {
   files::State& f = files::state();
   f.FileRevision = 1;
-  f.CommentTable[1] = {base::DateText(3), setup::settings().Signature.str(), ""};
+  f.CommentTable[1] = {base::DateText(base::DateForm::Iso), setup::settings().Signature.str(), ""};
   f.CommentCount = std::max<uint8_t>(f.CommentCount, 1);
   f.FileComment = "";
 }
@@ -99,7 +99,7 @@ void StampChange(std::string_view note) {
   f.FileRevision = static_cast<uint16_t>(f.FileRevision >= 999 ? 1 : f.FileRevision + 1);
   if (f.CommentCount == 0) f.CommentCount = 1;
   if (f.CommentCount < 20) ++f.CommentCount;
-  f.CommentTable[f.CommentCount] = {base::DateText(3), setup::settings().Signature.str(), std::string(note)};
+  f.CommentTable[f.CommentCount] = {base::DateText(base::DateForm::Iso), setup::settings().Signature.str(), std::string(note)};
 }
 
 }  // namespace batch::batchplan

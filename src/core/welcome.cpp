@@ -19,7 +19,7 @@ void WelcomeScreen(uint8_t tenths) {
   set(4, "Version " + std::string(kProgramVersion));
   set(5, "Compiled 2016-02-12");
   box.line(8).text = ui::kSeparator;
-  set(10, "Copyright (C) 1985-" + base::DateText(4) + " Vastrand fast LMR-utrustning");
+  set(10, "Copyright (C) 1985-" + base::DateText(base::DateForm::Year) + " Vastrand fast LMR-utrustning");
   set(11, "All rights reserved");
   ui::TextWindow(box, 0, 0, 0, 12, ui::Colour::Welcome);
   ui::WaitKey(tenths);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kMaxEntries = 20;
 
-std::string Today() { return base::DateText(3); }
+std::string Today() { return base::DateText(base::DateForm::Iso); }
 
 CommentEntry& Entry(int n) { return state().CommentTable[static_cast<std::size_t>(n)]; }
 

@@ -133,7 +133,7 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
       if (s.CommentCount == 0) s.CommentCount = 1;
       const CommentEntry& note = s.CommentTable[s.CommentCount];
       // One change note per day: a new one only when the last is used and from another day.
-      if (!note.Comment.empty() && note.Date != base::DateText(3) && s.CommentCount < 20) ++s.CommentCount;
+      if (!note.Comment.empty() && note.Date != base::DateText(base::DateForm::Iso) && s.CommentCount < 20) ++s.CommentCount;
       const bool noted = EditFileComment(s.CommentCount);
       if (s.FileRevision >= 1000) s.FileRevision = 1;
       if (!noted) return;  // Esc in the change note: nothing is written

@@ -66,7 +66,7 @@ std::array<std::array<std::string, 4>, 6> LabelBlocks() {
   const std::string shortComment = ShortComment(f.FileComment);
   const std::string file = base::PadRight(f.CurrentName + "." + f.FileExtension, 12);
   const std::string_view lastDate = f.CommentTable[std::min<std::size_t>(f.CommentCount, 20)].Date;
-  const std::string date = ("Date: " + (lastDate.empty() ? base::DateText(3) : std::string(lastDate))).substr(0, 22);
+  const std::string date = ("Date: " + (lastDate.empty() ? base::DateText(base::DateForm::Iso) : std::string(lastDate))).substr(0, 22);
   using base::FitText;
   return {{
       {Rule('\xDA', 35, '\xBF'), Rule('\xDA', 22, '\xBF'), Rule('\xDA', 12, '\xBF'), Rule('\xDA', 8, '\xBF')},
@@ -161,7 +161,7 @@ void PromInfoBox() {
   const std::string size = std::to_string(p.CellWidth * 4) + " * " + p.PromEndText;
   const std::string lines[6][2] = {
       {std::string(t.printedBy), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4 PROM-info " + std::string(11, '\xC4') + "\xBF"},
-      {"    " + set.Signature + " " + base::DateText(3), field("Z-position", set.ZPosition)},
+      {"    " + set.Signature + " " + base::DateText(base::DateForm::Iso), field("Z-position", set.ZPosition)},
       {"", field("PROM size", size)},
       {std::string(ref), field("PROM type", set.PromType)},
       {"    " + set.DocNo1, field("Part no", set.PartNo)},

@@ -73,7 +73,7 @@ void WriteIdBlock(uint16_t address, const IdBlockInfo& file) {
   lines[8] = setup::state().ProgramName + " " + std::string(core::kProgramVersion);
   lines[13] = "Prepared by:    ";
   lines[14] = set.Signature.str();
-  lines[16] = "Date: " + base::DateText(3);
+  lines[16] = "Date: " + base::DateText(base::DateForm::Iso);
 
   // A character takes two 4-bit cells: keep such rows inside the block.
   const uint32_t cellsPerChar = s.CellWidth == 2 ? 1 : 2;

@@ -60,7 +60,7 @@ bool WriteConfig(bool common) {
   (void)platform::MakeSetupFolder();
   // Written beside the old file, which is replaced only when the new one is complete.
   if (files::OpenTextFile(files::kOpenReplace, f, path) != platform::kIoOk) return false;
-  for (const std::string& line : ConfigLines(settings(), common, state().ProgramName, base::DateText(1))) {
+  for (const std::string& line : ConfigLines(settings(), common, state().ProgramName, base::DateText(base::DateForm::Long))) {
     if (const platform::IoCode code = platform::WriteLine(f, line); code != platform::kIoOk) {
       files::AbortTextFile(f);
       files::ReportFileError(code, path);

@@ -14,7 +14,7 @@ namespace setup {
 void NormalSettings(NormalFor start) {
   Settings& s = settings();
   // The date costs a read of the time zone; a comment no one sees needs none.
-  files::state().FileComment = start == NormalFor::BatchReading ? "" : "(C) Morrenlund " + base::DateText(4);
+  files::state().FileComment = start == NormalFor::BatchReading ? "" : "(C) Morrenlund " + base::DateText(base::DateForm::Year);
   files::state().CurrentName = "NONAME";
   s.AutostartFile = "";
   s.LogFileName = "HISTORY.LOG";  // in the setup folder, whatever its length

@@ -135,18 +135,16 @@ TEST(Format, UpperChar) {
 TEST(Format, DateText) {
   const struct {
     platform::Date date;
-    int form;
+    base::DateForm form;
     std::string_view want;
   } cases[] = {
-      {{2016, 5, 5}, 0, "05 Maj 2016"},
-      {{2016, 5, 5}, 1, "05 Maj 2016"},
-      {{2016, 5, 5}, 3, "2016-05-05"},
-      {{2016, 5, 5}, 4, "2016"},
-      {{2016, 5, 5}, 9, "2016"},
-      {{2017, 1, 1}, 3, "2017-01-01"},
-      {{2017, 1, 1}, 0, "01 Januari 2017"},
-      {{1999, 9, 30}, 0, "30 September 1999"},
-      {{2026, 12, 22}, 0, "22 December 2026"},
+      {{2016, 5, 5}, base::DateForm::Long, "05 Maj 2016"},
+      {{2016, 5, 5}, base::DateForm::Iso, "2016-05-05"},
+      {{2016, 5, 5}, base::DateForm::Year, "2016"},
+      {{2017, 1, 1}, base::DateForm::Iso, "2017-01-01"},
+      {{2017, 1, 1}, base::DateForm::Long, "01 Januari 2017"},
+      {{1999, 9, 30}, base::DateForm::Long, "30 September 1999"},
+      {{2026, 12, 22}, base::DateForm::Long, "22 December 2026"},
   };
   auto keep = platform::state().fixedDate;
   for (const auto& c : cases) {
@@ -154,8 +152,6 @@ TEST(Format, DateText) {
     platform::state().fixedDate = c.date;
     EXPECT_EQ(base::DateText(c.form), c.want);
   }
-  platform::state().fixedDate = platform::Date{2016, 5, 5};
-  EXPECT_EQ(base::DateText(2), "");
   platform::state().fixedDate = keep;
 }
 
