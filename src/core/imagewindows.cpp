@@ -31,7 +31,7 @@ class Windows : public prom::Observer {
     ui::MessageBox("Vänta -- checksumman räknas ut..."_cp, "", 0, ui::Colour::Note);
   }
   void ChecksumDone() override {
-    ui::StatusHint(0);
+    ui::StatusHint(ui::Hint::None);
     ui::ScreenRestore();
   }
   void Traced() override { ui::StatusLine(""); }

@@ -363,7 +363,7 @@ void DrawHexPage() {
     platform::WriteText(kCharColumn, y, chars, ui::Attr(ui::Colour::Field));
   }
   OfferEditorHelp();
-  ui::StatusHint(5);
+  ui::StatusHint(ui::Hint::Browse);
   h.RedrawPage = false;
   h.Row = h.Col = 0;
   h.DrawnPage = h.CurrentPage;

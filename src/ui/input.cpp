@@ -166,7 +166,7 @@ Entry FieldEditor(int x, int y, int maxLength, int kind, std::string_view initia
   State& s = state();
   Field f = OpenField(maxLength, kind, initial);
   int width = f.maxLength;
-  if (s.InputContext == 1) {
+  if (s.Input == InputContext::Menu) {
     const int room = s.WindowRight - x;
     if (room >= 1 && room < width) width = room;
   }
@@ -281,10 +281,10 @@ void DrawGrid(int x, int y, std::string_view columns, int headerRows, int rows, 
 KeyCode GridCursor(int x, int y, int rows, int lastCol, int& row, HelpMode mode,
                    const std::vector<std::string>& help) {
   State& s = state();
-  s.InputContext = 2;
+  s.Input = InputContext::Grid;
   if (mode == HelpMode::OnF1) OfferHelp(help);
   auto helpLine = [&help](int k) { return k >= 1 && k <= static_cast<int>(help.size()) ? help[static_cast<std::size_t>(k - 1)] : std::string(); };
-  StatusHint(2);
+  StatusHint(Hint::Move);
   lastCol = std::clamp(lastCol, 2, static_cast<int>(s.GridColX.size()) - 1);
   int col = s.GridCol;
   auto bound = [&] {
@@ -305,7 +305,7 @@ KeyCode GridCursor(int x, int y, int rows, int lastCol, int& row, HelpMode mode,
     else if (mode == HelpMode::ByLine)
       StatusLine(helpLine(row));
     else if (mode == HelpMode::None && !s.F1Help)
-      StatusHint(2);
+      StatusHint(Hint::Move);
     key = ReadKeyCode();
     platform::WriteAttrs(cx, cy, under);
     switch (key) {

@@ -79,7 +79,7 @@ void RunRow(const MenuRows& rows, int choice) {
 KeyCode MenuSelect(const Menu& menu, uint8_t& choice) {
   auto& s = state();
   s.MenuLevel = menu.level;
-  s.InputContext = 1;
+  s.Input = InputContext::Menu;
   // The lines as drawn: never none, and the last one, when empty, is the leave item.
   Menu shown = menu;
   if (shown.rows.empty()) shown.rows.resize(1);
@@ -125,7 +125,7 @@ KeyCode MenuSelect(const Menu& menu, uint8_t& choice) {
         platform::ChangeAttr(left + 2 + hotKeys[i].at, top + static_cast<int>(i) + 1, 1, Attr(Colour::HotKey));
   };
   draw();
-  StatusHint(3);
+  StatusHint(Hint::Choose);
   TopLine();
 
   KeyCode key = KeyNone;

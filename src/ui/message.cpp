@@ -14,7 +14,7 @@ namespace ui {
 
 namespace {
 
-constexpr std::string_view kHints[] = {
+constexpr std::string_view kHints[] = {  // by Hint
     "",
     "Vänta..."_cp,
     "Använd ↑, ↓, → och ← för att flytta"_cp,
@@ -26,10 +26,7 @@ constexpr std::string_view kHints[] = {
 
 }  // namespace
 
-void StatusHint(int number) {
-  if (number < 0 || number >= static_cast<int>(std::size(kHints))) number = 0;
-  StatusLine(kHints[number]);
-}
+void StatusHint(Hint hint) { StatusLine(kHints[static_cast<std::size_t>(hint)]); }
 
 bool EnterOrEsc() {
   for (;;) {
@@ -39,7 +36,7 @@ bool EnterOrEsc() {
 }
 
 void WaitKey(unsigned tenths) {
-  StatusHint(6);
+  StatusHint(Hint::PressEnter);
   if (tenths == 0) {
     EnterOrEsc();
     return;

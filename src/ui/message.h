@@ -8,7 +8,17 @@
 
 namespace ui {
 
-void StatusHint(int number);
+// The status line's hints, in the order of their texts.
+enum class Hint : uint8_t {
+  None,        // an empty status line
+  Wait,        // "Vänta..."
+  Move,        // the arrows move the cursor
+  Choose,      // the arrows and Enter choose
+  TypeHex,     // "Skriv in siffror HEX"
+  Browse,      // arrows, PgUp, PgDn, Home and End
+  PressEnter,  // "Tryck på [Enter] för att fortsätta!"
+};
+void StatusHint(Hint hint);
 void WaitKey(unsigned tenths);
 // Reads keys until Enter or Esc; true for Enter.
 bool EnterOrEsc();

@@ -111,6 +111,10 @@ enum class HelpMode : uint8_t {
   OnF1,      // F1 opens the help window (OfferHelp)
 };
 
+// What reads the keys: a field opened under a menu is no wider than the room up to the menu
+// window's right frame.
+enum class InputContext : uint8_t { None, Menu, Grid };
+
 struct State {
   // The help F1 opens, from when a screen offers it until a menu or a grid ends; while it is on
   // offer the status line begins with "F1=Help │".
@@ -139,7 +143,7 @@ struct State {
   uint8_t StartAttr = 0x07;
 
   // Value entry and grid.
-  uint8_t InputContext = 0;
+  InputContext Input = InputContext::None;
   std::array<uint8_t, 32> GridColX{};
   std::array<uint8_t, 32> GridColWidth{};
   uint8_t GridLastCol = 2;

@@ -81,7 +81,7 @@ class KeepContext {
     s_.F1Help = saved_.F1Help;
     s_.MenuLevel = saved_.MenuLevel;
     s_.ValueColumn = saved_.ValueColumn;
-    s_.InputContext = saved_.InputContext;
+    s_.Input = saved_.Input;
     s_.WindowLeft = saved_.WindowLeft;
     s_.WindowTop = saved_.WindowTop;
     s_.WindowRight = saved_.WindowRight;
@@ -261,7 +261,7 @@ void ScreenRestore() {
 void DrawDesktop() {
   platform::SetTextWindow(1, 2, platform::kColumns, 24);
   platform::FillCells(1, 2, setup::settings().BackChar, Attr(Colour::Desktop), 23 * platform::kColumns);
-  StatusHint(1);
+  StatusHint(Hint::Wait);
   TopLine();
   platform::SetCursorShape(platform::CursorShape::Hidden);
 }

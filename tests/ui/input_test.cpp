@@ -153,7 +153,7 @@ TEST_F(Input, FieldEditorColoursAndCursor) {
 TEST_F(Input, FieldEditorStaysInsideTheLastWindow) {
   auto& s = ui::state();
   // Opened from a menu: the field stops before the window's right frame and scrolls.
-  s.InputContext = 1;
+  s.Input = ui::InputContext::Menu;
   s.WindowRight = 20;
   platform::WriteText(20, 3, "|", 0x07);
   keys("End Enter");
@@ -167,7 +167,7 @@ TEST_F(Input, FieldEditorStaysInsideTheLastWindow) {
   EXPECT_EQ(Cells(platform::screen(), 11, 3, 10), "ABCDEFGHI|");
 
   // Elsewhere the field has its full length, padded.
-  s.InputContext = 0;
+  s.Input = ui::InputContext::None;
   keys("Esc");
   ASSERT_FALSE(run([&] { got = ui::FieldEditor(11, 3, 16, ui::KindAny, "AB"); }));
   EXPECT_EQ(got.text, "AB");
@@ -195,7 +195,7 @@ TEST_F(Input, EditValueOnTheLabelLine) {
 
 TEST_F(Input, EditValueOnItsOwnLine) {
   auto& s = ui::state();
-  s.InputContext = 1;  // as after a menu
+  s.Input = ui::InputContext::Menu;  // as after a menu
   keys("Enter");
   ui::Entry got;
   ASSERT_FALSE(run([&] {
@@ -245,7 +245,7 @@ TEST_F(Input, EditAtWritesTheResultOverTheOldValue) {
 TEST_F(Input, PickListGivesTheOldChoiceUnlessEnter) {
   platform::FillCells(1, 2, '.', 0x07, 80 * 23);
   ui::TopLine();  // the menu redraws the top line and shows its hint
-  ui::StatusHint(3);
+  ui::StatusHint(ui::Hint::Choose);
   const std::string before = dump(true);
   const struct {
     const char* keys;
@@ -365,7 +365,7 @@ TEST_F(Input, GridCursorMovesAndWraps) {
     EXPECT_EQ(s.GridCol, c.wantCol);
     EXPECT_EQ(row, c.wantRow);
     EXPECT_EQ(key, c.lastKey);
-    EXPECT_EQ(s.InputContext, 2);
+    EXPECT_EQ(s.Input, ui::InputContext::Grid);
   }
 }
 

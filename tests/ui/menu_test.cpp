@@ -168,7 +168,7 @@ TEST_F(Menu, LeaveItemAndEndColours) {
     EXPECT_EQ(s.LastKey, ui::KeyEsc);
     EXPECT_EQ(Cells(12, 7, 5), language == 0 ? "Lämna" : "Quit ");
     EXPECT_FALSE(s.F1Help);
-    EXPECT_EQ(s.InputContext, 1);
+    EXPECT_EQ(s.Input, ui::InputContext::Menu);
     EXPECT_EQ(s.MenuLevel, 2);
   }
   // The chosen line keeps the bar and the title row turns to slot 17.

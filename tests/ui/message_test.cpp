@@ -165,11 +165,11 @@ TEST_F(Message, LabelBoxTakesTheBackground) {
 }
 
 TEST_F(Message, StatusHints) {
-  ui::StatusHint(5);
+  ui::StatusHint(ui::Hint::Browse);
   EXPECT_EQ(row(25), "                "
                      "Använd ←↑↓→, [Pg Up], [Pg Dn], [Home] och [End]"
                      "                 ");
-  ui::StatusHint(7);
+  ui::StatusHint(ui::Hint::None);
   EXPECT_EQ(row(25), std::string(80, ' '));
 }
 

@@ -340,7 +340,7 @@ TEST_F(Window, ScreenMenuOpensAgainOnTopAndGivesThePlaceBack) {
   ui::OfferHelp({"Min rad"});
   s.LastLeft = 7;
   s.LastTop = 9;
-  s.InputContext = 2;  // as under a grid cursor
+  s.Input = ui::InputContext::Grid;  // as under a grid cursor
   // The second F4 is read by the first screen menu and opens a second one; each Esc closes one.
   keys("F4 F4 Esc Esc");
   ASSERT_FALSE(run([] { EXPECT_EQ(ui::ReadKeyCode(), ui::KeyF4); }));
@@ -350,7 +350,7 @@ TEST_F(Window, ScreenMenuOpensAgainOnTopAndGivesThePlaceBack) {
   EXPECT_EQ(s.F1Help, std::vector<std::string>{"Min rad"});
   EXPECT_EQ(s.LastLeft, 7);
   EXPECT_EQ(s.LastTop, 9);
-  EXPECT_EQ(s.InputContext, 2);
+  EXPECT_EQ(s.Input, ui::InputContext::Grid);
 }
 
 TEST_F(Window, RegistryEntries) {
