@@ -77,7 +77,8 @@ void EmptyFolder(int dfd, int depth) {
       }
       if (errno != EISDIR && errno != EPERM) continue;
       if (depth >= 64) continue;  // deeper than any programmer makes: left to the next run
-      fchmodat(dfd, n, 0700, 0);
+      // A folder its owner cannot search is opened to it first; one gone meanwhile is passed.
+      if (fchmodat(dfd, n, 0700, 0) != 0 && errno == ENOENT) continue;
       const int sub = openat(dfd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (sub < 0) continue;
       EmptyFolder(sub, depth + 1);

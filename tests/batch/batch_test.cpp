@@ -78,7 +78,7 @@ TEST_F(BatchSignalTest, ASizeLimitFailsTheWriteAndLeavesTheOldFile) {
   const int code = Export([] {
     rlimit r{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &r);
-    std::freopen("/dev/null", "w", stderr);
+    if (!std::freopen("/dev/null", "w", stderr)) std::abort();
   });
   EXPECT_EQ(code, 1);
   EXPECT_EQ(Slurp(root / "OUT.MOT"), "OLD\r\n");
