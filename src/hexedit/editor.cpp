@@ -14,6 +14,7 @@
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/message.h"
+#include "ui/texts.h"
 #include "ui/window.h"
 
 namespace hexedit {
@@ -96,8 +97,6 @@ void OfferEditorHelp() {
       "^Y    = Redo",
   });
 }
-
-bool English() { return setup::settings().ScreenLanguage == 1; }
 
 // A cell's value written back as any edit writes it: through the cell writer, traced.
 void WriteCell(uint16_t a, uint8_t value) { prom::WriteValue(a, value); }
@@ -222,17 +221,9 @@ void ShowSavedMark() {
 }
 
 void BadSearch(PatternError e) {
-  const bool english = English();
-  std::string how;
-  if (Width() == 2)
-    how = english ? "Type hex bytes (A5 5A) or a text in quotes (\"text\")"
-                  : "Skriv hexbyte (A5 5A) eller en text inom citattecken (\"text\")";
-  else
-    how = english ? "Type hex digits, one per cell (A5 5)" : "Skriv hexsiffror, en per cell (A5 5)";
-  const std::string_view what =
-      e == PatternError::TextOnNibbles
-          ? (english ? "A PROM of 4-bit cells holds no text" : "Ett PROM med 4-bitars celler har ingen text")
-          : (english ? "Cannot search for that" : "Det går inte att söka efter det"_cp);
+  const std::string how = ui::Say(Width() == 2 ? ui::Phrase::SearchHowBytes : ui::Phrase::SearchHowDigits);
+  const std::string what =
+      ui::Say(e == PatternError::TextOnNibbles ? ui::Phrase::SearchNoText : ui::Phrase::SearchRefused);
   ui::NoteBox(what, how, ui::Colour::Warning);
 }
 
@@ -444,7 +435,6 @@ void PrepareKey() {
 bool EditorKey(ui::KeyCode key) {
   State& h = state();
   auto& u = ui::state();
-  const bool english = setup::settings().ScreenLanguage == 1;
   const uint16_t a = CursorCell();
   bool leave = false;
   switch (key) {
@@ -480,7 +470,7 @@ bool EditorKey(ui::KeyCode key) {
       break;
     }
     case ui::KeyIns:
-      if (!h.Marking && ui::ConfirmBox(english ? "copy block" : "kopiera block")) {
+      if (!h.Marking && ui::ConfirmBox(ui::Say(ui::Phrase::CopyBlock))) {
         const Snapshot before = Take(0, prom::state().PromEnd);
         CopyBlock(a);
         KeepStep(before);
@@ -488,7 +478,7 @@ bool EditorKey(ui::KeyCode key) {
       }
       break;
     case ui::KeyDel:
-      if (!h.Marking && ui::ConfirmBox(english ? "erase block" : "radera block")) {
+      if (!h.Marking && ui::ConfirmBox(ui::Say(ui::Phrase::EraseBlock))) {
         const Snapshot before = Take(0, prom::state().PromEnd);
         EraseBlock();
         KeepStep(before);
@@ -544,9 +534,7 @@ bool EditorKey(ui::KeyCode key) {
 
 void SearchKey() {
   State& h = state();
-  const bool english = English();
-  const ui::Entry entered =
-      ui::EditValue(0, 0, 48, ui::KindAny, h.SearchText.str(), english ? "Search (hex or \"text\")" : "Sök (hex eller \"text\")"_cp);
+  const ui::Entry entered = ui::EditValue(0, 0, 48, ui::KindAny, h.SearchText.str(), ui::Say(ui::Phrase::SearchLabel));
   if (entered.cancelled()) return;
   const std::string& typed = entered.text;
   h.SearchText = typed;
@@ -559,29 +547,25 @@ void SearchKey() {
   const std::vector<uint8_t> cells = ImageCells(0, prom::state().PromEnd);
   const Hit hit = FindPattern(cells, pattern.cells, uint32_t{CursorCell()} + 1);
   if (!hit.found) {
-    ui::NoteBox(english ? "Not found" : "Hittades inte", base::TrimText(typed), ui::Colour::Note);
+    ui::NoteBox(ui::Say(ui::Phrase::SearchNotFound), base::TrimText(typed), ui::Colour::Note);
     return;
   }
   MoveCursor(static_cast<uint16_t>(hit.address), false);
   if (hit.wrapped)
-    ui::NoteBox(english ? "Searched on from the first cell of the PROM" : "Sökningen fortsatte från PROM:ets första cell"_cp,
-                "", ui::Colour::Note);
+    ui::NoteBox(ui::Say(ui::Phrase::SearchWrapped), "", ui::Colour::Note);
 }
 
 void JumpKey() {
   State& h = state();
   const auto& p = prom::state();
-  const bool english = English();
-  const ui::Entry entered =
-      ui::EditValue(0, 0, 4, ui::KindHex, h.JumpText.str(), english ? "Go to address" : "Gå till adress"_cp);
+  const ui::Entry entered = ui::EditValue(0, 0, 4, ui::KindHex, h.JumpText.str(), ui::Say(ui::Phrase::GoToAddressLabel));
   if (entered.cancelled()) return;
   const std::string& typed = entered.text;
   h.JumpText = typed;
   const uint16_t a = prom::HTOD(typed);
   if (a > p.PromEnd) {
     const std::string range = "0000 - " + p.PromEndText.str();
-    ui::NoteBox(english ? "Address " + typed + " is outside the PROM" : "Adressen " + typed + std::string(" ligger utanför PROM:et"_cp),
-                   english ? "The PROM holds " + range : "PROM:et har adresserna " + range, ui::Colour::Warning);
+    ui::NoteBox(ui::Say(ui::Phrase::AddressOutside, typed), ui::Say(ui::Phrase::PromHolds, range), ui::Colour::Warning);
     return;
   }
   MoveCursor(a, false);

@@ -15,6 +15,7 @@
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/message.h"
+#include "ui/texts.h"
 #include "ui/window.h"
 
 namespace hexedit {
@@ -139,8 +140,7 @@ ui::MenuRows SpecialRows(bool& leave) {
                  if (!v || v->empty()) return;
                  // The revision is a field of the comma-separated header line.
                  if ((*v)[0] == ',') {
-                   RefuseEntry(s.ScreenLanguage == 1 ? "A comma cannot be a PROM revision"
-                                                     : "Ett kommatecken kan inte vara PROM-revision");
+                   RefuseEntry(ui::Say(ui::Phrase::CommaRevision));
                    return;
                  }
                  f.PromRevision = (*v)[0];
@@ -152,8 +152,7 @@ ui::MenuRows SpecialRows(bool& leave) {
                  if (const unsigned r = RevisionNumber(*v); r != 0) {
                    f.FileRevision = static_cast<uint16_t>(r);
                  } else {
-                   RefuseEntry(s.ScreenLanguage == 1 ? "The file revision must be 1 - 999"
-                                                     : "Filrevisionen måste vara 1 - 999"_cp);
+                   RefuseEntry(ui::Say(ui::Phrase::FileRevisionRange));
                  }
                }),
       {.text = "Screen Language",
@@ -200,8 +199,7 @@ void NewProm() {
   for (int row = 1; row <= 13; ++row) sizes.rows.push_back({.text = PromSizeText(row)});
   uint8_t choice = 13;
   const ui::KeyCode key = ui::MenuSelect(sizes, choice);
-  const bool english = setup::settings().ScreenLanguage == 1;
-  if (key == ui::KeyEnter && ui::ConfirmBox(english ? "Create new empty PROM" : "Skapa nytt tomt PROM")) {
+  if (key == ui::KeyEnter && ui::ConfirmBox(ui::Say(ui::Phrase::NewEmptyProm))) {
     const PromSize& z = kPromSizes[choice];
     const std::string erased = prom::state().ErasedText.str();
     ui::MessageBox("A new PROM is created...", "Size = " + std::string(z.end), 25, ui::Colour::Note);
