@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,25 +78,6 @@ std::string BlockText(Range b) { return "Blocket " + base::Hex4(b.first) + " - "
 // A block operation that would reach past the image is refused before any cell changes.
 void Refuse(const std::string& what) {
   ui::NoteBox(what, "Sista adressen i PROM:et är "_cp + prom::state().PromEndText, ui::Colour::Warning);
-}
-
-// The editor's help on F1, with the block and the cursor as they are now.
-void OfferEditorHelp() {
-  const auto& s = setup::settings();
-  ui::OfferHelp({
-      "F1    = Help",
-      "F2    = GoTo",
-      "Tab   = Toggle Hex/ASCII-mode",
-      "Enter = Toggle start/end of block (" + s.HexPrintStart + " - " + s.HexPrintEnd + ")",
-      "Del   = Erase block (fill with " + prom::state().ErasedText + ")",
-      "Ins   = Copy block to cursor position (" + state().DestText + ")",
-      "F10   = Menu",
-      "Esc   = Exit",
-      "F3    = Search hex (A5 5A) or \"text\"; F3 Enter = next",
-      "F5    = Go to address",
-      "^Z    = Undo",
-      "^Y    = Redo",
-  });
 }
 
 // A cell's value written back as any edit writes it: through the cell writer, traced.
@@ -341,6 +323,116 @@ bool CopyBlock(uint16_t destination) {
   return true;
 }
 
+namespace {
+
+// The editor's keys: what each does and how its help line reads. The help window is written
+// from this table, in its order; a key without a name is not in the help.
+struct KeyRow {
+  ui::KeyCode key;
+  std::string_view name;
+  std::string_view help;             // "{}" stands for what detail gives
+  std::string (*detail)() = nullptr;
+  void (*run)(uint16_t cell) = nullptr;  // none: nothing happens here
+  bool leaves = false;                   // the key leaves the editor
+};
+
+void ToggleBlock(uint16_t cell) {
+  State& h = state();
+  h.Marking = !h.Marking;
+  if (h.Marking) {
+    h.BlockStart = h.BlockEnd = cell;
+  } else {
+    // A block marked backwards is kept in ascending order.
+    if (h.BlockEnd < h.BlockStart) std::swap(h.BlockStart, h.BlockEnd);
+    SetBlockTexts();
+    ShowBlock();
+  }
+}
+
+void TypeCell(uint16_t cell) {
+  const Snapshot before = Take(cell, cell);
+  EditCell();
+  KeepStep(before);
+  // Shown at once as a redraw would show it: a cell typed back to its value as last loaded or
+  // saved loses its changed colour.
+  DrawCell(cell);
+}
+
+// A block operation over the whole image, after the user confirmed it.
+void BlockStep(ui::Phrase question, const std::function<void()>& operation) {
+  State& h = state();
+  if (h.Marking || !ui::ConfirmBox(ui::Say(question))) return;
+  const Snapshot before = Take(0, prom::state().PromEnd);
+  operation();
+  KeepStep(before);
+  h.RedrawPage = true;
+}
+
+void GoToPage(uint16_t) {
+  State& h = state();
+  const ui::Entry e = ui::EditValue(0, 0, 2, ui::KindHex, "00", "Go To");
+  // Esc leaves the page as it is.
+  if (!e.cancelled()) {
+    h.GoToText = e.text;
+    if (prom::HTOD(e.text) <= prom::state().LastPage) h.CurrentPage = static_cast<int16_t>(prom::HTOD(e.text));
+  }
+}
+
+void Functions(uint16_t) {
+  State& h = state();
+  const Snapshot before = Take(0, prom::state().PromEnd);
+  SpecialFunctions();
+  KeepStep(before);
+  // A new image or a block read may have changed the layout and the block texts.
+  if (Width() != 2) h.HexMode = true;
+  if (!h.Marking) SyncBlock();
+}
+
+constexpr KeyRow kEditorKeys[] = {
+    {ui::KeyF1, "F1", "Help"},  // the toolkit opens the help
+    {ui::KeyF2, "F2", "GoTo", nullptr, GoToPage},
+    {ui::KeyTab, "Tab", "Toggle Hex/ASCII-mode", nullptr,
+     [](uint16_t) {
+       if (Width() == 2) state().HexMode = !state().HexMode;
+     }},
+    {ui::KeyEnter, "Enter", "Toggle start/end of block ({})",
+     [] { return setup::settings().HexPrintStart + " - " + setup::settings().HexPrintEnd; }, ToggleBlock},
+    {ui::KeyDel, "Del", "Erase block (fill with {})", [] { return prom::state().ErasedText.str(); },
+     [](uint16_t) { BlockStep(ui::Phrase::EraseBlock, [] { EraseBlock(); }); }},
+    {ui::KeyIns, "Ins", "Copy block to cursor position ({})", [] { return state().DestText.str(); },
+     [](uint16_t cell) { BlockStep(ui::Phrase::CopyBlock, [cell] { CopyBlock(cell); }); }},
+    {ui::KeyF10, "F10", "Menu", nullptr, Functions},
+    {ui::KeyEsc, "Esc", "Exit", nullptr, nullptr, true},
+    {ui::KeyF3, "F3", "Search hex (A5 5A) or \"text\"; F3 Enter = next", nullptr, [](uint16_t) { SearchKey(); }},
+    {ui::KeyF5, "F5", "Go to address", nullptr, [](uint16_t) { JumpKey(); }},
+    {ui::KeyCtrlZ, "^Z", "Undo", nullptr, [](uint16_t) { Undo(); }},
+    {ui::KeyCtrlY, "^Y", "Redo", nullptr, [](uint16_t) { Redo(); }},
+    // Moving the cursor and typing into a cell, which the help does not list.
+    {ui::KeyUp, "", "", nullptr, [](uint16_t) { --state().Row; }},
+    {ui::KeyDown, "", "", nullptr, [](uint16_t) { ++state().Row; }},
+    {ui::KeyLeft, "", "", nullptr, [](uint16_t) { --state().Col; }},
+    {ui::KeyRight, "", "", nullptr, [](uint16_t) { ++state().Col; }},
+    {ui::KeyPgUp, "", "", nullptr, [](uint16_t) { --state().CurrentPage; }},
+    {ui::KeyPgDn, "", "", nullptr, [](uint16_t) { ++state().CurrentPage; }},
+    {ui::KeyHome, "", "", nullptr, [](uint16_t) { state().Row = state().Col = 0; }},
+    {ui::KeyEnd, "", "", nullptr, [](uint16_t) { state().Row = state().Col = 15; }},
+    {ui::KeyChar, "", "", nullptr, TypeCell},
+};
+
+// The editor's help on F1, with the block and the cursor as they are now.
+void OfferEditorHelp() {
+  std::vector<std::string> lines;
+  for (const KeyRow& row : kEditorKeys) {
+    if (row.name.empty()) continue;
+    std::string text(row.help);
+    if (row.detail) text.replace(text.find("{}"), 2, row.detail());
+    lines.push_back(base::PadRight(row.name, 6) + "= " + text);
+  }
+  ui::OfferHelp(std::move(lines));
+}
+
+}  // namespace
+
 void DrawHexPage() {
   State& h = state();
   for (int i = 0; i < 16; ++i) {
@@ -437,90 +529,10 @@ bool EditorKey(ui::KeyCode key) {
   auto& u = ui::state();
   const uint16_t a = CursorCell();
   bool leave = false;
-  switch (key) {
-    case ui::KeyUp: --h.Row; break;
-    case ui::KeyDown: ++h.Row; break;
-    case ui::KeyLeft: --h.Col; break;
-    case ui::KeyRight: ++h.Col; break;
-    case ui::KeyPgUp: --h.CurrentPage; break;
-    case ui::KeyPgDn: ++h.CurrentPage; break;
-    case ui::KeyHome: h.Row = h.Col = 0; break;
-    case ui::KeyEnd: h.Row = h.Col = 15; break;
-    case ui::KeyTab:
-      if (Width() == 2) h.HexMode = !h.HexMode;
-      break;
-    case ui::KeyEnter:
-      h.Marking = !h.Marking;
-      if (h.Marking) {
-        h.BlockStart = h.BlockEnd = a;
-      } else {
-        // A block marked backwards is kept in ascending order.
-        if (h.BlockEnd < h.BlockStart) std::swap(h.BlockStart, h.BlockEnd);
-        SetBlockTexts();
-        ShowBlock();
-      }
-      break;
-    case ui::KeyChar: {
-      const Snapshot before = Take(a, a);
-      EditCell();
-      KeepStep(before);
-      // Shown at once as a redraw would show it: a cell typed back to its value as last
-      // loaded or saved loses its changed colour.
-      DrawCell(a);
-      break;
-    }
-    case ui::KeyIns:
-      if (!h.Marking && ui::ConfirmBox(ui::Say(ui::Phrase::CopyBlock))) {
-        const Snapshot before = Take(0, prom::state().PromEnd);
-        CopyBlock(a);
-        KeepStep(before);
-        h.RedrawPage = true;
-      }
-      break;
-    case ui::KeyDel:
-      if (!h.Marking && ui::ConfirmBox(ui::Say(ui::Phrase::EraseBlock))) {
-        const Snapshot before = Take(0, prom::state().PromEnd);
-        EraseBlock();
-        KeepStep(before);
-        h.RedrawPage = true;
-      }
-      break;
-    case ui::KeyF3:
-      SearchKey();
-      break;
-    case ui::KeyF5:
-      JumpKey();
-      break;
-    case ui::KeyCtrlZ:
-      Undo();
-      break;
-    case ui::KeyCtrlY:
-      Redo();
-      break;
-    case ui::KeyF2: {
-      const ui::Entry e = ui::EditValue(0, 0, 2, ui::KindHex, "00", "Go To");
-      // Esc leaves the page as it is.
-      if (!e.cancelled()) {
-        const std::string& page = e.text;
-        h.GoToText = page;
-        if (prom::HTOD(page) <= prom::state().LastPage) h.CurrentPage = static_cast<int16_t>(prom::HTOD(page));
-      }
-      break;
-    }
-    case ui::KeyF10: {
-      const Snapshot before = Take(0, prom::state().PromEnd);
-      SpecialFunctions();
-      KeepStep(before);
-      // A new image or a block read may have changed the layout and the block texts.
-      if (Width() != 2) h.HexMode = true;
-      if (!h.Marking) SyncBlock();
-      break;
-    }
-    case ui::KeyEsc:
-      leave = true;
-      break;
-    default:
-      break;
+  for (const KeyRow& row : kEditorKeys) {
+    if (row.key != key) continue;
+    if (row.run) row.run(a);
+    leave = row.leaves;
   }
   u.LastLeft = 3;
   u.LastTop = 2;
