@@ -4,6 +4,6 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/tools/bootstrap.sh" build
-cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DR40_TESTS=OFF -DR40_BENCH=OFF >/dev/null
+cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DR40_TESTS=OFF -DR40_BENCH=OFF -DR40_STATIC=OFF >/dev/null
 cmake --build "$here/build" --target r40 -j"$(nproc)" >/dev/null
 exec "$here/build/r40" "$@"

@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 bash tools/bootstrap.sh test || exit 1
 export LANG=C.UTF-8
 jobs=$(nproc)
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DR40_SANITIZE=ON -DR40_TESTS=ON -DR40_BENCH=ON >/dev/null || exit 1
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DR40_SANITIZE=ON -DR40_STATIC=OFF -DR40_TESTS=ON -DR40_BENCH=ON >/dev/null || exit 1
 cmake --build build-test -j"$jobs" || { echo "tests: 0 passed, 1 failed"; exit 1; }
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

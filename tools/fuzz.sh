@@ -65,7 +65,7 @@ seed() {
   esac
 }
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DR40_SANITIZE=ON -DR40_FUZZ=ON \
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DR40_SANITIZE=ON -DR40_STATIC=OFF -DR40_FUZZ=ON \
   -DR40_TESTS=OFF -DR40_BENCH=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]}" -j"$(nproc)"
 
