@@ -830,35 +830,97 @@ int RunExportHex(const Arg& in, const Arg& out) {
 
 // ---- the command line ----
 
+// What a command is given: its operands, and the names among them that were checked before
+// anything was read.
+struct Call {
+  std::vector<Arg> operands;
+  std::optional<uint8_t> type, spacing;
+  std::optional<batchplan::PromSize> size;
+};
+
+// A command's checks of its host arguments (the option first) before anything is read; false
+// after it has said what is wrong.
+using Check = bool (*)(const std::vector<std::string>& args, Call& call);
+
+// --new: the radio type, the spacing and the size, each told when it is unknown.
+bool CheckNew(const std::vector<std::string>& args, Call& call) {
+  call.type = batchplan::RadioTypeByName(args[1]);
+  call.spacing = batchplan::SpacingByName(args[2]);
+  call.size = batchplan::SizeByName(args[3]);
+  if (!call.type) ComplainHost("unknown radio type " + args[1] + " (r40 --help lists them)");
+  if (!call.spacing) ComplainHost("no spacing of " + args[2] + " kHz (25, 15, 12.5, 10 or 5)");
+  if (!call.size) ComplainHost("no PROM size " + args[3] + " in the size table (r40 --help lists them)");
+  // A smaller PROM ends before the identification block and the compensation area.
+  if (call.size && (call.size->width != 2 || call.size->end < std::string_view("1FFF"))) {
+    ComplainHost(args[3] + " is too small for the channel layout and identification block: at least 1FFF");
+    call.size.reset();
+  }
+  return call.type && call.spacing && call.size;
+}
+
+// A SIZE given as the last of `withSize` arguments.
+bool CheckSize(const std::vector<std::string>& args, std::size_t withSize, Call& call) {
+  if (args.size() != withSize) return true;
+  call.size = batchplan::SizeByName(args.back());
+  if (!call.size) ComplainHost("no PROM size " + args.back() + " in the size table (r40 --help lists them)");
+  return call.size.has_value();
+}
+
+// The environment names the programmer's commands.
+bool CheckProgrammer(const std::vector<std::string>& args, Call&) {
+  const std::string why = batchprog::UsageProblem(args[0]);
+  if (!why.empty()) ComplainHost(why);
+  return why.empty();
+}
+
 struct Command {
   std::string_view option, operands, help;
   std::size_t count;  // operands needed
-  bool atLeast;       // count or more
+  std::size_t most;   // operands taken at most
   bool readsFirst;    // reads a PROM file before it makes anything of the start image
+  int (*run)(const Call& call);
+  Check check = nullptr;
 };
 
+constexpr std::size_t kAny = SIZE_MAX;
+
+// The batch's commands: the usage lists them in this order, and each names what runs it.
 constexpr Command kCommands[] = {
-    {"--plan", "FILE...", "the channel plan printout on standard output", 1, true, true},
-    {"--info", "FILE...", "header, comments, radio type, channels, checksum", 1, true, true},
-    {"--check", "FILE...", "one line per fault; exit code 0 when there is none", 1, true, true},
-    {"--diff", "A B", "what differs between two PROM files", 2, false, true},
-    {"--export-srec", "FILE OUT", "every cell of FILE as S1 records without a header", 2, false, true},
-    {"--export-bin", "FILE OUT", "FILE as a binary file, one byte per cell", 2, false, true},
-    {"--export-hex", "FILE OUT", "every cell of FILE as Intel HEX", 2, false, true},
-    {"--import-bin", "BIN OUT [SIZE]", "the binary file BIN as the new PROM file OUT", 2, true, false},
-    {"--export-csv", "FILE", "the channel plan of FILE as CSV on standard output", 1, false, true},
-    {"--apply-csv", "FILE CSV OUT", "FILE with the CSV plan coded into it, saved as OUT", 3, false, true},
-    {"--replace-csv", "FILE CSV OUT", "the same, the channels CSV does not name erased", 3, false, true},
-    {"--new", "TYPE KHZ SIZE OUT", "a new PROM file: radio type, default spacing, size", 4, false, false},
-    {"--program", "FILE", "FILE written to the chip, read back and compared", 1, false, true},
-    {"--verify", "FILE", "the chip read and compared with FILE", 1, false, true},
-    {"--read-chip", "OUT [SIZE]", "the chip kept cell for cell as the new file OUT", 1, true, false},
+    {"--plan", "FILE...", "the channel plan printout on standard output", 1, kAny, true,
+     [](const Call& c) { return RunPlan(c.operands); }},
+    {"--info", "FILE...", "header, comments, radio type, channels, checksum", 1, kAny, true,
+     [](const Call& c) { return RunInfo(c.operands); }},
+    {"--check", "FILE...", "one line per fault; exit code 0 when there is none", 1, kAny, true,
+     [](const Call& c) { return RunCheck(c.operands); }},
+    {"--diff", "A B", "what differs between two PROM files", 2, 2, true,
+     [](const Call& c) { return RunDiff(c.operands[0], c.operands[1]); }},
+    {"--export-srec", "FILE OUT", "every cell of FILE as S1 records without a header", 2, 2, true,
+     [](const Call& c) { return RunExportSRecords(c.operands[0], c.operands[1]); }},
+    {"--export-bin", "FILE OUT", "FILE as a binary file, one byte per cell", 2, 2, true,
+     [](const Call& c) { return RunExportBinary(c.operands[0], c.operands[1]); }},
+    {"--export-hex", "FILE OUT", "every cell of FILE as Intel HEX", 2, 2, true,
+     [](const Call& c) { return RunExportHex(c.operands[0], c.operands[1]); }},
+    {"--import-bin", "BIN OUT [SIZE]", "the binary file BIN as the new PROM file OUT", 2, 3, false,
+     [](const Call& c) { return RunImportBinary(c.operands[0], c.operands[1], c.size); },
+     [](const std::vector<std::string>& args, Call& call) { return CheckSize(args, 4, call); }},
+    {"--export-csv", "FILE", "the channel plan of FILE as CSV on standard output", 1, 1, true,
+     [](const Call& c) { return RunExportPlan(c.operands[0]); }},
+    {"--apply-csv", "FILE CSV OUT", "FILE with the CSV plan coded into it, saved as OUT", 3, 3, true,
+     [](const Call& c) { return RunApplyPlan(c.operands[0], c.operands[1], c.operands[2], false); }},
+    {"--replace-csv", "FILE CSV OUT", "the same, the channels CSV does not name erased", 3, 3, true,
+     [](const Call& c) { return RunApplyPlan(c.operands[0], c.operands[1], c.operands[2], true); }},
+    {"--new", "TYPE KHZ SIZE OUT", "a new PROM file: radio type, default spacing, size", 4, 4, false,
+     [](const Call& c) { return RunNewFile(*c.type, *c.spacing, *c.size, c.operands[3]); }, CheckNew},
+    {"--program", "FILE", "FILE written to the chip, read back and compared", 1, 1, true,
+     [](const Call& c) { return RunChip(c.operands[0], true); }, CheckProgrammer},
+    {"--verify", "FILE", "the chip read and compared with FILE", 1, 1, true,
+     [](const Call& c) { return RunChip(c.operands[0], false); }, CheckProgrammer},
+    {"--read-chip", "OUT [SIZE]", "the chip kept cell for cell as the new file OUT", 1, 2, false,
+     [](const Call& c) { return RunReadChip(c.operands[0], c.size); },
+     [](const std::vector<std::string>& args, Call& call) {
+       return CheckSize(args, 3, call) && CheckProgrammer(args, call);
+     }},
 };
-
-// The largest number of operands of an option that takes a few more than it needs.
-std::size_t MostOperands(const Command& c) {
-  return c.option == "--import-bin" ? 3 : c.option == "--read-chip" ? 2 : c.atLeast ? SIZE_MAX : c.count;
-}
 
 const Command* FindCommand(std::string_view option) {
   for (const Command& c : kCommands)
@@ -966,7 +1028,7 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
     ComplainHost("unknown option " + option + " (r40 --help lists them)");
     return kUsage;
   }
-  if (n < c->count || n > MostOperands(*c)) {
+  if (n < c->count || n > c->most) {
     ComplainHost("usage: r40 " + std::string(c->option) + " " + std::string(c->operands));
     return kUsage;
   }
@@ -978,68 +1040,17 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
   }
   // A batch run makes no folders and lasts moments: each folder of its paths is looked up once.
   platform::fileState().keepFolders = true;
-  // Names of radio types, spacings and sizes are checked before anything is read.
-  const auto& hostArgs = args;
-  std::optional<uint8_t> newType, newSpacing;
-  std::optional<batchplan::PromSize> size;
-  if (c->option == "--new") {
-    newType = batchplan::RadioTypeByName(hostArgs[1]);
-    newSpacing = batchplan::SpacingByName(hostArgs[2]);
-    size = batchplan::SizeByName(hostArgs[3]);
-    if (!newType) ComplainHost("unknown radio type " + hostArgs[1] + " (r40 --help lists them)");
-    if (!newSpacing) ComplainHost("no spacing of " + hostArgs[2] + " kHz (25, 15, 12.5, 10 or 5)");
-    if (!size) ComplainHost("no PROM size " + hostArgs[3] + " in the size table (r40 --help lists them)");
-    // A smaller PROM ends before the identification block and the compensation area.
-    if (size && (size->width != 2 || size->end < std::string_view("1FFF")))
-      ComplainHost(hostArgs[3] + " is too small for the channel layout and identification block: at least 1FFF"),
-          size.reset();
-    if (!newType || !newSpacing || !size) return kUsage;
-  } else if ((c->option == "--import-bin" && n == 3) || (c->option == "--read-chip" && n == 2)) {
-    size = batchplan::SizeByName(hostArgs[n]);
-    if (!size) {
-      ComplainHost("no PROM size " + hostArgs[n] + " in the size table (r40 --help lists them)");
-      return kUsage;
-    }
-  }
-  if (c->option == "--program" || c->option == "--verify" || c->option == "--read-chip") {
-    if (const std::string why = batchprog::UsageProblem(c->option); !why.empty()) {
-      ComplainHost(why);
-      return kUsage;
-    }
-  }
-  std::vector<Arg> operands;
-  for (std::size_t i = 1; i < platform::state().args.size(); ++i) operands.push_back(MakeArg(platform::state().args[i]));
+  // The command's own checks (names of radio types, spacings and sizes, the programmer's
+  // environment) come before anything is read.
+  Call call;
+  if (c->check && !c->check(args, call)) return kUsage;
+  for (std::size_t i = 1; i < platform::state().args.size(); ++i)
+    call.operands.push_back(MakeArg(platform::state().args[i]));
 
   // Folders a programmer command was given by a run that could not remove them.
   platform::RemoveStaleFolders();
   StartModules(c->readsFirst);
-  int code = kDone;
-  if (c->option == "--plan")
-    code = RunPlan(operands);
-  else if (c->option == "--info")
-    code = RunInfo(operands);
-  else if (c->option == "--check")
-    code = RunCheck(operands);
-  else if (c->option == "--diff")
-    code = RunDiff(operands[0], operands[1]);
-  else if (c->option == "--export-srec")
-    code = RunExportSRecords(operands[0], operands[1]);
-  else if (c->option == "--export-bin")
-    code = RunExportBinary(operands[0], operands[1]);
-  else if (c->option == "--export-hex")
-    code = RunExportHex(operands[0], operands[1]);
-  else if (c->option == "--export-csv")
-    code = RunExportPlan(operands[0]);
-  else if (c->option == "--apply-csv" || c->option == "--replace-csv")
-    code = RunApplyPlan(operands[0], operands[1], operands[2], c->option == "--replace-csv");
-  else if (c->option == "--new")
-    code = RunNewFile(*newType, *newSpacing, *size, operands[3]);
-  else if (c->option == "--program" || c->option == "--verify")
-    code = RunChip(operands[0], c->option == "--program");
-  else if (c->option == "--read-chip")
-    code = RunReadChip(operands[0], size);
-  else
-    code = RunImportBinary(operands[0], operands[1], size);
+  const int code = c->run(call);
   if (!output().failed && std::fflush(stdout) != 0) OutputFailed();
   return Finished(code);
 }
