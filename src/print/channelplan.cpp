@@ -9,6 +9,7 @@
 #include "print/print.h"
 #include "prom/prom.h"
 #include "base/format.h"
+#include "ui/window.h"
 
 // The plain-text channel plan and the batch printouts over the files marked in the picker.
 namespace print {
@@ -105,6 +106,11 @@ void PrintBatch(bool labels) {
   bool cancelled = false;
   if (labels) BeginPrint();
   for (const std::string& path : paths) {
+    // A user who left the program (Alt-X) in a window of the batch ends it.
+    if (ui::Leaving()) {
+      s.PrintAbort = cancelled = true;
+      break;
+    }
     // A file that does not load is skipped (the loader has said why), so nothing is printed
     // with the contents of the file before it.
     if (!files::LoadPromFile(path, true)) continue;

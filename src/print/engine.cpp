@@ -231,6 +231,7 @@ void JobDialog(const std::function<void()>& dialog) {
   ui::ScreenSave();
   dialog();
   ui::ScreenRestore();
+  if (ui::Leaving()) state().PrintAbort = true;  // the user left the program in the dialog
   if (Preview()) platform::SetTextWindow(1, 1, platform::kColumns, platform::screen().rows);
   platform::Flush();
 }
@@ -426,6 +427,11 @@ void EndPrint() {
 
 void CheckPrintError(platform::IoCode output) {
   auto& s = state();
+  // A user who left the program (Alt-X) in a window of the job ends the job unasked.
+  if (ui::Leaving()) {
+    s.PrintAbort = true;
+    return;
+  }
   if (output != platform::kIoOk) s.PrintAbort = true;
   if (platform::KeyAvailable()) {
     const auto k = platform::ReadKey(0);

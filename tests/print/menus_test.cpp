@@ -1,5 +1,6 @@
 // The print menu, the batch menu and the printer settings.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "print/print.h"
 #include "print/print_support.h"
 #include "prom/prom.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -96,6 +98,20 @@ TEST_F(Menus, ALabelPrintoutClosesTheMenuAHexPrintoutReturnsToIt) {
   EXPECT_EQ(print::state().PageNo, 0);  // ejected
   EXPECT_EQ(host.pending(), 0u);
   EXPECT_EQ(platform::OpenFileCount(), 0);
+}
+
+// Alt-X in the limits asked in the middle of a hex printout to a file: the job ends unasked,
+// the half-made printout is dropped, and the menus close on the way out.
+TEST_F(Menus, LeavingInAJobDialogEndsTheJob) {
+  setup::settings().PrintDest1 = print::kFile;
+  keys("Down Down Down Enter");
+  answers("Enter AltX");  // the file name as proposed, then Alt-X in the limits menu
+  ASSERT_FALSE(run([] { print::PrintMenu(); }));
+  EXPECT_TRUE(ui::Leaving());
+  EXPECT_TRUE(print::state().PrintAbort);
+  EXPECT_FALSE(std::filesystem::exists(root / "BASE12.TXT"));
+  EXPECT_EQ(platform::OpenFileCount(), 0);
+  EXPECT_EQ(host.pending(), 0u);
 }
 
 // A hex printout on the screen preview: once the limits are asked, the preview shows the dump
