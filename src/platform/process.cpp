@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -22,11 +23,11 @@
 #include "platform/files_detail.h"
 #include "platform/host.h"
 
-// A program runs under a supervisor: a copy of this process forked before the program starts,
-// which asks for a signal when its parent dies, is the subreaper of all the program starts, and
-// ends the program's group and every process below it before it exits. So nothing the program
-// started (a shell's children, a helper that called setsid, one that ignores SIGTERM) outlives
-// the run, whether it ends, is cancelled, times out, or this process is killed with SIGKILL.
+// Programs run under a supervisor: a copy of this process forked at the first run, which asks
+// for a signal when its parent dies, is the subreaper of all the programs start, and ends a
+// program's group and every process below it when the program ends, is stopped, or the parent
+// dies. So nothing a program started (a shell's children, a helper that called setsid, one that
+// ignores SIGTERM) outlives its run, even when this process is killed with SIGKILL.
 namespace platform {
 
 namespace {
@@ -36,9 +37,11 @@ using detail::SpawnInGroup;
 
 // What a stop by a signal must clean up: the run going on now and the folders alive now.
 struct Running {
-  pid_t group = 0;       // the program, leader of its group
+  pid_t group = 0;       // the program running, leader of its group
+  uint32_t run = 0;      // its run's number
+  uint32_t runs = 0;     // runs sent so far
   pid_t supervisor = 0;
-  int life = -1;         // this process's end of the supervisor's life line
+  int socket = -1;       // this process's end of the socket pair to the supervisor
   std::vector<std::string> folders;
   std::vector<int> locks;  // each folder's lock, held while this process runs
 };
@@ -108,23 +111,76 @@ bool IsFolderName(std::string_view n) {
 }
 
 // ---- the supervisor ----
+//
+// One supervisor serves every program this process runs: it is forked at the first run and
+// lives until this process ends, so a run costs a message, not a copy of this process. The two
+// talk over a socket pair: this process sends a run (its number, the arguments, the folders to
+// remove should this process die, and the write end of the output pipe) or a stop; the
+// supervisor answers started, not started or ended, with the run's number.
 
-enum ReportKind : int { kStarted = 1, kNotStarted, kEnded };
-struct Report {
-  int kind = 0;
-  int value = 0;  // kStarted: the program's pid; kNotStarted: errno; kEnded: the wait status
+enum MessageKind : uint32_t { kRun = 1, kStop, kStarted, kNotStarted, kEnded };
+struct Header {
+  uint32_t kind = 0;
+  uint32_t run = 0;
+  int32_t value = 0;  // kStarted: the program's pid; kNotStarted: errno; kEnded: the wait status
 };
+// A run's message: the header, then NUL-ended strings in three runs, each ended by an empty
+// one: the arguments, the folders, the environment (this process's as it is now, which the
+// supervisor's copy from its fork may no longer be).
+constexpr std::size_t kMaxMessage = 256 * 1024;
 
 volatile sig_atomic_t gTermed = 0;
 void OnTerm(int) { gTermed = 1; }
 
-bool WriteReport(int fd, Report r) {
+bool Send(int sock, Header h, std::string_view body = {}, int fd = -1) {
+  std::string buf(reinterpret_cast<const char*>(&h), sizeof h);
+  buf.append(body);
+  iovec iov{buf.data(), buf.size()};
+  msghdr m{};
+  m.msg_iov = &iov;
+  m.msg_iovlen = 1;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  if (fd >= 0) {
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&m);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+  }
   for (;;) {
-    const ssize_t w = write(fd, &r, sizeof r);
-    if (w == static_cast<ssize_t>(sizeof r)) return true;
-    if (w < 0 && errno == EINTR) continue;
+    const ssize_t n = sendmsg(sock, &m, MSG_NOSIGNAL);
+    if (n == static_cast<ssize_t>(buf.size())) return true;
+    if (n < 0 && errno == EINTR) continue;
     return false;
   }
+}
+
+// One message; false at the end of the socket or on an error. A descriptor sent with it lands
+// in fd (else -1).
+bool Receive(int sock, Header& h, std::string& body, int& fd) {
+  fd = -1;
+  std::string buf(kMaxMessage, '\0');
+  iovec iov{buf.data(), buf.size()};
+  msghdr m{};
+  m.msg_iov = &iov;
+  m.msg_iovlen = 1;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  m.msg_control = control;
+  m.msg_controllen = sizeof control;
+  ssize_t n;
+  while ((n = recvmsg(sock, &m, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+  }
+  for (cmsghdr* c = CMSG_FIRSTHDR(&m); n > 0 && c; c = CMSG_NXTHDR(&m, c))
+    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+  if (n < static_cast<ssize_t>(sizeof h)) {
+    if (fd >= 0) close(fd), fd = -1;
+    return false;
+  }
+  std::memcpy(&h, buf.data(), sizeof h);
+  body.assign(buf, sizeof h, static_cast<std::size_t>(n) - sizeof h);
+  return true;
 }
 
 struct Proc {
@@ -215,10 +271,24 @@ void EndAll(pid_t program, int graceMs, int& status, bool& reaped) {
   if (!reaped && waitpid(program, &status, 0) == program) reaped = true;
 }
 
-// The supervisor's life, in the forked copy: starts the program, watches it and this process's
-// parent, and ends all of it. Never returns.
-[[noreturn]] void Supervise(char* const argv[], int out, int life, int report, pid_t parent,
-                            const std::vector<std::string>& folders) {
+// The NUL-ended strings of a message body from at, up to an empty one or the end.
+std::vector<std::string> Strings(const std::string& body, std::size_t& at) {
+  std::vector<std::string> out;
+  while (at < body.size()) {
+    const std::size_t end = body.find('\0', at);
+    if (end == std::string::npos || end == at) {
+      at = end == std::string::npos ? body.size() : end + 1;
+      break;
+    }
+    out.push_back(body.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+// The supervisor's life, in the forked copy: runs what it is sent, one program at a time,
+// watches it and this process's parent, and ends all of it. Never returns.
+[[noreturn]] void Supervise(int sock, pid_t parent) {
   // Out of the terminal's process group: its signals are the parent's to act on.
   setpgid(0, 0);
   prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -232,82 +302,103 @@ void EndAll(pid_t program, int graceMs, int& status, bool& reaped) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   prctl(PR_SET_PDEATHSIG, SIGTERM);
-  // The parent may have gone before the death signal was asked for.
-  bool parentGone = getppid() != parent;
 
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&fa, out, 1);
-  posix_spawn_file_actions_adddup2(&fa, out, 2);
-  pid_t program = -1;
-  const int err = parentGone ? ECANCELED
-                             : SpawnInGroup(argv[0], argv, &fa, {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ},
-                                            true, program);
-  posix_spawn_file_actions_destroy(&fa);
-  close(out);
-  if (err != 0) {
-    WriteReport(report, {kNotStarted, err});
-    _exit(0);
-  }
-  WriteReport(report, {kStarted, program});
-
-  // The program's end wakes the wait at once where the kernel gives a process descriptor;
-  // elsewhere it is seen after the poll's time.
-#ifdef SYS_pidfd_open
-  const int ended = static_cast<int>(syscall(SYS_pidfd_open, program, 0));
-#else
-  const int ended = -1;
-#endif
+  std::vector<std::string> folders;  // of the last run: removed when the parent dies
+  std::vector<std::string> env;      // of the last run, which environ points into
+  std::vector<char*> envp;
+  pid_t program = 0;                 // the program running, 0 when none
+  uint32_t run = 0;
+  int ended = -1;                    // a process descriptor of the program, where there is one
   int status = 0;
   bool reaped = false;
+  auto finish = [&](int graceMs) {
+    EndAll(program, graceMs, status, reaped);
+    Send(sock, {kEnded, run, status});
+    if (ended >= 0) close(ended);
+    program = 0, ended = -1;
+  };
   for (;;) {
-    pollfd p[2] = {{life, POLLIN, 0}, {ended, POLLIN, 0}};
-    if (::poll(p, ended >= 0 ? 2 : 1, 50) > 0 && (p[0].revents & (POLLIN | POLLHUP))) {
-      char c = 0;
-      const ssize_t n = read(life, &c, 1);
-      if (n == 1) {
-        // Asked to stop: the program gets a second to end, as a printer command does.
-        EndAll(program, 1000, status, reaped);
-        break;
-      }
-      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) parentGone = true;
-    }
-    if (getppid() != parent) parentGone = true;
-    if (gTermed && !parentGone) {
-      // Told to end by someone else: as a stop.
-      EndAll(program, 1000, status, reaped);
-      break;
-    }
-    if (parentGone) {
-      EndAll(program, 500, status, reaped);
-      // No one is left to remove the folders handed to the program.
+    // The parent may have gone before the death signal was asked for, or at any moment since.
+    if (getppid() != parent || gTermed) {
+      if (program > 0) EndAll(program, 500, status, reaped);
+      // No one is left to remove the folders handed to the programs.
       for (const std::string& f : folders) RemoveFolder(f);
       _exit(0);
     }
-    siginfo_t info{};
-    // WNOWAIT: the leader stays a zombie, so its group's number cannot be reused before the
-    // group is killed.
-    if (waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == program) {
-      // Helpers the program left behind go with it.
-      EndAll(program, 0, status, reaped);
-      break;
+    pollfd p[2] = {{sock, POLLIN, 0}, {ended, POLLIN, 0}};
+    if (::poll(p, ended >= 0 ? 2 : 1, 50) > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      Header h;
+      std::string body;
+      int fd = -1;
+      if (!Receive(sock, h, body, fd)) {
+        gTermed = 1;  // the parent's end of the socket is gone: as its death
+        continue;
+      }
+      if (h.kind == kRun && program == 0) {
+        std::size_t at = 0;
+        std::vector<std::string> args = Strings(body, at);
+        folders = Strings(body, at);
+        env = Strings(body, at);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        envp.clear();
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        int err = EINVAL;
+        pid_t pid = -1;
+        if (!args.empty() && fd >= 0) {
+          posix_spawn_file_actions_t fa;
+          posix_spawn_file_actions_init(&fa);
+          posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+          posix_spawn_file_actions_adddup2(&fa, fd, 1);
+          posix_spawn_file_actions_adddup2(&fa, fd, 2);
+          // The program is looked up on the PATH it is given, as the parent would look it up.
+          environ = envp.data();
+          err = SpawnInGroup(argv[0], argv.data(), &fa,
+                             {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM}, true, pid);
+          posix_spawn_file_actions_destroy(&fa);
+        }
+        if (fd >= 0) close(fd);
+        if (err != 0) {
+          Send(sock, {kNotStarted, h.run, err});
+        } else {
+          program = pid, run = h.run, status = 0, reaped = false;
+#ifdef SYS_pidfd_open
+          // The program's end wakes the wait at once where the kernel gives a process descriptor.
+          ended = static_cast<int>(syscall(SYS_pidfd_open, program, 0));
+#endif
+          Send(sock, {kStarted, run, program});
+        }
+      } else if (h.kind == kRun) {
+        if (fd >= 0) close(fd);
+        Send(sock, {kNotStarted, h.run, EBUSY});
+      } else if (h.kind == kStop && program > 0 && h.run == run) {
+        // Asked to stop: the program gets a second to end, as a printer command does.
+        finish(1000);
+      } else if (fd >= 0) {
+        close(fd);
+      }
+    }
+    if (program > 0) {
+      siginfo_t info{};
+      // WNOWAIT: the leader stays a zombie, so its group's number cannot be reused before the
+      // group is killed. Helpers the program left behind go with it.
+      if (waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == program)
+        finish(0);
     }
     // Orphans that came up to the supervisor and ended.
     for (;;) {
       siginfo_t other{};
-      if (waitid(P_ALL, 0, &other, WEXITED | WNOHANG | WNOWAIT) != 0 || other.si_pid == 0 ||
-          other.si_pid == program)
+      if (waitid(P_ALL, 0, &other, WEXITED | WNOHANG | WNOWAIT) != 0 || other.si_pid == 0 || other.si_pid == program)
         break;
       waitpid(other.si_pid, nullptr, 0);
     }
   }
-  WriteReport(report, {kEnded, status});
-  _exit(0);
 }
 
-// Every descriptor but the standard ones and those in keep is closed.
-void CloseAllBut(const std::vector<int>& keep) {
+// Every descriptor but the standard ones and keep is closed.
+void CloseAllBut(int keep) {
   std::vector<int> open;
   if (DIR* d = opendir("/proc/self/fd")) {
     const int own = dirfd(d);
@@ -320,7 +411,62 @@ void CloseAllBut(const std::vector<int>& keep) {
     for (int fd = 3; fd < 1024; ++fd) open.push_back(fd);
   }
   for (int fd : open)
-    if (fd > 2 && std::find(keep.begin(), keep.end(), fd) == keep.end()) close(fd);
+    if (fd > 2 && fd != keep) close(fd);
+}
+
+// The supervisor, forked at the first need; -1 when it cannot be had.
+int Supervisor() {
+  Running& r = running();
+  if (r.socket >= 0) return r.socket;
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return -1;
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    CloseAllBut(pair[1]);
+    // The terminal stays the parent's.
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 0), dup2(null, 1), dup2(null, 2);
+      if (null > 2) close(null);
+    }
+    Supervise(pair[1], parent);
+  }
+  close(pair[1]);
+  if (pid < 0) {
+    close(pair[0]);
+    return -1;
+  }
+  r.supervisor = pid;
+  r.socket = pair[0];
+  return r.socket;
+}
+
+// The supervisor is let go: its end of the socket sees the end, and it ends what is left.
+void DropSupervisor() {
+  Running& r = running();
+  if (r.socket >= 0) close(r.socket);
+  r.socket = -1;
+  if (r.supervisor > 0) {
+    while (waitpid(r.supervisor, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  r.supervisor = 0;
+}
+
+// The next message of the run; false when the supervisor has gone.
+bool AwaitReply(int sock, uint32_t run, Header& h, int timeoutMs) {
+  for (;;) {
+    pollfd p{sock, POLLIN, 0};
+    const int got = ::poll(&p, 1, timeoutMs);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    std::string body;
+    int fd = -1;
+    if (!Receive(sock, h, body, fd)) return false;
+    if (fd >= 0) close(fd);
+    if (h.run == run) return true;  // replies to an earlier run that was let go are passed over
+  }
 }
 
 // What the pipe holds now, its end kept; true at the end of the pipe.
@@ -337,15 +483,6 @@ bool ReadSome(int fd, RunResult& r, const RunLimits& limits, std::size_t& total)
   }
 }
 
-bool ReadReport(int fd, Report& r) {
-  for (;;) {
-    const ssize_t n = read(fd, &r, sizeof r);
-    if (n == static_cast<ssize_t>(sizeof r)) return true;
-    if (n < 0 && errno == EINTR) continue;
-    return false;
-  }
-}
-
 }  // namespace
 
 RunResult RunProgram(const std::vector<std::string>& argv, const RunLimits& limits, const RunPoll& poll) {
@@ -354,79 +491,65 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunLimits& limi
     r.status = ENOENT;
     return r;
   }
-  int out[2], life[2], rep[2];
-  if (pipe2(out, O_CLOEXEC) != 0) {
-    r.status = errno;
+  Running& rr = running();
+  const int sock = Supervisor();
+  int out[2];
+  if (sock < 0 || pipe2(out, O_CLOEXEC) != 0) {
+    r.status = errno ? errno : ECHILD;
     return r;
   }
-  if (pipe2(life, O_CLOEXEC) != 0 || pipe2(rep, O_CLOEXEC) != 0) {
-    r.status = errno;
-    close(out[0]), close(out[1]);
-    return r;
-  }
-  std::vector<std::string> args = argv;
-  std::vector<char*> cargs;
-  for (auto& a : args) cargs.push_back(a.data());
-  cargs.push_back(nullptr);
-  const pid_t parent = getpid();
-  const pid_t sup = fork();
-  if (sup == 0) {
-    std::vector<int> keep{out[1], life[0], rep[1]};
-    keep.insert(keep.end(), running().locks.begin(), running().locks.end());
-    CloseAllBut(keep);
-    // The terminal stays the parent's.
-    const int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      dup2(null, 0), dup2(null, 1), dup2(null, 2);
-      if (null > 2) close(null);
-    }
-    Supervise(cargs.data(), out[1], life[0], rep[1], parent, running().folders);
-  }
+  std::string body;
+  for (const std::string& a : argv) body.append(a).push_back('\0');
+  body.push_back('\0');
+  for (const std::string& f : rr.folders) body.append(f).push_back('\0');
+  body.push_back('\0');
+  for (char** e = environ; e && *e; ++e) body.append(*e).push_back('\0');
+  const uint32_t run = ++rr.runs;
+  Header h;
+  const bool sent = Send(sock, {kRun, run, 0}, body, out[1]);
   close(out[1]);
-  close(life[0]);
-  close(rep[1]);
-  auto finish = [&] {
+  if (!sent || !AwaitReply(sock, run, h, 10000) || h.kind != kStarted) {
+    r.status = sent && h.kind == kNotStarted ? h.value : ECHILD;
+    if (h.kind != kNotStarted) DropSupervisor();  // it did not answer as it should: a new one next time
     close(out[0]);
-    close(life[1]);
-    close(rep[0]);
-    while (sup > 0 && waitpid(sup, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    running().group = running().supervisor = 0;
-    running().life = -1;
-  };
-  Report started;
-  if (sup < 0 || !ReadReport(rep[0], started) || started.kind != kStarted) {
-    r.status = sup < 0 ? errno : started.kind == kNotStarted ? started.value : ECHILD;
-    finish();
     return r;
   }
-  const pid_t pid = started.value;
-  running().group = pid;
-  running().supervisor = sup;
-  running().life = life[1];
+  const pid_t pid = h.value;
+  rr.group = pid;
+  rr.run = run;
   fcntl(out[0], F_SETFL, fcntl(out[0], F_GETFL) | O_NONBLOCK);
   const int64_t start = NowMs();
   std::size_t total = 0;
   RunEnd stop = RunEnd::Exited;
-  bool stopped = false, ended = false;
+  bool stopped = false, gone = false;
   int64_t stoppedAt = 0;
-  Report end;
-  while (!ended) {
-    pollfd p[2] = {{out[0], POLLIN, 0}, {rep[0], POLLIN, 0}};
+  int status = 0;
+  for (;;) {
+    pollfd p[2] = {{out[0], POLLIN, 0}, {sock, POLLIN, 0}};
     ::poll(p, 2, 100);
     if (p[0].revents & (POLLIN | POLLHUP)) (void)ReadSome(out[0], r, limits, total);
-    if (p[1].revents & (POLLIN | POLLHUP)) {
-      ended = true;
-      // A supervisor that went without a word counts as killed.
-      if (!ReadReport(rep[0], end)) end = {kEnded, SIGKILL};
-      break;
+    if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+      std::string ignored;
+      int fd = -1;
+      if (!Receive(sock, h, ignored, fd)) {
+        // A supervisor that went without a word counts as killed, and its group with it.
+        kill(-pid, SIGKILL);
+        status = SIGKILL;
+        gone = true;
+        break;
+      }
+      if (fd >= 0) close(fd);
+      if (h.run == run && h.kind == kEnded) {
+        status = h.value;
+        break;
+      }
     }
     r.elapsedMs = NowMs() - start;
     if (stopped) {
-      // A supervisor that does not report: its group and it go at once.
+      // A supervisor that does not report: it and the group go at once.
       if (NowMs() - stoppedAt > 4000) {
         kill(-pid, SIGKILL);
-        kill(sup, SIGKILL);
+        if (rr.supervisor > 0) kill(rr.supervisor, SIGKILL);
       }
       continue;
     }
@@ -435,19 +558,20 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunLimits& limi
     else if (r.elapsedMs >= limits.timeoutMs) stop = RunEnd::TimedOut, stopped = true;
     if (stopped) {
       stoppedAt = NowMs();
-      const char c = 'T';
-      (void)!write(life[1], &c, 1);
+      Send(sock, {kStop, run, 0});
     }
   }
+  if (gone) DropSupervisor();
+  rr.group = 0;
+  rr.run = 0;
   // What the program wrote just before it ended is still in the pipe; all who held it are gone,
   // but one that could not be ended must not hold this read.
   for (const int64_t until = NowMs() + 1000; !stopped && NowMs() < until;) {
     pollfd p{out[0], POLLIN, 0};
     if (::poll(&p, 1, 100) > 0 && ReadSome(out[0], r, limits, total)) break;
   }
-  finish();
+  close(out[0]);
   r.elapsedMs = NowMs() - start;
-  const int status = end.value;
   if (stopped) {
     r.end = stop;
   } else if (WIFEXITED(status)) {
@@ -577,13 +701,17 @@ int RemoveStaleFolders() {
 }
 
 void AbortProcesses() {
-  // The supervisor sees its life line end and ends what is left below it.
-  if (running().group > 0) kill(-running().group, SIGKILL);
-  if (running().life >= 0) close(running().life);
-  running().life = -1;
-  running().group = 0;
-  for (const std::string& f : running().folders) RemoveFolder(f);
-  running().folders.clear();
+  // The program's group goes at once; the supervisor is told to end what is left below it and
+  // stays for the next run (this process is most often on its way out, which ends it too).
+  Running& r = running();
+  if (r.group > 0) {
+    kill(-r.group, SIGKILL);
+    if (r.socket >= 0) Send(r.socket, {kStop, r.run, 0});
+  }
+  r.group = 0;
+  r.run = 0;
+  for (const std::string& f : r.folders) RemoveFolder(f);
+  r.folders.clear();
 }
 
 }  // namespace platform
