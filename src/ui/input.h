@@ -61,7 +61,7 @@ struct Picked {
 Picked PickList(const Menu& list, uint8_t choice);
 // Value entry window: x, y both 0 centre it with its top frame on row 18.
 Entry EditValue(int x, int y, int maxLength, int kind, std::string_view initial, std::string_view label);
-// EditValue centred, labelled "Editera värde"; the result is written at (x, y) in slot 2.
+// EditValue centred, labelled "Editera värde"; the result is written at (x, y) in Colour::Echo.
 Entry EditAt(int x, int y, int maxLength, int kind, std::string_view initial);
 // The one-line field at (x, y).
 Entry FieldEditor(int x, int y, int maxLength, int kind, std::string_view initial);

@@ -139,7 +139,7 @@ TEST_F(Input, FieldEditorColoursAndCursor) {
   EXPECT_EQ(attr(10, 5), ui::Attr(ui::Colour::Echo));
   EXPECT_EQ(platform::screen().cursor, platform::CursorShape::Hidden);
 
-  // As shown while the first key was awaited: zero-filled, slot 1, cursor on the first digit.
+  // As shown while the first key was awaited: zero-filled, Colour::Field, cursor on the first digit.
   keys("Enter");
   ASSERT_FALSE(run([&] { ui::FieldEditor(10, 5, 4, ui::KindHex, "12"); }));
   const platform::Screen& shown = host.shown();

@@ -171,7 +171,7 @@ TEST_F(Menu, LeaveItemAndEndColours) {
     EXPECT_EQ(s.Input, ui::InputContext::Menu);
     EXPECT_EQ(s.MenuLevel, 2);
   }
-  // The chosen line keeps the bar and the title row turns to slot 17.
+  // The chosen line keeps the bar and the title row turns to the note colour.
   const int width = 7;  // "Titel" + 2
   for (int x = 11; x < 11 + width; ++x) EXPECT_EQ(attr(x, 7), ui::Attr(ui::Colour::Bar)) << x;
   EXPECT_EQ(attr(11, 6), ui::Attr(ui::Colour::Menu));

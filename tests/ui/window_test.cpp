@@ -203,7 +203,7 @@ TEST_F(Window, DesktopAndColourSets) {
   EXPECT_EQ(row(24), std::string(80, '#'));
   EXPECT_EQ(attr(1, 24), ui::Attr(ui::Colour::Desktop));
   EXPECT_NE(row(25).find("Vänta..."), std::string::npos);
-  EXPECT_EQ(attr(1, 1), 0x70);  // top line in slot 4 of set 3
+  EXPECT_EQ(attr(1, 1), 0x70);  // the top line in the title colour of the black and white set
 }
 
 TEST_F(Window, ReadKeyCodeMapsAndSkips) {
