@@ -20,9 +20,9 @@ using bench_support::PtyTerminal;
 
 // The editor open on page 10 of a 64 K image, as the terminal shows it: every cell different,
 // or (erased) every cell FF, so that a move changes only the address in the status row.
-bool Open(platform::TerminalHost& host, benchmark::State& st, bool erased = false) {
+bool Open(terminal::TerminalHost& host, benchmark::State& st, bool erased = false) {
   ui::state() = {};
-  setup::state() = {};
+  base::settingsState() = {};
   prom::state() = {};
   hexedit::state() = {};
   if (!bench_support::StartOn(host, st)) return false;
@@ -33,14 +33,14 @@ bool Open(platform::TerminalHost& host, benchmark::State& st, bool erased = fals
   hexedit::state().CurrentPage = 0x10;
   hexedit::OpenEditor();
   hexedit::PrepareKey();
-  platform::Flush();
+  terminal::Flush();
   return true;
 }
 
 void Key(ui::KeyCode key) {
   hexedit::EditorKey(key);
   hexedit::PrepareKey();
-  platform::Flush();
+  terminal::Flush();
 }
 
 // Bytes to the terminal for each key of a run, measured one key at a time.
@@ -64,7 +64,7 @@ Sent Measure(PtyTerminal& pty, ui::KeyCode key, int count) {
 
 void BM_HexEditorBytesPerKey(benchmark::State& st) {
   PtyTerminal pty;
-  platform::TerminalHost host(pty.out, pty.in, "xterm-256color");
+  terminal::TerminalHost host(pty.out, pty.in, "xterm-256color");
   if (!Open(host, st, st.range(0) == 1)) return;
   const long paint = pty.settle();
   Sent right, down, left, pgdn;
@@ -91,7 +91,7 @@ BENCHMARK(BM_HexEditorBytesPerKey)->ArgName("erased")->Arg(0)->Arg(1)->Iteration
 // page every 256 keys; arg 1: PgDn.
 void BM_HexEditorKey(benchmark::State& st) {
   PtyTerminal pty;
-  platform::TerminalHost host(pty.out, pty.in, "xterm-256color");
+  terminal::TerminalHost host(pty.out, pty.in, "xterm-256color");
   if (!Open(host, st)) return;
   const ui::KeyCode key = st.range(0) == 0 ? ui::KeyRight : ui::KeyPgDn;
   for (auto _ : st) Key(key);

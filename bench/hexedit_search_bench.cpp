@@ -14,7 +14,7 @@
 namespace {
 
 void BM_HexSearchAbsent64K(benchmark::State& st) {
-  static platform::HeadlessHost host;
+  static terminal::HeadlessHost host;
   platform::SetHost(&host);
   prom::state() = {};
   testing_support::FillPattern64K();

@@ -12,25 +12,25 @@
 namespace {
 
 void FullBank() {
-  core::InitRadioTypes();
-  prom::WRITE_DEC(core::kRadioTypeCell, "04", 2);
-  prom::WRITE_DEC(core::kDefaultSpacingCell, "03", 2);
-  core::ReadTypeAndSpacing();
-  for (int ch = 1; ch <= core::kChannelsPerBank; ++ch) {
-    core::Encode(ch, core::TX, 146.0 + 0.0125 * ch, 3);
-    core::Encode(ch, core::RX, 146.0 + 0.0125 * ch, 3);
+  radio::InitRadioTypes();
+  prom::WRITE_DEC(radio::kRadioTypeCell, "04", 2);
+  prom::WRITE_DEC(radio::kDefaultSpacingCell, "03", 2);
+  radio::ReadTypeAndSpacing();
+  for (int ch = 1; ch <= radio::kChannelsPerBank; ++ch) {
+    radio::Encode(ch, radio::TX, 146.0 + 0.0125 * ch, 3);
+    radio::Encode(ch, radio::RX, 146.0 + 0.0125 * ch, 3);
   }
 }
 
 // Arg 1 also hands the frame to the host, as the terminal would get it.
 void BM_DrawChannelList(benchmark::State& st) {
-  platform::HeadlessHost host;
+  terminal::HeadlessHost host;
   platform::SetHost(&host);
   FullBank();
   const bool flush = st.range(0) == 1;
   for (auto _ : st) {
-    core::DrawChannelList(core::TX, 2, 1);
-    if (flush) platform::Flush();
+    core::DrawChannelList(radio::TX, 2, 1);
+    if (flush) terminal::Flush();
     benchmark::ClobberMemory();
   }
   platform::SetHost(nullptr);

@@ -62,7 +62,7 @@ ManyFiles& Many() {
 }
 
 struct Fixture {
-  platform::HeadlessHost host;
+  terminal::HeadlessHost host;
   std::string folder;
 
   Fixture() {
@@ -81,8 +81,8 @@ struct Fixture {
           << "#1,RT1,1FFF,FF,2,A,001,1.63,,,,,S\r\n#2,2026-01-02,Kalle,Kund nummer " << n
           << ", Lund\r\nS107000001020304EE\r\nS9030000FC\r\n";
     }
-    setup::settings().DefaultFolder = "C:\\";
-    setup::settings().FileFilter = "*.";
+    base::settings().DefaultFolder = "C:\\";
+    base::settings().FileFilter = "*.";
   }
   ~Fixture() {
     std::error_code ec;

@@ -47,12 +47,12 @@ struct Folder : bench_support::ScratchFolder {
   explicit Folder(const std::string& base) : ScratchFolder(base, "r40proc", false) {
     prom = root + "/BENCH.R40";
     srec = root + "/BENCH.MOT";
-    files::codec::Image image = files::codec::Image::Make("FFFF", 2, "FF");
+    codec::Image image = codec::Image::Make("FFFF", 2, "FF");
     for (uint32_t a = 0; a <= 0xFFFF; ++a) image.cells[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
-    files::codec::FileInfo info;
+    codec::FileInfo info;
     info.CommentCount = 1;
-    std::ofstream(prom, std::ios::binary) << files::codec::Encode(image, info, 0, 0xFFFF, true, false);
-    std::ofstream(srec, std::ios::binary) << files::codec::Encode(image, info, 0, 0xFFFF, false, false);
+    std::ofstream(prom, std::ios::binary) << codec::Encode(image, info, 0, 0xFFFF, true, false);
+    std::ofstream(srec, std::ios::binary) << codec::Encode(image, info, 0, 0xFFFF, false, false);
   }
 };
 
@@ -156,13 +156,13 @@ BENCHMARK(BM_ExportBinVsObjcopyInMemory)->UseManualTime()->Iterations(300)->Unit
 struct InfoFolder : bench_support::ScratchFolder {
   std::vector<std::string> names;
   InfoFolder() : ScratchFolder(bench_support::MemoryBase(), "r40info", false) {
-    files::codec::FileInfo info;
+    codec::FileInfo info;
     info.CommentCount = 1;
     for (int k = 0; k < 1000; ++k) {
-      files::codec::Image image = files::codec::Image::Make("1FFF", 2, "FF");
+      codec::Image image = codec::Image::Make("1FFF", 2, "FF");
       for (uint32_t a = 0; a <= 0x1FFF; ++a) image.cells[a] = static_cast<uint8_t>(a * 7 + (a >> 8) + k);
       names.push_back("F" + std::to_string(k) + ".R40");
-      std::ofstream(root + "/" + names.back(), std::ios::binary) << files::codec::Encode(image, info, 0, 0x1FFF, true, false);
+      std::ofstream(root + "/" + names.back(), std::ios::binary) << codec::Encode(image, info, 0, 0x1FFF, true, false);
     }
   }
 };

@@ -12,10 +12,10 @@ namespace {
 
 // A headless screen for the progress notes, and a 64 K image with varied cells and erased runs.
 void Make64K() {
-  static platform::HeadlessHost host;
+  static terminal::HeadlessHost host;
   platform::SetHost(&host);
   prom::state() = {};
-  setup::state() = {};
+  base::settingsState() = {};
   prom::MAKE_PROM("FFFF", 2, "FF", true);
   for (uint32_t a = 0; a < 0x10000; a += 36) {
     std::string run;
@@ -56,10 +56,10 @@ void BM_Records64K(benchmark::State& st) {
 BENCHMARK(BM_Records64K)->Arg(0)->Arg(1)->ArgName("compress")->Unit(benchmark::kMicrosecond);
 
 void BM_Compensate8K(benchmark::State& st) {
-  static platform::HeadlessHost host;
+  static terminal::HeadlessHost host;
   platform::SetHost(&host);
   prom::state() = {};
-  setup::state() = {};
+  base::settingsState() = {};
   prom::MAKE_PROM("1FFF", 2, "FF", true);
   for (auto _ : st) {
     prom::state().Saved = false;
@@ -70,10 +70,10 @@ BENCHMARK(BM_Compensate8K)->Unit(benchmark::kMicrosecond);
 
 // Every cell written through WRITE_DEC, 36 cells a call, as a traced load stores its records.
 void BM_WriteCells64K(benchmark::State& st) {
-  static platform::HeadlessHost host;
+  static terminal::HeadlessHost host;
   platform::SetHost(&host);
   prom::state() = {};
-  setup::state() = {};
+  base::settingsState() = {};
   prom::MAKE_PROM("FFFF", 2, "FF", true);
   std::string run;
   for (uint32_t i = 0; i < 36; ++i) run += "0123456789ABCDEF"[i % 16], run += "FEDCBA9876543210"[i % 16];
@@ -86,10 +86,10 @@ BENCHMARK(BM_WriteCells64K)->Unit(benchmark::kMicrosecond);
 
 // The fill of the hex editor over a whole 64 K image: a cell write per address.
 void BM_FillCells64K(benchmark::State& st) {
-  static platform::HeadlessHost host;
+  static terminal::HeadlessHost host;
   platform::SetHost(&host);
   prom::state() = {};
-  setup::state() = {};
+  base::settingsState() = {};
   prom::MAKE_PROM("FFFF", 2, "FF", true);
   for (auto _ : st) {
     prom::FillCells("0000", "FFFF", "A5");

@@ -22,14 +22,14 @@
 namespace {
 
 struct Fixture {
-  platform::HeadlessHost host;
+  terminal::HeadlessHost host;
   std::string folder, path;
   bool removeAtExit;
 
   Fixture(const char* base, bool remove) : removeAtExit(remove) {
     platform::SetHost(&host);
     platform::state().fixedDate = platform::Date{2026, 12, 22};
-    setup::settings().LogFileName = "";
+    base::settings().LogFileName = "";
     std::string tmpl = std::string(base) + "/r40bench.XXXXXX";
     if (!mkdtemp(tmpl.data())) std::abort();
     folder = tmpl;
@@ -46,7 +46,7 @@ struct Fixture {
   void Use() {
     platform::SetHost(&host);
     prom::state().Saved = true;
-    auto& f = files::state();
+    auto& f = base::currentFile();
     f.CurrentName = "BENCH";
     f.SavedName = "BENCH";
     f.CurrentPath = path;
@@ -91,7 +91,7 @@ void BM_WritePromFile64KInMemory(benchmark::State& state) {
   Fixture& fx = SetupInMemory();
   bench_support::CountAllocations count(state);
   for (auto _ : state)
-    if (files::WritePromFile(fx.path, 0, 0xFFFF, true, false) != platform::kIoOk) state.SkipWithError("write failed");
+    if (codec::WritePromFile(fx.path, 0, 0xFFFF, true, false) != platform::kIoOk) state.SkipWithError("write failed");
 }
 BENCHMARK(BM_WritePromFile64KInMemory)->Unit(benchmark::kMillisecond);
 
@@ -104,20 +104,20 @@ void BM_LoadPromFile64K(benchmark::State& state) {
 BENCHMARK(BM_LoadPromFile64K)->Unit(benchmark::kMillisecond);
 
 void BM_CodecEncode64K(benchmark::State& state) {
-  files::codec::Image image = files::codec::Image::Make("FFFF", 2, "FF");
+  codec::Image image = codec::Image::Make("FFFF", 2, "FF");
   for (uint32_t a = 0; a <= 0xFFFF; ++a) image.cells[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
-  const files::codec::FileInfo info;
-  for (auto _ : state) benchmark::DoNotOptimize(files::codec::Encode(image, info, 0, 0xFFFF, true, false));
+  const codec::FileInfo info;
+  for (auto _ : state) benchmark::DoNotOptimize(codec::Encode(image, info, 0, 0xFFFF, true, false));
 }
 BENCHMARK(BM_CodecEncode64K)->Unit(benchmark::kMillisecond);
 
 void BM_CodecDecode64K(benchmark::State& state) {
-  files::codec::Image image = files::codec::Image::Make("FFFF", 2, "FF");
+  codec::Image image = codec::Image::Make("FFFF", 2, "FF");
   for (uint32_t a = 0; a <= 0xFFFF; ++a) image.cells[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
-  const std::string file = files::codec::Encode(image, {}, 0, 0xFFFF, true, false);
+  const std::string file = codec::Encode(image, {}, 0, 0xFFFF, true, false);
   for (auto _ : state) {
-    const files::codec::Loaded r = files::codec::Decode(file, files::codec::Image::Make("1FFF", 2, "FF"));
-    if (r.refusal != files::codec::Refusal::None) state.SkipWithError("refused");
+    const codec::Loaded r = codec::Decode(file, codec::Image::Make("1FFF", 2, "FF"));
+    if (r.refusal != codec::Refusal::None) state.SkipWithError("refused");
   }
 }
 BENCHMARK(BM_CodecDecode64K)->Unit(benchmark::kMillisecond);

@@ -65,7 +65,7 @@ struct PtyTerminal {
 
 // Makes the pty terminal the program's host, as at start-up; false (the benchmark skipped) when
 // the terminal did not start.
-inline bool StartOn(platform::TerminalHost& host, benchmark::State& st) {
+inline bool StartOn(terminal::TerminalHost& host, benchmark::State& st) {
   if (!host.ok()) {
     st.SkipWithError("terminal did not start");
     return false;
@@ -75,7 +75,7 @@ inline bool StartOn(platform::TerminalHost& host, benchmark::State& st) {
   return true;
 }
 
-inline void Stop(platform::TerminalHost& host) {
+inline void Stop(terminal::TerminalHost& host) {
   host.restore();
   platform::SetHost(nullptr);
 }

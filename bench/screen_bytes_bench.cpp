@@ -43,17 +43,17 @@ constexpr double kMenuMoveLimit = 130;
 // (BENCH.BIN), and a setup folder whose signed configuration leads straight to the welcome.
 struct Folder : bench_support::ScratchFolder {
   Folder() : ScratchFolder("/tmp", "r40bytes") {
-    files::codec::Image image = files::codec::Image::Make("FFFF", 2, "FF");
+    codec::Image image = codec::Image::Make("FFFF", 2, "FF");
     std::mt19937 rng(40);
     std::string raw(0x10000, '\0');
     for (uint32_t a = 0; a <= 0xFFFF; ++a) {
       image.cells[a] = static_cast<uint8_t>(rng());
       raw[a] = static_cast<char>(image.cells[a]);
     }
-    files::codec::FileInfo info;
+    codec::FileInfo info;
     info.CommentCount = 1;
     std::ofstream(work + "/BENCH.R40", std::ios::binary)
-        << files::codec::Encode(image, info, 0, 0xFFFF, true, false);
+        << codec::Encode(image, info, 0, 0xFFFF, true, false);
     std::ofstream(work + "/BENCH.BIN", std::ios::binary) << raw;
   }
 };

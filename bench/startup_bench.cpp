@@ -42,12 +42,12 @@ using bench_support::ProgramPath;
 // the welcome screen.
 struct StartFolder : bench_support::ScratchFolder {
   StartFolder() : ScratchFolder("/tmp", "r40start") {
-    files::codec::Image image = files::codec::Image::Make("FFFF", 2, "FF");
+    codec::Image image = codec::Image::Make("FFFF", 2, "FF");
     for (uint32_t a = 0; a <= 0xFFFF; ++a) image.cells[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
-    files::codec::FileInfo info;
+    codec::FileInfo info;
     info.CommentCount = 1;
     std::ofstream(work + "/BENCH.R40", std::ios::binary)
-        << files::codec::Encode(image, info, 0, 0xFFFF, true, false);
+        << codec::Encode(image, info, 0, 0xFFFF, true, false);
   }
 };
 
@@ -64,12 +64,12 @@ void Report(benchmark::State& st, const std::vector<double>& none, const std::ve
 
 // The headless host that stops the run at the first flush of the welcome screen.
 struct WelcomeStop {};
-class StopAtWelcome : public platform::HeadlessHost {
+class StopAtWelcome : public terminal::HeadlessHost {
  public:
   Clock::time_point shown;
-  void flush(const platform::Screen& s) override {
+  void flush(const terminal::Screen& s) override {
     HeadlessHost::flush(s);
-    if (platform::Dump(s).find("Welcome to") != std::string::npos) {
+    if (terminal::Dump(s).find("Welcome to") != std::string::npos) {
       shown = Clock::now();
       throw WelcomeStop{};
     }

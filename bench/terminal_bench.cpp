@@ -22,26 +22,26 @@ void DrawMainMenuLike() {
 
 void BM_TerminalBytes(benchmark::State& st) {
   PtyTerminal pty;
-  platform::TerminalHost host(pty.out, pty.in, "xterm-256color");
+  terminal::TerminalHost host(pty.out, pty.in, "xterm-256color");
   if (!bench_support::StartOn(host, st)) return;
   long full = 0, bar = 0;
   for (auto _ : st) {
     long before = pty.settle();
     DrawMainMenuLike();
     int y = ui::state().WindowTop + 1, x = ui::state().WindowLeft + 1, w = ui::state().WindowRight - x;
-    platform::ChangeAttr(x, y, w, ui::Attr(ui::Colour::Bar));
-    platform::Flush();
+    terminal::ChangeAttr(x, y, w, ui::Attr(ui::Colour::Bar));
+    terminal::Flush();
     long afterFull = pty.settle();
     // The bar moves one line down.
-    platform::ChangeAttr(x, y, w, ui::Attr(ui::Colour::Menu));
-    platform::ChangeAttr(x, y + 1, w, ui::Attr(ui::Colour::Bar));
-    platform::Flush();
+    terminal::ChangeAttr(x, y, w, ui::Attr(ui::Colour::Menu));
+    terminal::ChangeAttr(x, y + 1, w, ui::Attr(ui::Colour::Bar));
+    terminal::Flush();
     long afterBar = pty.settle();
     full = afterFull - before;
     bar = afterBar - afterFull;
     // Force the next iteration to repaint everything.
-    platform::FillCells(1, 1, 'x', 0x07, 80 * 25);
-    platform::Flush();
+    terminal::FillCells(1, 1, 'x', 0x07, 80 * 25);
+    terminal::Flush();
   }
   st.counters["first_paint_bytes"] = static_cast<double>(full);
   st.counters["bar_move_bytes"] = static_cast<double>(bar);
@@ -53,7 +53,7 @@ BENCHMARK(BM_TerminalBytes)->Iterations(3)->Unit(benchmark::kMillisecond);
 // colour sets makes every cell change, so each flush sends a whole screen.
 void BM_FullScreenWindowAndFlush(benchmark::State& st) {
   PtyTerminal pty;
-  platform::TerminalHost host(pty.out, pty.in, "xterm-256color");
+  terminal::TerminalHost host(pty.out, pty.in, "xterm-256color");
   if (!bench_support::StartOn(host, st)) return;
   auto& u = ui::state();
   ui::Menu full{.title = "FULL SCREEN"};
@@ -62,7 +62,7 @@ void BM_FullScreenWindowAndFlush(benchmark::State& st) {
   for (auto _ : st) {
     u.Colours = ui::kColourSets[n++ % 2];
     ui::TextWindow(full, 1, 3, 76, 21, ui::Colour::Menu);
-    platform::Flush();
+    terminal::Flush();
   }
   bench_support::Stop(host);
 }

@@ -17,7 +17,7 @@
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static platform::HeadlessHost host;
+  static terminal::HeadlessHost host;
   static const struct {
     const char* end;
     uint8_t width;
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   uint64_t leftOut = 0;
   platform::IoCode code = platform::kIoOk;
   try {
-    code = files::ReadBinaryFile(path, stored, leftOut);
-  } catch (const platform::HarnessStop&) {
+    code = codec::ReadBinaryFile(path, stored, leftOut);
+  } catch (const terminal::HarnessStop&) {
     std::abort();
   }
   if (platform::OpenFileCount() != 0) std::abort();

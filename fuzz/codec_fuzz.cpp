@@ -9,7 +9,7 @@
 
 #include "codec/codec.h"
 
-using namespace files::codec;
+using namespace codec;
 
 // Freed memory is held back only briefly, so the run's memory stays flat.
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }

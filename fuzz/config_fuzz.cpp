@@ -21,7 +21,7 @@
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static platform::HeadlessHost host;
+  static terminal::HeadlessHost host;
   platform::SetHost(&host);
   testing_support::ResetAll();
   const std::string& folder = fuzz::ScratchFolder();
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::WriteFile(folder + (common ? "/VELK.CFG" : "/R40.CFG"), data, size);
   try {
     setup::ReadSettings(true);
-  } catch (const platform::HarnessStop&) {
+  } catch (const terminal::HarnessStop&) {
     std::fprintf(stderr, "the reader stopped at a window waiting for a key\n");
     std::abort();
   }
@@ -40,10 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // Written and read back, the settings give the same lines again.
   for (bool shared : {false, true}) {
-    const auto lines = setup::ConfigLines(setup::settings(), shared, "R40", "2026-12-24");
-    setup::Settings again;
+    const auto lines = setup::ConfigLines(base::settings(), shared, "R40", "2026-12-24");
+    base::Settings again;
     // A trace to a file is left out on purpose (the next start traces nowhere): not a loss.
-    if (setup::settings().TraceDest == 7) again.TraceDest = 7;
+    if (base::settings().TraceDest == 7) again.TraceDest = 7;
     auto colours = ui::state().Colours;
     for (const std::string& line : lines) setup::ApplyConfigLine(line, true, again, colours);
     const auto back = setup::ConfigLines(again, shared, "R40", "2026-12-24");

@@ -44,22 +44,22 @@ bool StaysInEntry(platform::Key k) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static platform::HeadlessHost host;
+  static terminal::HeadlessHost host;
   if (size == 0) return 0;
-  std::deque<platform::RawInput> inputs;
+  std::deque<terminal::RawInput> inputs;
   for (std::size_t i = 1; i < size; ++i)
-    inputs.push_back(data[i] < 0xF0 ? platform::RawInput{OK, data[i]}
-                                    : platform::RawInput{KEY_CODE_YES, static_cast<unsigned>(kCursesKeys[data[i] - 0xF0])});
-  auto next = [&]() -> platform::RawInput {
+    inputs.push_back(data[i] < 0xF0 ? terminal::RawInput{OK, data[i]}
+                                    : terminal::RawInput{KEY_CODE_YES, static_cast<unsigned>(kCursesKeys[data[i] - 0xF0])});
+  auto next = [&]() -> terminal::RawInput {
     if (inputs.empty()) return {ERR, 0};
-    platform::RawInput r = inputs.front();
+    terminal::RawInput r = inputs.front();
     inputs.pop_front();
     return r;
   };
-  auto unread = [&](platform::RawInput r) { inputs.push_front(r); };
+  auto unread = [&](terminal::RawInput r) { inputs.push_front(r); };
   std::vector<platform::Key> typed;
   while (!inputs.empty())
-    if (const auto k = platform::DecodeKey(next(), next, unread); k && StaysInEntry(*k)) typed.push_back(*k);
+    if (const auto k = terminal::DecodeKey(next(), next, unread); k && StaysInEntry(*k)) typed.push_back(*k);
 
   platform::SetHost(&host);
   testing_support::ResetAll();
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (int i = 0; i < 3; ++i) host.push(esc);
   try {
     hexedit::HexEditor();
-  } catch (const platform::HarnessStop& stop) {
+  } catch (const terminal::HarnessStop& stop) {
     // A note that waits for a key takes the Esc meant for the editor, and the script runs out:
     // that is all right. The internal error report or an end of the program is not.
     if (!stop.scriptExhausted) std::abort();

@@ -39,16 +39,16 @@ std::string Banks() { return prom::READ_DEC(0x0000, 2 * 0x0630) + prom::READ_DEC
 
 void EmptyImage(uint8_t type, uint8_t spacing) {
   testing_support::ResetAll();
-  core::InitRadioTypes();
-  prom::WRITE_DEC(core::kRadioTypeCell, base::Hex2(type), 2);
-  prom::WRITE_DEC(core::kDefaultSpacingCell, base::Hex2(spacing), 2);
-  core::ReadTypeAndSpacing();
+  radio::InitRadioTypes();
+  prom::WRITE_DEC(radio::kRadioTypeCell, base::Hex2(type), 2);
+  prom::WRITE_DEC(radio::kDefaultSpacingCell, base::Hex2(spacing), 2);
+  radio::ReadTypeAndSpacing();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static platform::HeadlessHost host;
+  static terminal::HeadlessHost host;
   platform::SetHost(&host);
   if (size == 0) return 0;
   const auto type = static_cast<uint8_t>(1 + data[0] % 10);
@@ -66,11 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         p.listed == whole.listed && p.otherSpacing == whole.otherSpacing);
   if (!whole.ok()) return 0;
 
-  const core::RadioTypeRow& t = core::kRadioTypes[type];
+  const radio::RadioTypeRow& t = radio::kRadioTypes[type];
   for (const plan::Row& r : whole.rows)
     for (const auto& [f, code] : {std::pair{r.tx, r.txCode}, std::pair{r.rx, r.rxCode}})
-      Check(!r.keep && f >= core::ToHertz(t.BandLow) && f <= core::ToHertz(t.BandHigh) && code >= 1 && code <= 5 &&
-            f % core::StepHertz(code) == 0);
+      Check(!r.keep && f >= radio::ToHertz(t.BandLow) && f <= radio::ToHertz(t.BandHigh) && code >= 1 && code <= 5 &&
+            f % radio::StepHertz(code) == 0);
 
   // Its own export, applied onto the image it came from, leaves every record as it is.
   EmptyImage(type, spacing);

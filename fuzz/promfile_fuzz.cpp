@@ -43,7 +43,7 @@ std::string& InputPath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static platform::HeadlessHost host;
+  static terminal::HeadlessHost host;
   platform::SetHost(&host);
   testing_support::ResetAll();
   prom::MAKE_PROM("1FFF", 2, "FF", true);
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (bool makeCurrent : {true, false}) {
     try {
       files::LoadPromFile(path, makeCurrent);
-    } catch (const platform::HarnessStop& stop) {
+    } catch (const terminal::HarnessStop& stop) {
       // Only a window that waits for a key without a time limit ends the run: the address
       // warning or the internal error report. Bad input must never lead there.
       std::fprintf(stderr, "the load stopped at a report waiting for a key\n");

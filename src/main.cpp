@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     program::InstallBatchServices();
     return batch::RunBatch(args, environ);
   }
-  if (!platform::StdioIsTerminal()) {
+  if (!terminal::StdioIsTerminal()) {
     std::fprintf(stderr, "r40: standard input and output must be a terminal\n");
     return 2;
   }
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "r40: %s\n", platform::VisibleHostText(problems.error).c_str());
     return 2;
   }
-  platform::TerminalHost term;
+  terminal::TerminalHost term;
   if (!term.ok()) {
     std::fprintf(stderr, "r40: %s\n", term.error().c_str());
     return 2;

@@ -7,24 +7,24 @@
 #include "base/format.h"
 #include "platform/files.h"
 
-namespace files {
+namespace base {
 
 void ClearFileInfo() {
-  State& f = state();
+  CurrentFile& f = currentFile();
   for (auto& e : f.CommentTable) e = {};
   f.FileComment = "";
   f.ExtraText4 = "";
   f.ExtraText5 = "";
   f.CommentCount = 0;
   f.HasChangeNotes = false;
-  setup::settings().PrintLanguage = 0;
+  base::settings().PrintLanguage = 0;
   f.PromRevision = 'A';
   f.FileRevision = 1;
 }
 
 void UpdateFileId() {
-  State& f = state();
-  auto& s = setup::settings();
+  CurrentFile& f = currentFile();
+  auto& s = base::settings();
   f.FileId = std::string(1, s.DriveLetter) + ":" + f.CurrentName + "." + f.FileExtension + ";" +
              std::to_string(f.FileRevision);
   if (!s.SaveFileHistory) return;
@@ -32,7 +32,7 @@ void UpdateFileId() {
   // The file goes to the top. Below it moves down what stood above the file's own entry, or
   // else above the first empty one, or else all of it, the last entry falling out.
   auto& h = s.FileHistory;
-  const int n = setup::kHistoryEntries;
+  const int n = base::kHistoryEntries;
   int reuse = -1;
   for (int i = 0; i < n; ++i)
     if (h[i].str().substr(0, 14) == key) reuse = i;
@@ -44,7 +44,7 @@ void UpdateFileId() {
 }
 
 void ResetToNoname() {
-  State& f = state();
+  CurrentFile& f = currentFile();
   f.CurrentName = "NONAME";
   f.SavedName = "";
   f.HostName = "";
@@ -66,13 +66,13 @@ bool SameDosName(std::string_view a, std::string_view b) { return platform::DosU
 
 // True when name is the DOS form of the host file's name part: the name part cut as CurrentName cuts it.
 bool IsDosFormOf(std::string_view name, std::string_view hostStem) {
-  return SameDosName(name, hostStem.substr(0, decltype(State::CurrentName)::capacity()));
+  return SameDosName(name, hostStem.substr(0, decltype(CurrentFile::CurrentName)::capacity()));
 }
 
 }  // namespace
 
 std::string HostNameFor(std::string_view name, std::string_view extension) {
-  const State& f = state();
+  const CurrentFile& f = currentFile();
   if (f.HostName.empty()) return "";
   const auto [stem, ext] = SplitName(f.HostName);
   if (!IsDosFormOf(name, stem) || !SameDosName(extension, ext)) return "";
@@ -80,10 +80,10 @@ std::string HostNameFor(std::string_view name, std::string_view extension) {
 }
 
 std::string HostStem() {
-  const State& f = state();
+  const CurrentFile& f = currentFile();
   const std::string_view stem = SplitName(f.HostName).first;
   if (!f.HostName.empty() && IsDosFormOf(f.CurrentName, stem)) return std::string(stem);
   return f.CurrentName.str();
 }
 
-}  // namespace files
+}  // namespace base

@@ -5,7 +5,7 @@
 
 #include "base/currentfile.h"
 
-namespace files {
+namespace base {
 
 // Empties the per-file information (comments, revisions, extra texts); not the image or names.
 void ClearFileInfo();
@@ -21,4 +21,4 @@ std::string HostNameFor(std::string_view name, std::string_view extension);
 // else CurrentName: what a file kept beside it (NAME.SAV) is called.
 std::string HostStem();
 
-}  // namespace files
+}  // namespace base

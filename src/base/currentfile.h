@@ -7,7 +7,7 @@
 
 #include "platform/text.h"
 
-namespace files {
+namespace base {
 
 using platform::CutText;
 
@@ -23,7 +23,7 @@ struct Hooks {
   std::function<void()> readDiskLabel;  // re-reads the disk label after a completed write
 };
 
-struct State {
+struct CurrentFile {
   CutText<8> CurrentName = "NONAME";
   CutText<3> FileExtension = "R40";
   platform::PathText CurrentPath;  // a DOS path, or a host path of any length
@@ -42,9 +42,9 @@ struct State {
   Hooks hooks;
 };
 
-inline State& state() {
-  static State s;
+inline CurrentFile& currentFile() {
+  static CurrentFile s;
   return s;
 }
 
-}  // namespace files
+}  // namespace base

@@ -6,7 +6,7 @@
 
 #include "platform/text.h"
 
-namespace setup {
+namespace base {
 
 using platform::CutText;
 
@@ -72,15 +72,15 @@ struct Settings {
 };
 
 // The program's module name, "R40" at run time.
-struct State {
+struct SettingsState {
   Settings settings;
   CutText<8> ProgramName = "R40";
 };
 
-inline State& state() {
-  static State s;
+inline SettingsState& settingsState() {
+  static SettingsState s;
   return s;
 }
-inline Settings& settings() { return state().settings; }
+inline Settings& settings() { return settingsState().settings; }
 
-}  // namespace setup
+}  // namespace base

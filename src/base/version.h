@@ -3,7 +3,7 @@
 #pragma once
 #include <string_view>
 
-namespace core {
+namespace base {
 
 inline constexpr std::string_view kProgramVersion = "1.63";
 
@@ -15,4 +15,4 @@ inline constexpr std::string_view kCompilerText = "GNU C++ " __VERSION__;
 inline constexpr std::string_view kCompilerText = "C++";
 #endif
 
-}  // namespace core
+}  // namespace base

@@ -145,26 +145,26 @@ std::string Frequency(double mhz) { return Trimmed("###.####", mhz); }
 
 std::string SpacingText(uint8_t code) {
   if (code < 1 || code > 5) return "none";
-  return Trimmed("###.#", core::kSpacingTable[code].Spacing) + " kHz";
+  return Trimmed("###.#", radio::kSpacingTable[code].Spacing) + " kHz";
 }
 
-const core::RadioType& TypeRow(uint8_t row) {
-  const auto& t = core::radio().RadioTypeTable;
-  return t[row >= 1 && row <= core::kNoRadioType ? row : core::kNoRadioType];
+const radio::RadioType& TypeRow(uint8_t row) {
+  const auto& t = radio::state().RadioTypeTable;
+  return t[row >= 1 && row <= radio::kNoRadioType ? row : radio::kNoRadioType];
 }
 
 std::string TypeName(uint8_t row) {
-  const core::RadioType& t = TypeRow(row);
+  const radio::RadioType& t = TypeRow(row);
   return t.Family + "  " + t.Model;
 }
 
 std::string BandText(uint8_t row) {
-  const core::RadioType& t = TypeRow(row);
+  const radio::RadioType& t = TypeRow(row);
   return Trimmed("###.#", t.BandLow) + " - " + Trimmed("###.#", t.BandHigh) + " MHz";
 }
 
 // A comment entry as the comment editor lists it.
-std::string EntryText(const files::CommentEntry& e) { return e.Date + " " + e.Name.str() + ", " + e.Comment.str(); }
+std::string EntryText(const base::CommentEntry& e) { return e.Date + " " + e.Name.str() + ", " + e.Comment.str(); }
 
 // "1-3, 7, 101-105"
 std::string NumberRanges(const std::vector<int>& numbers) {
@@ -186,8 +186,8 @@ std::string NumberRanges(const std::vector<int>& numbers) {
 // over the start-up image, as the only file of an interactive run would be.
 struct Fresh {
   prom::State prom;
-  files::State file;
-  core::RadioState radio;
+  base::CurrentFile file;
+  radio::State radio;
   bool pristine = false;  // the modules are as start-up left them, and the state above not taken yet
 };
 Fresh& fresh() {
@@ -200,11 +200,11 @@ void StartModules(bool readsFirst) {
   if (services().startUp) {
     services().startUp(readsFirst);
   } else {
-    files::ResetToNoname();
-    core::InitRadioTypes();
+    base::ResetToNoname();
+    radio::InitRadioTypes();
   }
   // No trace: a batch run writes nothing but the files it is told to.
-  setup::settings().TraceOn = false;
+  base::settings().TraceOn = false;
   static Observer observer;
   prom::SetObserver(&observer);
   fresh().pristine = true;
@@ -216,13 +216,13 @@ void Renew() {
   Fresh& f = fresh();
   if (std::exchange(f.pristine, false)) {
     f.prom = prom::state();
-    f.file = files::state();
-    f.radio = core::radio();
+    f.file = base::currentFile();
+    f.radio = radio::state();
     return;
   }
   prom::state() = f.prom;
-  files::state() = f.file;
-  core::radio() = f.radio;
+  base::currentFile() = f.file;
+  radio::state() = f.radio;
 }
 
 // A file named on the command line: as typed (for messages) and where to find it. A relative host
@@ -241,16 +241,16 @@ Arg MakeArg(const std::string& name) {
 
 // ---- loading ----
 
-std::string WarningText(const files::codec::Warning& w, const files::codec::Image& image) {
+std::string WarningText(const codec::Warning& w, const codec::Image& image) {
   const std::string at = "line " + std::to_string(w.line) + ": ";
   switch (w.kind) {
-    case files::codec::Warning::Unreadable:
+    case codec::Warning::Unreadable:
       return at + "unreadable record skipped";
-    case files::codec::Warning::TooLong:
-      return at + "longer than " + std::to_string(files::codec::kMaxLine) + " characters, skipped";
-    case files::codec::Warning::HeadCut:
-      return at + "longer than " + std::to_string(files::codec::kMaxHeadLine) + " characters, the rest skipped";
-    case files::codec::Warning::Outside:
+    case codec::Warning::TooLong:
+      return at + "longer than " + std::to_string(codec::kMaxLine) + " characters, skipped";
+    case codec::Warning::HeadCut:
+      return at + "longer than " + std::to_string(codec::kMaxHeadLine) + " characters, the rest skipped";
+    case codec::Warning::Outside:
       break;
   }
   return at + "data beyond the last address " + image.PromEndText + " skipped";
@@ -259,16 +259,15 @@ std::string WarningText(const files::codec::Warning& w, const files::codec::Imag
 struct Load {
   bool usable = false;             // the file is the current file now
   std::vector<std::string> notes;  // what was skipped; for a file not usable, why last
-  files::codec::Loaded loaded;
+  codec::Loaded loaded;
 };
 
 // Reads a file as the current one over the start-up image, then the radio type and spacing back
 // from it as the main menu does after a load.
 Load LoadFile(const Arg& a) {
-  namespace codec = files::codec;
   StopIfAsked();
   Renew();
-  files::FileRead r = files::ReadPromFile(a.path);
+  codec::FileRead r = codec::ReadPromFile(a.path);
   Load l;
   if (r.io != platform::kIoOk) {
     l.notes.push_back(platform::CauseText(r.io));
@@ -288,7 +287,7 @@ Load LoadFile(const Arg& a) {
     l.notes.push_back("Wrong file format: " + std::string(codec::RefusalText(d.refusal)));
     return l;
   }
-  core::ReadTypeAndSpacing();
+  radio::ReadTypeAndSpacing();
   l.usable = true;
   l.loaded = std::move(r.loaded);
   return l;
@@ -310,14 +309,14 @@ struct Channel {
   bool rxSet = false, txSet = false;  // that record does
   std::array<uint8_t, 16> bytes{};  // the RX record's 8 bytes, then the TX record's
   double rx = 0, tx = 0;
-  uint8_t rxCode = core::kNoSpacing, txCode = core::kNoSpacing;
+  uint8_t rxCode = radio::kNoSpacing, txCode = radio::kNoSpacing;
 };
 
 // decode false leaves the frequencies and spacings out, for a caller that wants only which
 // channels are in use.
 std::vector<Channel> Channels(bool decode = true) {
   const prom::State& p = prom::state();
-  core::RadioState& r = core::radio();
+  radio::State& r = radio::state();
   const uint8_t bank = r.CurrentBank;
   // A record is blank when all its digits are F or all the erased value's (its low digit with
   // 4-bit cells).
@@ -328,24 +327,24 @@ std::vector<Channel> Channels(bool decode = true) {
     return all(0xFF) || all(erased);
   };
   std::vector<Channel> out;
-  out.reserve(2 * core::kChannelsPerBank);
+  out.reserve(2 * radio::kChannelsPerBank);
   for (uint8_t b = 0; b < 2; ++b) {
     r.CurrentBank = b;
-    for (int ch = 1; ch <= core::kChannelsPerBank; ++ch) {
+    for (int ch = 1; ch <= radio::kChannelsPerBank; ++ch) {
       Channel c;
       c.number = b * 100 + ch;
-      c.inImage = uint32_t{core::ChannelAddress(ch, core::TX)} + 16u / p.CellWidth - 1 <= p.PromEnd;
+      c.inImage = uint32_t{radio::ChannelAddress(ch, radio::TX)} + 16u / p.CellWidth - 1 <= p.PromEnd;
       if (c.inImage) {
-        (void)prom::ReadBytes(core::ChannelAddress(ch, core::RX), std::span(c.bytes).first(8));
-        (void)prom::ReadBytes(core::ChannelAddress(ch, core::TX), std::span(c.bytes).last(8));
+        (void)prom::ReadBytes(radio::ChannelAddress(ch, radio::RX), std::span(c.bytes).first(8));
+        (void)prom::ReadBytes(radio::ChannelAddress(ch, radio::TX), std::span(c.bytes).last(8));
         c.rxSet = !blank(c.bytes.data());
         c.txSet = !blank(c.bytes.data() + 8);
         c.used = c.rxSet || c.txSet;
         if (c.used && decode) {
-          c.rx = core::Decode(ch, core::RX);
-          c.tx = core::Decode(ch, core::TX);
-          c.rxCode = core::ChannelSpacingCode(ch, core::RX);
-          c.txCode = core::ChannelSpacingCode(ch, core::TX);
+          c.rx = radio::Decode(ch, radio::RX);
+          c.tx = radio::Decode(ch, radio::TX);
+          c.rxCode = radio::ChannelSpacingCode(ch, radio::RX);
+          c.txCode = radio::ChannelSpacingCode(ch, radio::TX);
         }
       }
       out.push_back(c);
@@ -399,21 +398,21 @@ void Field(std::string_view label, std::string_view value) {
 }
 
 void Info(const Arg& a, const Load& l) {
-  const files::State& f = files::state();
+  const base::CurrentFile& f = base::currentFile();
   const prom::State& p = prom::state();
-  const core::RadioState& r = core::radio();
-  const files::codec::FileInfo& in = l.loaded.info;
+  const radio::State& r = radio::state();
+  const codec::FileInfo& in = l.loaded.info;
   Say(a.shown);
   Field("PROM", p.PromEndText + " (" + std::to_string(uint32_t{p.PromEnd} + 1) + " cells of " +
                     (p.CellWidth == 1 ? "4" : "8") + " bits), erased " + p.ErasedText);
   Field("PROM revision", std::string(1, f.PromRevision));
   Field("File revision", std::to_string(f.FileRevision));
-  Field("Language", setup::kLanguageNames[in.PrintLanguage == 1 ? 1 : 0]);
+  Field("Language", base::kLanguageNames[in.PrintLanguage == 1 ? 1 : 0]);
   for (int k = 1; k <= in.CommentCount; ++k)
     Field(k == 1 ? "Comment" : "Change note", EntryText(in.CommentTable[static_cast<std::size_t>(k)]));
   if (!in.ExtraText4.empty()) Field("#4", in.ExtraText4);
   if (!in.ExtraText5.empty()) Field("#5", in.ExtraText5);
-  Field("Radio type", r.CurrentRadioType == core::kNoRadioType
+  Field("Radio type", r.CurrentRadioType == radio::kNoRadioType
                           ? std::string("none")
                           : TypeName(r.CurrentRadioType) + ", " + BandText(r.CurrentRadioType));
   Field("Spacing", SpacingText(r.DefaultSpacing));
@@ -462,14 +461,14 @@ int CheckFile(const Arg& a) {
   const Load l = LoadFile(a);
   for (const std::string& note : l.notes) fault(note);
   if (!l.usable) return faults;
-  for (const files::codec::SumFault& s : l.loaded.sumFaults)
-    fault("line " + std::to_string(s.line) + ": " + files::codec::SumFaultText(s));
+  for (const codec::SumFault& s : l.loaded.sumFaults)
+    fault("line " + std::to_string(s.line) + ": " + codec::SumFaultText(s));
   if (!HasIdBlock()) fault("no identification block at " + base::Hex4(prom::state().IdBlockAddress));
   const std::string sum = ChecksumNow(), target = TargetText();
   if (sum != target) fault("checksum " + sum + " does not reach the target " + target);
-  const uint8_t type = core::radio().CurrentRadioType;
+  const uint8_t type = radio::state().CurrentRadioType;
   const std::vector<Channel> channels = Channels();
-  if (type == core::kNoRadioType) {
+  if (type == radio::kNoRadioType) {
     // No band at all: one fault, not one per channel.
     const auto n = std::count_if(channels.begin(), channels.end(), [](const Channel& c) { return c.used; });
     if (n > 0) fault(Count(static_cast<long>(n), "channel") + " in use, but no radio type is set");
@@ -481,7 +480,7 @@ int CheckFile(const Arg& a) {
       const std::string head = "channel " + std::to_string(c.number) + ": " + dir;
       if (!set)
         fault(head + " frequency not set");
-      else if (!core::InBand(mhz))
+      else if (!radio::InBand(mhz))
         fault(head + " " + Frequency(mhz) + " MHz is outside the band of " + TypeRow(type).Model.str() + ", " +
               BandText(type));
     }
@@ -502,15 +501,15 @@ int RunCheck(const std::vector<Arg>& files) {
 // ---- --diff ----
 
 struct Snapshot {
-  files::codec::Image image;
-  files::codec::FileInfo info;
-  uint8_t type = core::kNoRadioType, spacing = core::kNoSpacing;
+  codec::Image image;
+  codec::FileInfo info;
+  uint8_t type = radio::kNoRadioType, spacing = radio::kNoSpacing;
   std::vector<Channel> channels;
 };
 
 // The image as the load made it: the cells a load reads are handed over to the program's image.
 Snapshot Take(Load& l) {
-  return {prom::state(), l.loaded.info, core::radio().CurrentRadioType, core::radio().DefaultSpacing,
+  return {prom::state(), l.loaded.info, radio::state().CurrentRadioType, radio::state().DefaultSpacing,
           Channels()};
 }
 
@@ -523,15 +522,15 @@ struct Area {
 std::vector<Area> NamedAreas() {
   const prom::State& p = prom::state();
   const uint32_t comp = prom::CompensationArea();
-  return {{core::kDefaultSpacingCell, core::kDefaultSpacingCell, "default spacing"},
-          {core::kRadioTypeCell, core::kRadioTypeCell, "radio type"},
+  return {{radio::kDefaultSpacingCell, radio::kDefaultSpacingCell, "default spacing"},
+          {radio::kRadioTypeCell, radio::kRadioTypeCell, "radio type"},
           {comp, comp + 255, "compensation area"},
           {p.IdBlockAddress, p.IdBlockAddress + 255u, "identification block"}};
 }
 
 bool InChannelBank(uint32_t address) {
-  for (uint16_t base : core::kBankBase)
-    if (address >= base && address < base + 16u * core::kChannelsPerBank) return true;
+  for (uint16_t base : radio::kBankBase)
+    if (address >= base && address < base + 16u * radio::kChannelsPerBank) return true;
   return false;
 }
 
@@ -568,8 +567,8 @@ std::vector<std::string> Differences(const Snapshot& a, const Snapshot& b) {
   pair("cell width", a.image.CellWidth == 1 ? "4 bits" : "8 bits", b.image.CellWidth == 1 ? "4 bits" : "8 bits");
   pair("PROM revision", std::string(1, a.info.PromRevision), std::string(1, b.info.PromRevision));
   pair("file revision", std::to_string(a.info.FileRevision), std::to_string(b.info.FileRevision));
-  pair("language", setup::kLanguageNames[a.info.PrintLanguage == 1 ? 1 : 0],
-       setup::kLanguageNames[b.info.PrintLanguage == 1 ? 1 : 0]);
+  pair("language", base::kLanguageNames[a.info.PrintLanguage == 1 ? 1 : 0],
+       base::kLanguageNames[b.info.PrintLanguage == 1 ? 1 : 0]);
   pair("#4", orNone(a.info.ExtraText4), orNone(b.info.ExtraText4));
   pair("#5", orNone(a.info.ExtraText5), orNone(b.info.ExtraText5));
   const int comments = std::max(a.info.CommentCount, b.info.CommentCount);
@@ -673,7 +672,7 @@ bool SameAsInput(const Arg& in, const Arg& out) {
 int RunExportSRecords(const Arg& in, const Arg& out) {
   if (SameAsInput(in, out) || !LoadOrComplain(in)) return kFailed;
   // The S-record export of the file menu: every cell, no header, no compression.
-  return WriteOutput(out, [&] { return files::WritePromFile(out.path, 0, prom::state().PromEnd, false, false); });
+  return WriteOutput(out, [&] { return codec::WritePromFile(out.path, 0, prom::state().PromEnd, false, false); });
 }
 
 int RunExportBinary(const Arg& in, const Arg& out) {
@@ -682,7 +681,7 @@ int RunExportBinary(const Arg& in, const Arg& out) {
     Complain(in.shown + ": a 4-bit PROM has no binary export");
     return kFailed;
   }
-  return WriteOutput(out, [&] { return files::WriteBinaryFile(out.path).io; });
+  return WriteOutput(out, [&] { return codec::WriteBinaryFile(out.path).io; });
 }
 
 // Saved as the program saves: the identification block and the checksum compensation, then
@@ -692,7 +691,7 @@ int SaveAsProgram(const Arg& what, const Arg& out) {
   prom::WriteIdBlock(p.IdBlockAddress);
   if (p.CompensationOn && !prom::CompensateChecksum())
     Complain(what.shown + ": the checksum cannot be brought to the target " + TargetText());
-  return WriteOutput(out, [&] { return files::WritePromFile(out.path, 0, p.PromEnd, true, setup::settings().CompressFiles); });
+  return WriteOutput(out, [&] { return codec::WritePromFile(out.path, 0, p.PromEnd, true, base::settings().CompressFiles); });
 }
 
 int RunImportBinary(const Arg& bin, const Arg& out, std::optional<batchplan::PromSize> size) {
@@ -708,11 +707,11 @@ int RunImportBinary(const Arg& bin, const Arg& out, std::optional<batchplan::Pro
   prom::MAKE_PROM(size->end, size->width, "FF", true);
   uint32_t stored = 0;
   uint64_t leftOut = 0;
-  if (const platform::IoCode code = files::ReadBinaryFile(bin.path, stored, leftOut); code != platform::kIoOk) {
+  if (const platform::IoCode code = codec::ReadBinaryFile(bin.path, stored, leftOut); code != platform::kIoOk) {
     Complain(bin.shown + ": " + platform::CauseText(code));
     return kFailed;
   }
-  if (leftOut > 0) Complain(bin.shown + ": longer than the PROM, " + files::HexCount(leftOut) + "h bytes left out");
+  if (leftOut > 0) Complain(bin.shown + ": longer than the PROM, " + codec::HexCount(leftOut) + "h bytes left out");
   // Saved as the program saves an imported image under its new name: revision 1, the file
   // comment entry (left empty, as Enter at its prompt leaves it).
   batchplan::StampNewFile();
@@ -738,7 +737,7 @@ int RunReadChip(const Arg& out, std::optional<batchplan::PromSize> size) {
   StopIfAsked();
   batchplan::StampNewFile();
   const prom::State& p = prom::state();
-  return WriteOutput(out, [&] { return files::WritePromFile(out.path, 0, p.PromEnd, true, setup::settings().CompressFiles); });
+  return WriteOutput(out, [&] { return codec::WritePromFile(out.path, 0, p.PromEnd, true, base::settings().CompressFiles); });
 }
 
 // ---- channel plans and new files ----
@@ -759,7 +758,7 @@ int RunExportPlan(const Arg& in) {
 bool ReadPlanFile(const Arg& csv, plan::Plan& out) {
   platform::File in;
   platform::IoCode code = platform::OpenFile(in, csv.path, platform::Mode::Read);
-  plan::Reader reader(core::radio().CurrentRadioType, core::radio().DefaultSpacing, plan::Holdings());
+  plan::Reader reader(radio::state().CurrentRadioType, radio::state().DefaultSpacing, plan::Holdings());
   if (code == platform::kIoOk) {
     std::string buf(4096, '\0');
     while (!reader.stopped()) {
@@ -799,8 +798,8 @@ int RunApplyPlan(const Arg& in, const Arg& csv, const Arg& out, bool erase) {
   if (!ReadPlanFile(csv, p)) return kFailed;
   const plan::Applied a = plan::Apply(p, erase);
   // Saved under OUT's name, as the program saves under a new name.
-  files::state().CurrentName = platform::DosUpper(files::NamePart(out.path));
-  batchplan::StampChange("Kanalplan " + platform::DosUpper(files::NamePart(csv.path)) + ".CSV");
+  base::currentFile().CurrentName = platform::DosUpper(codec::NamePart(out.path));
+  batchplan::StampChange("Kanalplan " + platform::DosUpper(codec::NamePart(csv.path)) + ".CSV");
   // Told only once OUT holds them.
   const int code = SaveAsProgram(in, out);
   if (code == kDone)
@@ -813,19 +812,19 @@ int RunApplyPlan(const Arg& in, const Arg& csv, const Arg& out, bool erase) {
 int RunNewFile(uint8_t type, uint8_t spacing, const batchplan::PromSize& size, const Arg& out) {
   StopIfAsked();
   Renew();
-  files::ClearFileInfo();
+  base::ClearFileInfo();
   prom::MAKE_PROM(size.end, size.width, "FF", true);
-  files::state().CurrentName = platform::DosUpper(files::NamePart(out.path));
-  prom::WriteBytes(core::kRadioTypeCell, {&type, 1});
-  prom::WriteBytes(core::kDefaultSpacingCell, {&spacing, 1});
-  core::ReadTypeAndSpacing();
+  base::currentFile().CurrentName = platform::DosUpper(codec::NamePart(out.path));
+  prom::WriteBytes(radio::kRadioTypeCell, {&type, 1});
+  prom::WriteBytes(radio::kDefaultSpacingCell, {&spacing, 1});
+  radio::ReadTypeAndSpacing();
   batchplan::StampNewFile();
   return SaveAsProgram(out, out);
 }
 
 int RunExportHex(const Arg& in, const Arg& out) {
   if (SameAsInput(in, out) || !LoadOrComplain(in)) return kFailed;
-  return WriteOutput(out, [&] { return files::WriteIntelHexFile(out.path); });
+  return WriteOutput(out, [&] { return codec::WriteIntelHexFile(out.path); });
 }
 
 // ---- the command line ----
@@ -1019,7 +1018,7 @@ int RunBatch(const std::vector<std::string>& args, char** envp) {
       ComplainHost("usage: r40 " + option);
       return kUsage;
     }
-    (void)WriteOut(option == "--version" ? std::string(core::kProgramVersion) + "\n" : BatchUsage());
+    (void)WriteOut(option == "--version" ? std::string(base::kProgramVersion) + "\n" : BatchUsage());
     if (std::fflush(stdout) != 0) OutputFailed();
     return Finished(kDone);
   }

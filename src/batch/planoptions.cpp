@@ -26,15 +26,15 @@ std::string Upper(std::string_view s) {
 
 uint32_t Cells(const PromSize& s) {
   uint32_t v = 0;
-  files::hexrecord::Number(s.end, 0, 4, v);
+  codec::hexrecord::Number(s.end, 0, 4, v);
   return v + 1;
 }
 
 }  // namespace
 
 std::optional<uint8_t> RadioTypeByName(std::string_view name) {
-  for (uint8_t row = 1; row < core::kNoRadioType; ++row)
-    if (Upper(name) == core::kRadioTypes[row].Model) return row;
+  for (uint8_t row = 1; row < radio::kNoRadioType; ++row)
+    if (Upper(name) == radio::kRadioTypes[row].Model) return row;
   return std::nullopt;
 }
 
@@ -61,7 +61,7 @@ std::optional<uint8_t> SpacingByName(std::string_view kHz) {
     hz += (c - '0') * scale;
   }
   for (uint8_t code = 1; code <= 5; ++code)
-    if (hz == core::StepHertz(code)) return code;
+    if (hz == radio::StepHertz(code)) return code;
   return std::nullopt;
 }
 
@@ -87,19 +87,19 @@ PromSize SizeForBytes(uint64_t bytes) {
 }
 
 void StampNewFile() {
-  files::State& f = files::state();
+  base::CurrentFile& f = base::currentFile();
   f.FileRevision = 1;
-  f.CommentTable[1] = {base::DateText(base::DateForm::Iso), setup::settings().Signature.str(), ""};
+  f.CommentTable[1] = {base::DateText(base::DateForm::Iso), base::settings().Signature.str(), ""};
   f.CommentCount = std::max<uint8_t>(f.CommentCount, 1);
   f.FileComment = "";
 }
 
 void StampChange(std::string_view note) {
-  files::State& f = files::state();
+  base::CurrentFile& f = base::currentFile();
   f.FileRevision = static_cast<uint16_t>(f.FileRevision >= 999 ? 1 : f.FileRevision + 1);
   if (f.CommentCount == 0) f.CommentCount = 1;
   if (f.CommentCount < 20) ++f.CommentCount;
-  f.CommentTable[f.CommentCount] = {base::DateText(base::DateForm::Iso), setup::settings().Signature.str(), std::string(note)};
+  f.CommentTable[f.CommentCount] = {base::DateText(base::DateForm::Iso), base::settings().Signature.str(), std::string(note)};
 }
 
 }  // namespace batch::batchplan

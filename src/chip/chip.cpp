@@ -60,7 +60,7 @@ Commands FromEnvironment() {
 
 int DeviceSource() {
   if (!Env("VELK_PROG_DEVICE").empty()) return 0;
-  return setup::settings().ProgDevice.empty() ? 2 : 1;
+  return base::settings().ProgDevice.empty() ? 2 : 1;
 }
 
 std::string DeviceName() {
@@ -68,9 +68,9 @@ std::string DeviceName() {
     case 0:
       return platform::Utf8ToCp437(platform::VisibleHostText(Env("VELK_PROG_DEVICE")));
     case 1:
-      return setup::settings().ProgDevice.str();
+      return base::settings().ProgDevice.str();
     default:
-      return setup::settings().PromType.str();
+      return base::settings().PromType.str();
   }
 }
 
@@ -108,7 +108,7 @@ Comparison Compare(std::string_view expected, std::string_view read, bool fourBi
 std::optional<Size> SizeForRead(std::size_t n, uint8_t currentWidth) {
   for (const uint8_t width : {currentWidth, uint8_t{2}})
     for (const Row& r : kSizes)
-      if (uint32_t last = 0; r.width == width && files::hexrecord::Number(r.end, 0, 4, last) && last + 1 == n)
+      if (uint32_t last = 0; r.width == width && codec::hexrecord::Number(r.end, 0, 4, last) && last + 1 == n)
         return Size{r.end, width};
   return std::nullopt;
 }
@@ -122,11 +122,11 @@ bool MayBePartlyProgrammed(const Report& r) {
 
 void TakeIntoImage(std::string_view bytes, const Size& size) {
   prom::MAKE_PROM(size.end, size.width, "FF", true);
-  files::ClearFileInfo();
-  files::state().CurrentName = "NONAME";
-  files::StoreBinary(0, bytes);  // as a binary import stores them: a 4-bit cell takes the low digit
+  base::ClearFileInfo();
+  base::currentFile().CurrentName = "NONAME";
+  codec::StoreBinary(0, bytes);  // as a binary import stores them: a 4-bit cell takes the low digit
   prom::state().Saved = false;
-  files::UpdateFileId();
+  base::UpdateFileId();
 }
 
 std::string HistoryText() {

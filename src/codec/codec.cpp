@@ -9,7 +9,7 @@
 #include "codec/moshex.h"
 #include "codec/tekhex.h"
 
-namespace files::codec {
+namespace codec {
 
 using hexrecord::Record;
 
@@ -274,8 +274,8 @@ bool Decoder::Header(std::string_view line) {
   return true;
 }
 
-CommentEntry CommentFields(std::string_view line) {
-  CommentEntry e;
+base::CommentEntry CommentFields(std::string_view line) {
+  base::CommentEntry e;
   const std::string_view rest = line.substr(std::min<std::size_t>(3, line.size()));
   const std::size_t c1 = rest.find(',');
   e.Date = rest.substr(0, c1);
@@ -291,7 +291,7 @@ CommentEntry CommentFields(std::string_view line) {
 void Decoder::Comment(std::string_view line) {
   FileInfo& info = result_.info;
   if (info.CommentCount < kMaxComments) ++info.CommentCount;
-  CommentEntry& e = info.CommentTable[info.CommentCount];
+  base::CommentEntry& e = info.CommentTable[info.CommentCount];
   e = CommentFields(line);
   if (info.CommentCount == 1)
     info.FileComment = e.Comment;
@@ -312,11 +312,11 @@ std::string HeaderLine(const Image& layout, const FileInfo& info) {
   char revision[8];
   std::snprintf(revision, sizeof revision, "%03u", static_cast<unsigned>(info.FileRevision % 1000));
   return "#1,RT1," + layout.PromEndText + "," + layout.ErasedText + "," + std::to_string(layout.CellWidth) + "," +
-         std::string(1, info.PromRevision) + "," + revision + "," + std::string(core::kProgramVersion) + ",,,,," +
+         std::string(1, info.PromRevision) + "," + revision + "," + std::string(base::kProgramVersion) + ",,,,," +
          (info.PrintLanguage == 1 ? "E" : "S");
 }
 
-std::string CommentLine(const CommentEntry& e) { return "#2," + e.Date + "," + e.Name + "," + e.Comment; }
+std::string CommentLine(const base::CommentEntry& e) { return "#2," + e.Date + "," + e.Name + "," + e.Comment; }
 
 std::vector<std::string> HeadLines(const Image& layout, const FileInfo& info) {
   std::vector<std::string> lines{HeaderLine(layout, info)};
@@ -343,4 +343,4 @@ std::string Encode(const Image& image, const FileInfo& info, uint16_t first, uin
   return out;
 }
 
-}  // namespace files::codec
+}  // namespace codec

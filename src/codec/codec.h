@@ -15,7 +15,7 @@
 #include "platform/text.h"
 #include "prom/prom.h"
 
-namespace files::codec {
+namespace codec {
 
 using platform::CutText;
 
@@ -34,7 +34,7 @@ struct FileInfo {
   char PromRevision = 'A';
   uint16_t FileRevision = 1;
   uint8_t PrintLanguage = 0;  // 1: the header's field 13 is "E"
-  std::array<CommentEntry, kMaxComments + 1> CommentTable{};  // entries 1..20
+  std::array<base::CommentEntry, kMaxComments + 1> CommentTable{};  // entries 1..20
   uint8_t CommentCount = 0;
   CutText<80> FileComment;  // the comment of entry 1
   CutText<100> ExtraText4, ExtraText5;
@@ -144,14 +144,14 @@ Loaded Decode(std::string_view bytes, Image start);
 
 // A "#2,date,name,comment" line taken apart as a load takes it: the comment keeps any further
 // commas, so only the comment may hold one.
-CommentEntry CommentFields(std::string_view line);
+base::CommentEntry CommentFields(std::string_view line);
 
 // ---- writing ----
 
 // "#1,RT1,1FFF,FF,2,A,001,1.63,,,,,S"
 std::string HeaderLine(const Image& layout, const FileInfo& info);
 // "#2," + Date + "," + Name + "," + Comment
-std::string CommentLine(const CommentEntry& e);
+std::string CommentLine(const base::CommentEntry& e);
 // The lines before the records: header, comments 1..CommentCount, "#4" and "#5" when not empty.
 std::vector<std::string> HeadLines(const Image& layout, const FileInfo& info);
 // A whole file, CR LF after each line: with the head lines when withHeader is set, then S1
@@ -159,4 +159,4 @@ std::vector<std::string> HeadLines(const Image& layout, const FileInfo& info);
 std::string Encode(const Image& image, const FileInfo& info, uint16_t first, uint16_t last, bool withHeader,
                    bool compress);
 
-}  // namespace files::codec
+}  // namespace codec

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace files::hexrecord {
+namespace codec::hexrecord {
 
 namespace {
 
@@ -115,4 +115,4 @@ char* Writer::AppendAll(char* out, const char* limit, std::string_view lineEnd, 
   return out;
 }
 
-}  // namespace files::hexrecord
+}  // namespace codec::hexrecord

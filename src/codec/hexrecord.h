@@ -10,7 +10,7 @@
 
 #include "prom/prom.h"
 
-namespace files::hexrecord {
+namespace codec::hexrecord {
 
 // The longest record a valid file can hold, without its line end: a count of FF gives 255 data
 // bytes in an Intel (":" cc aaaa tt, 510 digits, ss), Tektronix ("/" aaaa cc ss, 510 digits, ss)
@@ -201,4 +201,4 @@ class Writer {
   uint32_t cellsNext_ = 0;  // cells in the record chosen, from address_ on
 };
 
-}  // namespace files::hexrecord
+}  // namespace codec::hexrecord

@@ -1,6 +1,6 @@
 #include "codec/intelhex.h"
 
-namespace files::intelhex {
+namespace codec::intelhex {
 
 using namespace hexrecord;
 
@@ -40,4 +40,4 @@ std::string Write(uint8_t type, uint16_t address, const uint8_t* bytes, int coun
   return line;
 }
 
-}  // namespace files::intelhex
+}  // namespace codec::intelhex

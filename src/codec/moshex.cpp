@@ -1,6 +1,6 @@
 #include "codec/moshex.h"
 
-namespace files::moshex {
+namespace codec::moshex {
 
 using namespace hexrecord;
 
@@ -27,4 +27,4 @@ std::string Write(uint16_t address, const uint8_t* bytes, int count) {
   return line;
 }
 
-}  // namespace files::moshex
+}  // namespace codec::moshex

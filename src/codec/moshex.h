@@ -6,11 +6,11 @@
 
 #include "codec/hexrecord.h"
 
-namespace files::moshex {
+namespace codec::moshex {
 
 // The last record of a file has a count of 0 and the number of records where the address
 // stands: data without bytes.
 void Read(std::string_view line, hexrecord::Record& r);
 std::string Write(uint16_t address, const uint8_t* bytes, int count);
 
-}  // namespace files::moshex
+}  // namespace codec::moshex

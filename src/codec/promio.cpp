@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "prom/prom.h"
 
-namespace files {
+namespace codec {
 
 using platform::IoCode;
 using platform::kIoOk;
@@ -53,11 +53,11 @@ codec::Image StartImage(std::string_view firstPiece) {
 }
 
 codec::FileInfo InfoFromState() {
-  const State& s = state();
+  const base::CurrentFile& s = base::currentFile();
   codec::FileInfo info;
   info.PromRevision = s.PromRevision;
   info.FileRevision = s.FileRevision;
-  info.PrintLanguage = setup::settings().PrintLanguage == 1 ? 1 : 0;
+  info.PrintLanguage = base::settings().PrintLanguage == 1 ? 1 : 0;
   info.CommentTable = s.CommentTable;
   info.CommentCount = s.CommentCount;
   info.FileComment = s.FileComment;
@@ -68,8 +68,8 @@ codec::FileInfo InfoFromState() {
 
 // Makes what the load read the image and the per-file information.
 void Commit(codec::Loaded& r, std::string_view path, bool makeCurrent, bool traced) {
-  State& s = state();
-  ClearFileInfo();
+  base::CurrentFile& s = base::currentFile();
+  base::ClearFileInfo();
   const codec::FileInfo& in = r.info;
   s.PromRevision = in.PromRevision;
   s.FileRevision = in.FileRevision;
@@ -79,7 +79,7 @@ void Commit(codec::Loaded& r, std::string_view path, bool makeCurrent, bool trac
   s.ExtraText4 = in.ExtraText4;
   s.ExtraText5 = in.ExtraText5;
   s.HasChangeNotes = in.HasChangeNotes;
-  setup::settings().PrintLanguage = in.PrintLanguage;
+  base::settings().PrintLanguage = in.PrintLanguage;
   if (makeCurrent) {
     s.CurrentName = NamePart(path);
     s.SavedName = s.CurrentName;
@@ -103,11 +103,11 @@ void Commit(codec::Loaded& r, std::string_view path, bool makeCurrent, bool trac
 void CommitCurrent(codec::Loaded& r, std::string_view path, bool traced) {
   Commit(r, path, true, traced);
   prom::state().Saved = true;
-  State& s = state();
+  base::CurrentFile& s = base::currentFile();
   s.CurrentPath = path;
   s.HostName = platform::HostName(path).value_or("");
   if (s.CommentCount == 0) s.CommentCount = 1;
-  UpdateFileId();
+  base::UpdateFileId();
 }
 
 FileRead ReadPromFile(std::string_view path) {
@@ -117,7 +117,7 @@ FileRead ReadPromFile(std::string_view path) {
     out.io = code;
     return out;
   }
-  const bool traced = setup::settings().TraceOn;
+  const bool traced = base::settings().TraceOn;
   // Not cleared first: a small file leaves the most of its pages untouched.
   const std::unique_ptr<char[]> piece(new char[kReadPiece]);
   std::size_t got = 0;
@@ -237,8 +237,8 @@ uint32_t StoreBinary(uint32_t first, std::string_view bytes) {
 
 // A completed import names the image after the file; FileExtension and SavedName stay.
 void NameAfterImport(std::string_view path) {
-  state().CurrentName = platform::DosUpper(NamePart(path));
-  UpdateFileId();
+  base::currentFile().CurrentName = platform::DosUpper(NamePart(path));
+  base::UpdateFileId();
 }
 
 // Bytes of a file beyond the n cells that were stored, from its size.
@@ -274,7 +274,7 @@ IoCode ReadBinaryFile(std::string_view path, uint32_t& stored, uint64_t& leftOut
   platform::File in;
   if (const IoCode code = platform::OpenFile(in, path, platform::Mode::Read); code != kIoOk) return code;
   exportState().BinaryImportPath = path;
-  ClearFileInfo();
+  base::ClearFileInfo();
   const uint32_t cells = static_cast<uint32_t>(prom::state().PromEnd) + 1;
   std::string buf(kImportBlock, '\0');
   for (;;) {
@@ -292,4 +292,4 @@ IoCode ReadBinaryFile(std::string_view path, uint32_t& stored, uint64_t& leftOut
   return code;
 }
 
-}  // namespace files
+}  // namespace codec

@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
-namespace files {
+namespace codec {
 
 // A load reads the file in pieces of this size; the decoder keeps what a line needs across pieces.
 inline constexpr std::size_t kReadPiece = 16 * 1024;
@@ -93,4 +93,4 @@ BinaryWrite WriteBinaryFile(std::string_view path);
 // read error the cells written so far stay.
 platform::IoCode ReadBinaryFile(std::string_view path, uint32_t& stored, uint64_t& leftOut);
 
-}  // namespace files
+}  // namespace codec

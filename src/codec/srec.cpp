@@ -1,6 +1,6 @@
 #include "codec/srec.h"
 
-namespace files::srec {
+namespace codec::srec {
 
 using namespace hexrecord;
 
@@ -64,4 +64,4 @@ std::string Write(uint16_t address, const uint8_t* bytes, int count) {
   return line;
 }
 
-}  // namespace files::srec
+}  // namespace codec::srec

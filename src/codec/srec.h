@@ -8,7 +8,7 @@
 
 #include "codec/hexrecord.h"
 
-namespace files::srec {
+namespace codec::srec {
 
 // A line beginning "S1", "S2" or "S3". S0, S5, S7, S8, S9 and the other kinds are not data
 // lines of a PROM file.
@@ -25,4 +25,4 @@ std::size_t ReadWhole(std::string_view text, hexrecord::Record& r);
 // "S1" + count, address, the bytes and the checksum.
 std::string Write(uint16_t address, const uint8_t* bytes, int count);
 
-}  // namespace files::srec
+}  // namespace codec::srec

@@ -1,6 +1,6 @@
 #include "codec/tekhex.h"
 
-namespace files::tekhex {
+namespace codec::tekhex {
 
 using namespace hexrecord;
 
@@ -30,4 +30,4 @@ std::string Write(uint16_t address, const uint8_t* bytes, int count) {
   return line;
 }
 
-}  // namespace files::tekhex
+}  // namespace codec::tekhex

@@ -7,10 +7,10 @@
 
 #include "codec/hexrecord.h"
 
-namespace files::tekhex {
+namespace codec::tekhex {
 
 // A record with a count of 0 (the end record "/aaaa00hh") is data without bytes.
 void Read(std::string_view line, hexrecord::Record& r);
 std::string Write(uint16_t address, const uint8_t* bytes, int count);
 
-}  // namespace files::tekhex
+}  // namespace codec::tekhex

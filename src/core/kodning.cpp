@@ -31,7 +31,7 @@ const std::vector<std::string> kListHelp = {
 };
 
 std::string SpacingText(uint8_t code) {
-  return base::FormatNumber("##.#", kSpacingTable[code].Spacing) + " KHz";
+  return base::FormatNumber("##.#", radio::kSpacingTable[code].Spacing) + " KHz";
 }
 
 // Both records of a channel, erased.
@@ -41,7 +41,7 @@ constexpr std::array<uint8_t, 16> kErasedChannel = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF
 bool ChannelUsed(int channel) {
   // A read cut short at the address limit counts as in use, as its text is not FF.
   uint8_t first = 0;
-  (void)prom::ReadBytes(ChannelAddress(channel, RX), {&first, 1});
+  (void)prom::ReadBytes(radio::ChannelAddress(channel, radio::RX), {&first, 1});
   return first != 0xFF;
 }
 
@@ -62,19 +62,19 @@ bool LayoutFits(uint32_t first, uint32_t last, std::string_view what) {
 
 // The cells of the current bank, from channel 1's RX record to channel 99's TX record.
 bool BankFits() {
-  const uint32_t last = uint32_t{ChannelAddress(kChannelsPerBank, TX)} + 16u / prom::state().CellWidth - 1;
-  return LayoutFits(ChannelAddress(1, RX), last, "Bank " + std::to_string(radio().CurrentBank) + " channels");
+  const uint32_t last = uint32_t{radio::ChannelAddress(radio::kChannelsPerBank, radio::TX)} + 16u / prom::state().CellWidth - 1;
+  return LayoutFits(radio::ChannelAddress(1, radio::RX), last, "Bank " + std::to_string(radio::state().CurrentBank) + " channels");
 }
 
 bool SpacingCellFits() {
-  const uint32_t last = uint32_t{kDefaultSpacingCell} + 2u / prom::state().CellWidth - 1;
-  return LayoutFits(kDefaultSpacingCell, last, "Default spacing");
+  const uint32_t last = uint32_t{radio::kDefaultSpacingCell} + 2u / prom::state().CellWidth - 1;
+  return LayoutFits(radio::kDefaultSpacingCell, last, "Default spacing");
 }
 
 void WriteDefaultSpacing() {
   if (!SpacingCellFits()) return;
-  const uint8_t s = radio().DefaultSpacing, cell = s >= 1 && s <= 5 ? s : 0xFF;
-  prom::WriteBytes(kDefaultSpacingCell, {&cell, 1});
+  const uint8_t s = radio::state().DefaultSpacing, cell = s >= 1 && s <= 5 ? s : 0xFF;
+  prom::WriteBytes(radio::kDefaultSpacingCell, {&cell, 1});
 }
 
 void SetUpGrid() {
@@ -94,15 +94,15 @@ KodningState& kodning() {
 }
 
 void KodningMenu() {
-  ReadTypeAndSpacing();
+  radio::ReadTypeAndSpacing();
   KodningState& k = kodning();
   k.MenuChoice = 5;
   for (;;) {
-    RadioState& r = radio();
-    const ui::Menu menu{.title = "Kodning " + setup::state().ProgramName,
+    radio::State& r = radio::state();
+    const ui::Menu menu{.title = "Kodning " + base::settingsState().ProgramName,
                         .rows = {{.text = "Radiotyp", .value = r.RadioTypeTable[r.CurrentRadioType].Model.str()},
                                  {.text = "Default split", .value = SpacingText(r.DefaultSpacing)},
-                                 {.text = "Kanalbank", .value = kBankLabels[r.CurrentBank]},
+                                 {.text = "Kanalbank", .value = radio::kBankLabels[r.CurrentBank]},
                                  {.text = "TX Frekvenser"},
                                  {.text = "RX Frekvenser"},
                                  {}},
@@ -124,10 +124,10 @@ void KodningMenu() {
         r.CurrentBank = static_cast<uint8_t>(1 - r.CurrentBank);
         break;
       case 4:
-        ChannelList(TX);
+        ChannelList(radio::TX);
         break;
       case 5:
-        ChannelList(RX);
+        ChannelList(radio::RX);
         break;
       default:
         return;
@@ -135,34 +135,34 @@ void KodningMenu() {
   }
 }
 
-void DrawChannelList(Direction direction, int column, int row) {
+void DrawChannelList(radio::Direction direction, int column, int row) {
   auto& u = ui::state();
-  RadioState& r = radio();
+  radio::State& r = radio::state();
   SetUpGrid();
   const std::string columns = "\xB3" + std::string() +
                               "              \xB3              \xB3              \xB3              \xB3              \xB3";
   int gridRow = row;
   ui::DrawGrid(kGridLeft, kGridTop, columns, 1, kRowsPerColumn, true, gridRow);
-  const RadioType& t = r.RadioTypeTable[r.CurrentRadioType];
-  std::string title = std::string(direction == TX ? " S\x84ndar" : " Mottagar") + "frekvenser " + t.Family +
+  const radio::RadioType& t = r.RadioTypeTable[r.CurrentRadioType];
+  std::string title = std::string(direction == radio::TX ? " S\x84ndar" : " Mottagar") + "frekvenser " + t.Family +
                       " " + base::FormatNumber("###.#", t.BandLow) + " - " +
                       base::FormatNumber("###.#", t.BandHigh) + "MHz, Bank " +
                       base::FormatNumber("#", r.CurrentBank) + " ";
-  platform::WriteText(17, kGridTop, title, ui::Attr(ui::Colour::Help));
-  for (int ch = 1; ch <= kChannelsPerBank; ++ch) {
+  terminal::WriteText(17, kGridTop, title, ui::Attr(ui::Colour::Help));
+  for (int ch = 1; ch <= radio::kChannelsPerBank; ++ch) {
     int col = (ch - 1) / kRowsPerColumn, rr = (ch - 1) % kRowsPerColumn + 1;
     int x = kGridLeft + 2 + 15 * col, y = rr + 3;
     std::string label = std::string(r.CurrentBank == 1 ? "1" : " ") + base::FormatNumber("@@", ch);
     if (ChannelUsed(ch))
-      platform::WriteText(x, y, label + " " + base::FormatNumber("###.####", Decode(ch, direction)), ui::Attr(ui::Colour::Grid));
+      terminal::WriteText(x, y, label + " " + base::FormatNumber("###.####", radio::Decode(ch, direction)), ui::Attr(ui::Colour::Grid));
     else
-      platform::WriteText(x, y, label, ui::Attr(ui::Colour::Field));
+      terminal::WriteText(x, y, label, ui::Attr(ui::Colour::Field));
   }
   u.GridCol = static_cast<uint8_t>(column);
 }
 
-void ChannelList(Direction direction) {
-  RadioState& r = radio();
+void ChannelList(radio::Direction direction) {
+  radio::State& r = radio::state();
   KodningState& k = kodning();
   k.ListDirection = direction;
   if (!BankFits()) return;
@@ -180,14 +180,14 @@ void ChannelList(Direction direction) {
         ui::GridCursor(kGridLeft, kGridTop + 1, kRowsPerColumn, kLastColumn, row, ui::HelpMode::OnF1, kListHelp);
     column = u.GridCol;
     int channel = kRowsPerColumn * (column - 2) + row;
-    if (channel <= 0 || channel > kChannelsPerBank) return;
+    if (channel <= 0 || channel > radio::kChannelsPerBank) return;
     switch (key) {
       case ui::KeyEnter:
         ChannelWindow(channel);
         break;
       case ui::KeyF2:
         if (channel > 1) {
-          uint8_t code = ChannelSpacingCode(channel - 1, RX);
+          uint8_t code = radio::ChannelSpacingCode(channel - 1, radio::RX);
           // Without a recognised spacing there is no step to take: say so, change nothing.
           if (code < 1 || code > 5) {
             ui::MessageBox("Kanal " + base::TrimText(base::FormatNumber("##", channel - 1)) +
@@ -195,16 +195,16 @@ void ChannelList(Direction direction) {
                            "Kanalen kan inte stegas", 20, ui::Colour::Note);
             break;
           }
-          for (Direction d : {RX, TX})
-            EncodeHertz(channel, d, ToHertz(Decode(channel - 1, d)) + StepHertz(code), code);
+          for (radio::Direction d : {radio::RX, radio::TX})
+            radio::EncodeHertz(channel, d, radio::ToHertz(radio::Decode(channel - 1, d)) + radio::StepHertz(code), code);
         }
         break;
       case ui::KeyF3:
-        k.ListDirection = k.ListDirection == TX ? RX : TX;
+        k.ListDirection = k.ListDirection == radio::TX ? radio::RX : radio::TX;
         if (row > 1) --row;
         break;
       case ui::KeyDel:
-        prom::WriteBytes(static_cast<uint16_t>(kBankBase[r.CurrentBank] + 16 * (channel - 1)), kErasedChannel);
+        prom::WriteBytes(static_cast<uint16_t>(radio::kBankBase[r.CurrentBank] + 16 * (channel - 1)), kErasedChannel);
         break;
       default:
         break;
@@ -222,28 +222,28 @@ void ChannelList(Direction direction) {
 void ChannelWindow(int channel) {
   uint8_t choice = 1;
   for (;;) {
-    uint8_t code = ChannelSpacingCode(channel, RX);
-    if (code == kNoSpacing) code = radio().DefaultSpacing;
+    uint8_t code = radio::ChannelSpacingCode(channel, radio::RX);
+    if (code == radio::kNoSpacing) code = radio::state().DefaultSpacing;
     const ui::Menu menu{.title = "Kanal " + base::FormatNumber("##", channel),
-                        .rows = {{.text = "Frekvens TX", .value = base::FormatNumber("###.####", Decode(channel, TX))},
-                                 {.text = "Frekvens RX", .value = base::FormatNumber("###.####", Decode(channel, RX))},
+                        .rows = {{.text = "Frekvens TX", .value = base::FormatNumber("###.####", radio::Decode(channel, radio::TX))},
+                                 {.text = "Frekvens RX", .value = base::FormatNumber("###.####", radio::Decode(channel, radio::RX))},
                                  {.text = "Kanalavst\x86nd", .value = SpacingText(code)},
                                  {}},
                         .level = 2};
     ui::MenuSelect(menu, choice);
     switch (choice) {
       case 1:
-        EditFrequency(channel, code, TX);
+        EditFrequency(channel, code, radio::TX);
         break;
       case 2:
-        EditFrequency(channel, code, RX);
+        EditFrequency(channel, code, radio::RX);
         break;
       case 3:
         // Only a spacing chosen with Enter recodes: Esc must not turn an empty channel into a used one.
         if (const auto chosen = SelectSpacing(code); chosen && *chosen >= 1 && *chosen <= 5) {
           code = *chosen;
-          Encode(channel, RX, Decode(channel, RX), code);
-          Encode(channel, TX, Decode(channel, TX), code);
+          radio::Encode(channel, radio::RX, radio::Decode(channel, radio::RX), code);
+          radio::Encode(channel, radio::TX, radio::Decode(channel, radio::TX), code);
         }
         break;
       default:
@@ -288,11 +288,11 @@ std::optional<int64_t> ParseFrequencyEntry(std::string_view entered) {
   return mhz * 1'000'000 + hertz + (up ? 1 : 0);
 }
 
-void EditFrequency(int channel, uint8_t code, Direction direction) {
-  Direction other = direction == TX ? RX : TX;
-  double f = Decode(channel, direction);
-  if (!InBand(f)) f = Decode(channel, other);
-  if (!InBand(f)) f = 0;
+void EditFrequency(int channel, uint8_t code, radio::Direction direction) {
+  radio::Direction other = direction == radio::TX ? radio::RX : radio::TX;
+  double f = radio::Decode(channel, direction);
+  if (!radio::InBand(f)) f = radio::Decode(channel, other);
+  if (!radio::InBand(f)) f = 0;
   const ui::Entry entered = ui::EditValue(40, 15, 8, 6, base::TrimText(base::FormatNumber("###.####", f)),
                                           "Frekvens kanal " + base::FormatNumber("@@", channel));
   // Esc leaves the record as it was, also when the offered text came from the other direction.
@@ -300,13 +300,13 @@ void EditFrequency(int channel, uint8_t code, Direction direction) {
   auto parsed = ParseFrequencyEntry(entered.text);
   if (!parsed) return;
   f = static_cast<double>(*parsed) / 1e6;
-  if (InBand(f)) {
+  if (radio::InBand(f)) {
     // The window may offer a channel without a recognised spacing; code it with the default.
-    if (code < 1 || code > 5) code = radio().DefaultSpacing;
-    if (code >= 1 && code <= 5) EncodeHertz(channel, direction, *parsed, code);
+    if (code < 1 || code > 5) code = radio::state().DefaultSpacing;
+    if (code >= 1 && code <= 5) radio::EncodeHertz(channel, direction, *parsed, code);
     return;
   }
-  const RadioType& t = radio().RadioTypeTable[radio().CurrentRadioType];
+  const radio::RadioType& t = radio::state().RadioTypeTable[radio::state().CurrentRadioType];
   ui::MessageBox(base::FormatNumber("###.####", f) + " MHz",
                  "Utanf\x94r bandet " + base::FormatNumber("###", t.BandLow) + " - " +
                      base::FormatNumber("###", t.BandHigh) + " MHz",

@@ -9,18 +9,18 @@
 namespace core {
 
 struct KodningState {
-  Direction ListDirection = TX;
+  radio::Direction ListDirection = radio::TX;
   uint8_t MenuChoice = 5;
 };
 
 KodningState& kodning();
 
 void KodningMenu();
-void ChannelList(Direction direction);
+void ChannelList(radio::Direction direction);
 // Draws the grid of the current bank; the cursor is left at column, row.
-void DrawChannelList(Direction direction, int column, int row);
+void DrawChannelList(radio::Direction direction, int column, int row);
 void ChannelWindow(int channel);
-void EditFrequency(int channel, uint8_t code, Direction direction);
+void EditFrequency(int channel, uint8_t code, radio::Direction direction);
 
 // The text typed into the frequency entry in whole hertz, read exactly, with the decimal point put
 // where the band's first digit says; nullopt when the first character names no band, 0 when the

@@ -13,8 +13,8 @@
 namespace core {
 
 void SelectRadioType() {
-  RadioState& r = radio();
-  if (!HasTypeCell()) {
+  radio::State& r = radio::state();
+  if (!radio::HasTypeCell()) {
     // With 4-bit cells the type's two digits take cells 07FF and 0800.
     const std::string cells = prom::state().CellWidth == 1 ? "cells 07FF - 0800 lie" : "cell 07FF lies";
     ui::MessageBox("PROM too small for the channel layout",
@@ -24,15 +24,15 @@ void SelectRadioType() {
   uint8_t choice = r.CurrentRadioType;
   for (;;) {
     ui::Menu menu{.title = "Välj radiotyp"_cp, .level = 9};
-    for (int row = 1; row <= kNoRadioType; ++row) {
-      const RadioType& t = r.RadioTypeTable[static_cast<std::size_t>(row)];
+    for (int row = 1; row <= radio::kNoRadioType; ++row) {
+      const radio::RadioType& t = r.RadioTypeTable[static_cast<std::size_t>(row)];
       menu.rows.push_back({.text = t.Family + "  " + t.Model,
                            .value = base::FormatNumber("###", t.BandLow) + " - " + base::FormatNumber("###", t.BandHigh)});
     }
     menu.rows.push_back({});  // the leave item
     const ui::KeyCode key = ui::MenuSelect(menu, choice);
     if (key == ui::KeyEnter) {
-      SetRadioType(choice);
+      radio::SetRadioType(choice);
       return;
     }
     if (key == ui::KeyEsc) return;
@@ -40,11 +40,11 @@ void SelectRadioType() {
 }
 
 std::optional<uint8_t> SelectSpacing(uint8_t current) {
-  uint8_t choice = current >= 1 && current <= kNoSpacing ? current : kNoSpacing;
+  uint8_t choice = current >= 1 && current <= radio::kNoSpacing ? current : radio::kNoSpacing;
   for (;;) {
     ui::Menu menu{.title = "Kanalavstånd"_cp, .level = 9, .x = 54, .y = 10};
-    for (int code = 1; code <= kNoSpacing; ++code)
-      menu.rows.push_back({.text = base::FormatNumber("##.#", kSpacingTable[code].Spacing) + " KHz"});
+    for (int code = 1; code <= radio::kNoSpacing; ++code)
+      menu.rows.push_back({.text = base::FormatNumber("##.#", radio::kSpacingTable[code].Spacing) + " KHz"});
     const ui::KeyCode key = ui::MenuSelect(menu, choice);
     if (key == ui::KeyEnter) return choice >= 1 && choice <= 5 ? choice : current;
     if (key == ui::KeyEsc) return std::nullopt;

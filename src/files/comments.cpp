@@ -22,7 +22,7 @@ constexpr int kMaxEntries = 20;
 
 std::string Today() { return base::DateText(base::DateForm::Iso); }
 
-CommentEntry& Entry(int n) { return state().CommentTable[static_cast<std::size_t>(n)]; }
+base::CommentEntry& Entry(int n) { return base::currentFile().CommentTable[static_cast<std::size_t>(n)]; }
 
 // A "#2" line is split at its commas, and only its last field, the comment, may hold one: a
 // comma in a date or a name (typed, or in the signature) would shift the fields when the file
@@ -34,7 +34,7 @@ std::string FieldText(std::string_view text) {
 }
 
 void RaiseCount(int n) {
-  auto& f = state();
+  auto& f = base::currentFile();
   f.CommentCount = static_cast<uint8_t>(std::max<int>(f.CommentCount, n));
 }
 
@@ -47,8 +47,8 @@ CommentsState& commentsState() {
 
 bool EditFileComment(int n) {
   n = std::clamp(n, 1, kMaxEntries);
-  auto& f = state();
-  const auto& signature = setup::settings().Signature;
+  auto& f = base::currentFile();
+  const auto& signature = base::settings().Signature;
   ui::ScreenSave();
   ui::Menu box{.title = "Filkommentar (" + std::to_string(n) + ")"};
   if (n == 1) {
@@ -60,7 +60,7 @@ bool EditFileComment(int n) {
     box.line(5).text = "Tryck bara [Enter] om du inte vill kommentera denna ändring"_cp;
   }
   ui::TextWindow(box, 5, 5, 66, 5, ui::Colour::Menu);
-  CommentEntry& e = Entry(n);
+  base::CommentEntry& e = Entry(n);
   e.Date = Today();
   e.Name = FieldText(signature);
   // Esc gives the old comment back.
@@ -74,8 +74,8 @@ bool EditFileComment(int n) {
 }
 
 void EditComments() {
-  auto& f = state();
-  const auto& signature = setup::settings().Signature;
+  auto& f = base::currentFile();
+  const auto& signature = base::settings().Signature;
   constexpr int kLeave = kMaxEntries + 1;
   ui::ScreenSave();
   uint8_t choice = static_cast<uint8_t>(std::clamp<int>(f.CommentCount, 1, kMaxEntries));
@@ -86,7 +86,7 @@ void EditComments() {
                   .level = 3,
                   .width = 74};
     for (int k = 1; k <= kMaxEntries; ++k) {
-      const CommentEntry& e = Entry(k);
+      const base::CommentEntry& e = Entry(k);
       menu.line(k).text = e.Date.empty() && e.Comment.empty()
                               ? std::string()
                               : (e.Date + " " + e.Name.str() + ", " + e.Comment.str()).substr(0, 73);
@@ -100,7 +100,7 @@ void EditComments() {
     }
     const int a = choice;
     if (key == ui::KeyEnter) {
-      CommentEntry& e = Entry(a);
+      base::CommentEntry& e = Entry(a);
       if (e.Date.empty()) e.Date = Today();
       if (e.Name.empty()) e.Name = FieldText(signature);
       e.Date = FieldText(ui::EditValue(20, 13, 10, ui::KindAny, e.Date, "Date").text);
@@ -115,7 +115,7 @@ void EditComments() {
       if (choice == kLeave) break;
     } else if (key == ui::KeyIns) {
       for (int k = kMaxEntries; k > a; --k) Entry(k) = Entry(k - 1);
-      CommentEntry& e = Entry(a);
+      base::CommentEntry& e = Entry(a);
       if (a > 1) {
         e.Date = Entry(a - 1).Date.str();
         e.Name = Entry(a - 1).Name.str();
@@ -143,12 +143,12 @@ void EditComments() {
 
 void ShowComments(int seconds) {
   if (commentsState().BatchPrinting) return;
-  auto& f = state();
+  auto& f = base::currentFile();
   ui::DrawDesktop();
   ui::Menu box{.title = f.CurrentName + "." + f.FileExtension.str()};
   const int count = std::min<int>(f.CommentCount, kMaxEntries);
   for (int k = 1; k <= count; ++k) {
-    const CommentEntry& e = Entry(k);
+    const base::CommentEntry& e = Entry(k);
     std::string line = base::TrimText(e.Date) + " " + base::TrimText(e.Name) + " " + base::TrimText(e.Comment);
     box.line(k).text = line.substr(0, 70);
   }
@@ -157,19 +157,19 @@ void ShowComments(int seconds) {
 }
 
 std::string HistoryLogPath() {
-  const std::string& name = setup::settings().LogFileName.str();
+  const std::string& name = base::settings().LogFileName.str();
   if (name.empty() || name.find_first_of(":\\/") != std::string::npos) return name;
   // Built here rather than stored, so neither the setup folder's length nor a later change of
   // it is in the setting.
   return platform::SetupFolder() + name;
 }
 
-void AppendHistoryLog() { AppendHistoryLine(state().FileComment.str()); }
+void AppendHistoryLog() { AppendHistoryLine(base::currentFile().FileComment.str()); }
 
 void AppendHistoryLine(std::string_view text) {
   const std::string log = HistoryLogPath();
   if (log.empty()) return;
-  auto& f = state();
+  auto& f = base::currentFile();
   platform::File file;
   // The default log lies in the setup folder, made on first need.
   if (log.rfind(platform::SetupFolder(), 0) == 0) (void)platform::MakeSetupFolder();

@@ -24,7 +24,7 @@ std::string LinksText(int links) {
 }
 
 // Widest inside width that still fits the 80 columns with its frame.
-constexpr int kMaxInside = platform::kColumns - 2;
+constexpr int kMaxInside = terminal::kColumns - 2;
 
 }  // namespace
 
@@ -57,7 +57,7 @@ bool TakeWaitingEsc() {
   if (!platform::KeyAvailable()) return false;
   const auto k = platform::PeekKey();
   if (!k || k->ch != 27) return false;
-  platform::ReadKey(0);
+  terminal::ReadKey(0);
   return true;
 }
 

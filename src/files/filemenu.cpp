@@ -35,13 +35,13 @@ std::string OwnFolder(std::string_view path) {
 // case, any length), where it is, or in the folder entered when that was changed. Other names
 // are new files, found as every DOS name is.
 bool SaveCurrent() {
-  auto& f = state();
-  auto& s = setup::settings();
+  auto& f = base::currentFile();
+  auto& s = base::settings();
   const std::string offered = platform::DosUpper(base::EnsureBackslash(s.DefaultFolder));
   const FileName n = FileNameEntry(s.DefaultFolder, f.CurrentName, f.FileExtension);
   if (n.cancelled) return prom::state().Saved;
   const uint16_t end = prom::state().PromEnd;
-  if (const std::string host = HostNameFor(f.CurrentName, f.FileExtension); host.empty())
+  if (const std::string host = base::HostNameFor(f.CurrentName, f.FileExtension); host.empty())
     SavePromFile(n.path, 0, end, true, s.CompressFiles);
   else if (platform::DosUpper(s.DefaultFolder) == offered)
     SavePromFile(OwnFolder(f.CurrentPath) + host, 0, end, true, s.CompressFiles, platform::Naming::Exact);
@@ -51,10 +51,10 @@ bool SaveCurrent() {
 }
 
 int RecentCount() {
-  const auto& s = setup::settings();
+  const auto& s = base::settings();
   if (!s.SaveFileHistory) return 0;
   int n = 0;
-  while (n < setup::kHistoryEntries && !s.FileHistory[static_cast<std::size_t>(n)].empty()) ++n;
+  while (n < base::kHistoryEntries && !s.FileHistory[static_cast<std::size_t>(n)].empty()) ++n;
   return n;
 }
 
@@ -63,9 +63,9 @@ int RecentCount() {
 // when the load does not take it, the current file's names and the top line are as they were.
 // A file that is gone when the load begins is reported and the picker shown again.
 bool LoadChosenFile() {
-  State& f = state();
+  base::CurrentFile& f = base::currentFile();
   for (;;) {
-    const State before = f;
+    const base::CurrentFile before = f;
     // A load that does not take the file gives the menu back on the screen it was chosen
     // from, without the picker's grid and the load's progress window.
     ui::ScreenSave();
@@ -92,8 +92,8 @@ bool LoadChosenFile() {
 }
 
 void EditFilter() {
-  auto& s = setup::settings();
-  const auto& f = state();
+  auto& s = base::settings();
+  const auto& f = base::currentFile();
   if (!s.FileFilter.empty() && s.FileFilter[0] == '*')
     s.FileFilter = f.CurrentName.str().substr(0, 6) + "*." + f.FileExtension.str();
   s.FileFilter = ui::EditValue(0, 0, 12, ui::KindName, s.FileFilter, "Filter").text;
@@ -101,7 +101,7 @@ void EditFilter() {
 
 // "Nytt": the autostart file when one is set, else a new image.
 int NewFile() {
-  const auto& s = setup::settings();
+  const auto& s = base::settings();
   const int w = SaveWarning();
   if (w != kWarnSaved && w != kWarnDiscard) return kMenuNothing;
   if (s.AutostartFile.empty()) return kMenuNewImage;
@@ -110,7 +110,7 @@ int NewFile() {
 
 // Loading a recent file replaces the image like "Hämta", so it asks first too.
 int LoadRecent(int entry) {
-  const auto& s = setup::settings();
+  const auto& s = base::settings();
   // Taken before the warning: a save under a new name there moves the history down a slot.
   const std::string name = base::TrimText(s.FileHistory[static_cast<std::size_t>(entry)].str().substr(0, 12));
   const int w = SaveWarning();
@@ -122,7 +122,7 @@ int LoadRecent(int entry) {
 }  // namespace
 
 int RunFileMenu() {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   int result = kMenuNothing;
   bool imported = false;  // an import replaced cells: the main menu reads the radio type again
   uint8_t choice = prom::state().Saved ? 1 : 3;
@@ -185,7 +185,7 @@ int RunFileMenu() {
 
 int SaveWarning() {
   if (prom::state().Saved) return kWarnDiscard;
-  const auto& f = state();
+  const auto& f = base::currentFile();
   int answer = kWarnGoBack;
   const ui::MenuRows rows = {
       // A cancelled or failed save must not let the caller replace the unsaved image.

@@ -86,8 +86,8 @@ bool ImportExportMenu() {
 }
 
 void ExportSRecords() {
-  State& f = state();
-  const FileName n = FileNameEntry(setup::settings().ExportFolder, f.CurrentName, exportState().SRecordExtension);
+  base::CurrentFile& f = base::currentFile();
+  const FileName n = FileNameEntry(base::settings().ExportFolder, f.CurrentName, codec::exportState().SRecordExtension);
   if (n.cancelled) return;
   // Asks before replacing a file.
   SavePromFile(n.path, 0, prom::state().PromEnd, false, false);
@@ -96,9 +96,9 @@ void ExportSRecords() {
 void ExportBinary() {
   const prom::State& p = prom::state();
   if (p.CellWidth != 2) return;
-  State& f = state();
-  ExportState& x = exportState();
-  const FileName n = FileNameEntry(setup::settings().DefaultFolder, f.CurrentName, x.BinaryExtension);
+  base::CurrentFile& f = base::currentFile();
+  codec::ExportState& x = codec::exportState();
+  const FileName n = FileNameEntry(base::settings().DefaultFolder, f.CurrentName, x.BinaryExtension);
   x.BinaryExportPath = n.path;
   if (n.cancelled) return;
   const std::string path = x.BinaryExportPath.str();
@@ -118,8 +118,8 @@ void ExportBinary() {
 }
 
 bool ImportBinary() {
-  auto& s = setup::settings();
-  ExportState& x = exportState();
+  auto& s = base::settings();
+  codec::ExportState& x = codec::exportState();
   std::string path;
   for (bool leave = false; path.empty() && !leave;) path = ImportPicker(s.ImportFolder, "*.bin", leave);
   if (path.empty()) return false;
@@ -127,7 +127,7 @@ bool ImportBinary() {
   ui::MessageBox("Vänta..."_cp, "Filen " + path + " importeras", 0, ui::Colour::Note);
   platform::File in;
   if (OpenTextFile(kOpenRead, in, path) != kIoOk) return false;
-  ClearFileInfo();
+  base::ClearFileInfo();
 
   const uint32_t cells = static_cast<uint32_t>(prom::state().PromEnd) + 1;
   uint32_t n = 0;
@@ -138,17 +138,17 @@ bool ImportBinary() {
       AbortTextFile(in);  // the cells written so far stay
       return true;
     }
-    n += StoreBinary(n, std::string_view(buf.data(), got));
+    n += codec::StoreBinary(n, std::string_view(buf.data(), got));
     if (got < buf.size() || n >= cells) break;
   }
-  const uint64_t leftOut = BytesLeftOut(path, n);
+  const uint64_t leftOut = codec::BytesLeftOut(path, n);
   if (CloseTextFile(in, path) != kIoOk) return true;
 
-  NameAfterImport(path);
+  codec::NameAfterImport(path);
   ui::TopLine();
-  ui::MessageBox("Filen " + path + " importerad", HexCount(n) + "h bytes importerade", 100, ui::Colour::Note);
+  ui::MessageBox("Filen " + path + " importerad", codec::HexCount(n) + "h bytes importerade", 100, ui::Colour::Note);
   if (leftOut > 0)
-    ui::MessageBox("The file is longer than the PROM", HexCount(leftOut) + "h bytes left out", 100, ui::Colour::Warning);
+    ui::MessageBox("The file is longer than the PROM", codec::HexCount(leftOut) + "h bytes left out", 100, ui::Colour::Warning);
   return true;
 }
 
@@ -177,7 +177,7 @@ void ListWindow(std::string_view title, const std::vector<std::string>& lines) {
     ui::TextWindow(list, 0, 0, kListWidth + 2, visible, ui::Colour::Note, top);
     if (total > visible) {
       const std::string_view mark = top == 0 ? " \x19" : top == last ? " \x18" : "\x18\x19";
-      platform::WriteText(u.WindowLeft + kListWidth, u.WindowBottom, mark, ui::Attr(ui::Colour::Note));
+      terminal::WriteText(u.WindowLeft + kListWidth, u.WindowBottom, mark, ui::Attr(ui::Colour::Note));
     }
     const ui::KeyCode key = ui::ReadKeyCode();
     if (key == ui::KeyEnter || key == ui::KeyEsc) break;
@@ -203,7 +203,7 @@ std::string Coded(const plan::Applied& a, int otherSpacing) {
 constexpr std::string_view kNoChannels = "Inga kanaler i planen, inget ändrat"_cp;
 
 // Reasons and notes of a plan in the screen language.
-plan::Language Language() { return setup::settings().ScreenLanguage == 1 ? plan::English : plan::Swedish; }
+plan::Language Language() { return base::settings().ScreenLanguage == 1 ? plan::English : plan::Swedish; }
 
 }  // namespace
 
@@ -212,9 +212,9 @@ void ExportPlan() {
     ui::MessageBox("Ingen kanalplan", why, 30, ui::Colour::Warning);
     return;
   }
-  State& f = state();
-  ExportState& x = exportState();
-  const FileName n = FileNameEntry(setup::settings().ExportFolder, f.CurrentName, x.PlanExtension);
+  base::CurrentFile& f = base::currentFile();
+  codec::ExportState& x = codec::exportState();
+  const FileName n = FileNameEntry(base::settings().ExportFolder, f.CurrentName, x.PlanExtension);
   if (n.cancelled) return;
   const std::string& path = n.path;
   if (!ConfirmOverwrite(path)) return;
@@ -235,15 +235,15 @@ bool ImportPlan() {
     ui::MessageBox("Ingen kanalplan", why, 30, ui::Colour::Warning);
     return false;
   }
-  auto& s = setup::settings();
+  auto& s = base::settings();
   std::string path;
   for (bool leave = false; path.empty() && !leave;) path = ImportPicker(s.ImportFolder, "*.csv", leave);
   if (path.empty()) return false;
   platform::File in;
   if (OpenTextFile(kOpenRead, in, path) != kIoOk) return false;
   // The type and spacing as the image holds them now, whatever screen changed them last.
-  core::ReadTypeAndSpacing();
-  plan::Reader reader(core::radio().CurrentRadioType, core::radio().DefaultSpacing, plan::Holdings());
+  radio::ReadTypeAndSpacing();
+  plan::Reader reader(radio::state().CurrentRadioType, radio::state().DefaultSpacing, plan::Holdings());
   std::string buf(kPlanBlock, '\0');
   while (!reader.stopped()) {
     std::size_t got = 0;

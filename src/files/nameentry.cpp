@@ -42,14 +42,14 @@ FileName FileNameEntry(platform::CutText<79>& folder, platform::CutText<8>& name
   }
   // A folder without a drive letter ("\PROM\") lies on the current drive.
   std::string_view f = folder;
-  auto& settings = setup::settings();
+  auto& settings = base::settings();
   if (f.size() >= 2 && f[1] == ':' && platform::DosUpper(f[0]) >= 'A' &&
       platform::DosUpper(f[0]) <= 'Z')
     settings.DriveLetter = platform::DosUpper(f[0]);
   else
     settings.DriveLetter = platform::CurrentDrive();
   FileName result{folder.str() + name.str() + "." + extension.str(), key == ui::KeyEsc};
-  UpdateFileId();
+  base::UpdateFileId();
   ui::ScreenRestore();
   ui::TopLine();
   return result;

@@ -59,7 +59,7 @@ std::string SetUpGrid(const Layout& layout) {
     u.GridColWidth[static_cast<std::size_t>(c + 1)] = static_cast<uint8_t>(layout.width);
   }
   // The column template: a bar two places left of each cell, where the mark column begins.
-  std::string tmpl(platform::kColumns, ' ');
+  std::string tmpl(terminal::kColumns, ' ');
   tmpl.front() = tmpl.back() = kBar;
   for (int c = 1; c < layout.columns; ++c) tmpl[static_cast<std::size_t>((layout.width + 3) * c)] = kBar;
   return tmpl;
@@ -171,8 +171,8 @@ std::string PathText(std::string_view folder, std::string_view mask) {
 }
 
 void SetChosenFile() {
-  State& f = state();
-  f.CurrentName = platform::DosUpper(NamePart(f.CurrentPath));
+  base::CurrentFile& f = base::currentFile();
+  f.CurrentName = platform::DosUpper(codec::NamePart(f.CurrentPath));
   f.FileExtension = platform::DosUpper(ExtensionPart(f.CurrentPath));
   ui::TopLine();
 }
@@ -190,7 +190,7 @@ void ReadFolder(std::string_view folder, std::string_view mask) {
   p.CursorRow = 2;
   ui::MessageBox("Reading files...", "", 0, ui::Colour::Note);
   const std::string dir = base::EnsureBackslash(folder);
-  const IoCode code = ReadFileList(p, dir, std::string(mask) + state().FileExtension.str(), folder.size() <= 3);
+  const IoCode code = ReadFileList(p, dir, std::string(mask) + base::currentFile().FileExtension.str(), folder.size() <= 3);
   if (p.FileCount > 1) SortFiles();
   ShowMarks(p, dir);
   if (code != kIoOk) ReportFileError(code, folder);
@@ -205,25 +205,25 @@ void ShowFileList(std::string_view folder, std::string_view mask, int page) {
 
   const Page pg = PageOf(page, p.LastIndex);
   p.MorePages = pg.more;
-  const std::string current = platform::DosUpper(state().CurrentName);
+  const std::string current = platform::DosUpper(base::currentFile().CurrentName);
   for (int i = 0; i < pg.count; ++i) {
     const int col = i / kGridRows + 1, r = i % kGridRows + 1;
     const FileEntry& e = Entry(pg.first + i);
     const int x = CellColumn(layout, col), y = kFirstBodyRow + r - 1;
-    platform::WriteText(x, y, CellText(e, layout), ui::Attr(e.Kind == kEntryFolder ? ui::Colour::Echo : ui::Colour::Field));
-    if (e.Kind == kEntryFile && e.Marked) platform::WriteText(x - 1, y, "\xFB", ui::Attr(ui::Colour::Echo));
-    if ((e.Kind == kEntryFolder || e.Kind == kEntryFile) && platform::DosUpper(NamePart(e.Name)) == current) {
+    terminal::WriteText(x, y, CellText(e, layout), ui::Attr(e.Kind == kEntryFolder ? ui::Colour::Echo : ui::Colour::Field));
+    if (e.Kind == kEntryFile && e.Marked) terminal::WriteText(x - 1, y, "\xFB", ui::Attr(ui::Colour::Echo));
+    if ((e.Kind == kEntryFolder || e.Kind == kEntryFile) && platform::DosUpper(codec::NamePart(e.Name)) == current) {
       p.CursorCol = col;
       p.CursorRow = r;
     }
   }
   const std::string leave = pg.more ? std::string("More \x10\x10") : std::string(LeaveText());
-  platform::WriteText(CellColumn(layout, layout.columns), kFirstBodyRow + kGridRows - 1,
+  terminal::WriteText(CellColumn(layout, layout.columns), kFirstBodyRow + kGridRows - 1,
                       base::PadRight(leave, layout.width), ui::Attr(ui::Colour::Echo));
-  if (pg.more || page > 0) platform::WriteText(77, 2, "[" + std::to_string(page + 1) + "]", ui::Attr(ui::Colour::Grid));
+  if (pg.more || page > 0) terminal::WriteText(77, 2, "[" + std::to_string(page + 1) + "]", ui::Attr(ui::Colour::Grid));
 
   ReadDiskLabel(folder);
-  platform::WriteText(1, kDiskRow, base::FitText(" Disk: " + p.DiskLabel, 18) + PathText(folder, mask) + " ", ui::Attr(ui::Colour::Echo));
+  terminal::WriteText(1, kDiskRow, base::FitText(" Disk: " + p.DiskLabel, 18) + PathText(folder, mask) + " ", ui::Attr(ui::Colour::Echo));
 }
 
 void RefreshFileList(std::string_view folder, std::string_view mask) {
@@ -236,9 +236,9 @@ void RefreshFileList(std::string_view folder, std::string_view mask) {
 }
 
 int FilePicker(bool markMode) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   PickerState& p = pickerState();
-  State& f = state();
+  base::CurrentFile& f = base::currentFile();
   p.ListPage = 0;
   p.MorePages = false;
   RefreshFileList(s.DefaultFolder, s.FileFilter);
@@ -289,7 +289,7 @@ int FilePicker(bool markMode) {
         e.Marked = !e.Marked;
         SetMark(folder, e.Name, e.Marked);
         const Layout layout = LayoutFor(p.LastIndex);
-        platform::WriteText(CellColumn(layout, p.CursorCol) - 1, kFirstBodyRow + p.CursorRow - 1,
+        terminal::WriteText(CellColumn(layout, p.CursorCol) - 1, kFirstBodyRow + p.CursorRow - 1,
                             e.Marked ? "\xFB" : " ", ui::Attr(ui::Colour::Echo));
         int col = p.CursorCol + 1, row = p.CursorRow;
         ui::GridStep(col, row, kGridRows);
@@ -364,8 +364,8 @@ void DriveList(platform::CutText<79>& folder) {
   const uint8_t choice = picked.choice;
   if (!picked.chosen() || choice < 1 || choice > letters.size()) return;
   const char d = letters[choice - 1];
-  setup::settings().DriveLetter = d;
-  State& f = state();
+  base::settings().DriveLetter = d;
+  base::CurrentFile& f = base::currentFile();
   if (!f.FileId.empty()) {
     std::string id = f.FileId.str();
     id[0] = d;
@@ -376,7 +376,7 @@ void DriveList(platform::CutText<79>& folder) {
 
 void ReadDiskLabel(std::string_view folder) {
   PickerState& p = pickerState();
-  const char d = FolderDrive(folder.empty() ? std::string_view(setup::settings().DefaultFolder) : folder);
+  const char d = FolderDrive(folder.empty() ? std::string_view(base::settings().DefaultFolder) : folder);
   std::string label;
   const IoCode code = platform::VolumeLabel(d, label);
   p.DiskLabel = code == kIoOk && !label.empty() ? LabelText(label) : std::string("No label");
@@ -423,7 +423,7 @@ void FileInfoWindow(std::string_view path) {
   int rows = 10;
   for (std::size_t k = 1; k < lines.size(); ++k) {
     if (lines[k].rfind("#2", 0) != 0) continue;
-    const CommentEntry c = codec::CommentFields(lines[k]);
+    const base::CommentEntry c = codec::CommentFields(lines[k]);
     ++rows;
     box.line(rows) = {.text = (c.Date + "/" + c.Name).substr(0, 14), .value = c.Comment.str()};
   }
@@ -453,11 +453,11 @@ void DeleteListedFile(std::string_view folder, std::string_view name) {
 }
 
 bool CommentList(std::string_view searchText) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   const std::string folder = base::EnsureBackslash(s.DefaultFolder);
   const std::string text(searchText);
   std::vector<platform::DirEntry> found;
-  const IoCode code = platform::FindFiles(folder + s.FileFilter + state().FileExtension, found);
+  const IoCode code = platform::FindFiles(folder + s.FileFilter + base::currentFile().FileExtension, found);
   if (code != kIoOk) {
     ReportFileError(code, folder);
     return false;
@@ -516,7 +516,7 @@ bool CommentList(std::string_view searchText) {
         TooLong(path);
         break;
       }
-      state().CurrentPath = path;
+      base::currentFile().CurrentPath = path;
       chosen = true;
       break;
     }
@@ -528,7 +528,7 @@ bool CommentList(std::string_view searchText) {
 
 bool TextSearch() {
   PickerState& p = pickerState();
-  State& f = state();
+  base::CurrentFile& f = base::currentFile();
   const ui::Entry e = ui::EditValue(0, 0, 16, ui::KindAny, p.SearchText, "Text att söka efter"_cp);
   p.SearchText = e.text;
   if (e.cancelled()) return false;

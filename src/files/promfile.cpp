@@ -57,7 +57,7 @@ class Pacer {
 // other key is dropped).
 IoCode StepCode(IoCode code, bool poll) {
   if (poll && platform::KeyAvailable()) {
-    const auto k = platform::ReadKey(0);
+    const auto k = terminal::ReadKey(0);
     if (k && k->ch == 27) code = platform::kEscPressed;
   }
   return code;
@@ -89,9 +89,9 @@ void DrawProgress(std::string_view title, std::string_view line, std::string_vie
   const std::size_t gap = esc.find(kPress) + kPress.size();
   ui::LabelBox(kBarColumn + static_cast<int>(gap) + 1, 8 + 10 - 1, "Esc");
   const uint8_t attr = ui::Attr(ui::Colour::Note);
-  platform::WriteText(kBarColumn, kBarRow, std::string(kBarWidth, '\xB0'), attr);
-  platform::WriteText(kBarColumn, kAddressRow, "0000", attr);
-  platform::WriteText(68, kAddressRow, endText, attr);
+  terminal::WriteText(kBarColumn, kBarRow, std::string(kBarWidth, '\xB0'), attr);
+  terminal::WriteText(kBarColumn, kAddressRow, "0000", attr);
+  terminal::WriteText(68, kAddressRow, endText, attr);
 }
 
 void MoveBar(uint16_t address, uint16_t promEnd) {
@@ -99,8 +99,8 @@ void MoveBar(uint16_t address, uint16_t promEnd) {
   const uint32_t step = std::max(1u, (uint32_t{promEnd} + 1) / 64u);
   const uint32_t count = std::min<uint32_t>(address / step + 1, kBarWidth);
   const uint8_t attr = ui::Attr(ui::Colour::NoteValue);
-  platform::WriteText(kBarColumn, kBarRow, std::string(count, '\xDB'), attr);
-  platform::WriteText(38, kAddressRow, base::Hex4(address), attr);
+  terminal::WriteText(kBarColumn, kBarRow, std::string(count, '\xDB'), attr);
+  terminal::WriteText(38, kAddressRow, base::Hex4(address), attr);
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ static bool SameFile(std::string_view path, platform::Naming naming, std::string
 
 void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool withHeader, bool compress,
                   platform::Naming naming) {
-  State& s = state();
+  base::CurrentFile& s = base::currentFile();
   prom::State& p = prom::state();
 
   const bool ownFile = withHeader && s.CurrentName.str() == s.SavedName.str() &&
@@ -131,7 +131,7 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
     if (!p.Saved) {
       ++s.FileRevision;
       if (s.CommentCount == 0) s.CommentCount = 1;
-      const CommentEntry& note = s.CommentTable[s.CommentCount];
+      const base::CommentEntry& note = s.CommentTable[s.CommentCount];
       // One change note per day: a new one only when the last is used and from another day.
       if (!note.Comment.empty() && note.Date != base::DateText(base::DateForm::Iso) && s.CommentCount < 20) ++s.CommentCount;
       const bool noted = EditFileComment(s.CommentCount);
@@ -159,9 +159,9 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
   // Lines go to the file in pieces of about kWritePiece. A write's result is checked at once,
   // the keyboard only when due; on an error or Esc the new file is dropped and the old one stays.
   std::string out;
-  out.reserve(kWritePiece + hexrecord::Writer::kMaxText + 2);
+  out.reserve(codec::kWritePiece + codec::hexrecord::Writer::kMaxText + 2);
   auto hand = [&](bool due, bool all) {
-    if (!due && !all && out.size() < kWritePiece) return true;
+    if (!due && !all && out.size() < codec::kWritePiece) return true;
     const IoCode written = platform::WriteBytes(f, out);
     out.clear();
     if (const IoCode code = StepCode(written, due); code != kIoOk) {
@@ -171,17 +171,17 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
     return true;
   };
   if (withHeader)
-    for (const std::string& line : codec::HeadLines(image, InfoFromState())) {
+    for (const std::string& line : codec::HeadLines(image, codec::InfoFromState())) {
       out.append(line).append("\r\n");
       if (!hand(pace.Due(), false)) return;
     }
-  hexrecord::Writer records(image.view(), first, std::min(last, p.PromEnd), compress);
+  codec::hexrecord::Writer records(image.view(), first, std::min(last, p.PromEnd), compress);
   while (records.Append(out, "\r\n")) {
     const bool due = pace.Due();
     if (!hand(due, false)) return;
     if (due) {
       StepProgress(records.address());
-      platform::Flush();
+      terminal::Flush();
     }
   }
   // Cells beyond the image end the run with the warning that reading them gives.
@@ -198,7 +198,7 @@ void SavePromFile(std::string_view path, uint16_t first, uint16_t last, bool wit
   s.HostName = platform::HostName(path, naming).value_or("");
   s.SavedName = s.CurrentName;
   p.Saved = true;
-  UpdateFileId();
+  base::UpdateFileId();
   AppendHistoryLog();
 }
 
@@ -209,11 +209,11 @@ bool LoadPromFile(std::string_view path, bool makeCurrent) {
   ShowProgress(kLoadTitle, progressLine);
   platform::File f;
   if (OpenTextFile(kOpenRead, f, path) != kIoOk) return false;
-  const bool traced = setup::settings().TraceOn;
-  std::vector<char> piece(kReadPiece);
+  const bool traced = base::settings().TraceOn;
+  std::vector<char> piece(codec::kReadPiece);
   std::size_t got = 0;
   IoCode read = platform::ReadBytes(f, piece.data(), piece.size(), got);
-  codec::Decoder decoder(StartImage({piece.data(), read == kIoOk ? got : 0}), traced);
+  codec::Decoder decoder(codec::StartImage({piece.data(), read == kIoOk ? got : 0}), traced);
   codec::Loaded& r = decoder.result();
   Pacer pace;
   int layouts = 0;
@@ -231,7 +231,7 @@ bool LoadPromFile(std::string_view path, bool makeCurrent) {
     }
     if (due) {
       if (r.data) MoveBar(r.lastAddress, r.image.PromEnd);
-      platform::Flush();
+      terminal::Flush();
     }
     if (decoder.refused() || got < piece.size()) break;
   }
@@ -259,7 +259,7 @@ bool LoadPromFile(std::string_view path, bool makeCurrent) {
   ui::TopLine();
   TellWrongSums(r);
   if (!makeCurrent) return false;
-  if (state().HasChangeNotes && setup::settings().ShowExtraComments) ShowComments(10);
+  if (base::currentFile().HasChangeNotes && base::settings().ShowExtraComments) ShowComments(10);
   return true;
 }
 

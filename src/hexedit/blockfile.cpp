@@ -26,11 +26,11 @@ constexpr std::size_t kReadPiece = 16 * 1024;
 
 // What the read gave the image: the layout of a "#1" line and the records after it. The
 // revisions, comments and language of such a header belong to another file and are left out.
-void Commit(const files::codec::Loaded& r) {
+void Commit(const codec::Loaded& r) {
   prom::State& p = prom::state();
   if (r.header) prom::MAKE_PROM(r.image.PromEndText, r.image.CellWidth, r.image.ErasedText, true);
   // Through the cell writer, so that the trace shows them.
-  for (const files::codec::Write& w : r.writes) prom::WriteRecordBytes(w.address, w.bytes);
+  for (const codec::Write& w : r.writes) prom::WriteRecordBytes(w.address, w.bytes);
   // A 4-bit image takes record bytes without marking itself changed; a block read does.
   if (r.header || r.written) p.Saved = false;
 }
@@ -58,14 +58,13 @@ bool WriteBlockFile(std::string_view path, uint16_t first, uint16_t last) {
     if (!put(line)) return false;
     if (!lastTaken) files::StepProgress(prom::HTOD(std::string_view(body).substr(2, 4)));
   }
-  if (!put(files::codec::kTrailer)) return false;
+  if (!put(codec::kTrailer)) return false;
   if (files::CloseTextFile(f, path) != platform::kIoOk) return false;
-  if (const auto& hooks = files::state().hooks; hooks.readDiskLabel) hooks.readDiskLabel();
+  if (const auto& hooks = base::currentFile().hooks; hooks.readDiskLabel) hooks.readDiskLabel();
   return true;
 }
 
 bool ReadBlockFile(std::string_view path) {
-  namespace codec = files::codec;
   files::ShowProgress(kLoadTitle, std::string(kLoading) + std::string(path));
   platform::File f;
   if (files::OpenTextFile(files::kOpenRead, f, path) != platform::kIoOk) return false;

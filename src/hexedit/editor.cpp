@@ -68,7 +68,7 @@ std::string RowDigits(uint16_t a, int cells) {
 bool IsHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 void SetBlockTexts() {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   s.HexPrintStart = base::Hex4(state().BlockStart);
   s.HexPrintEnd = base::Hex4(state().BlockEnd);
 }
@@ -155,7 +155,7 @@ void MoveCursor(uint16_t a, bool redraw) {
 
 // A block equal to the whole image counts as no block for the display.
 bool BlockShown() {
-  const auto& s = setup::settings();
+  const auto& s = base::settings();
   return !(s.HexPrintStart == "0000" && s.HexPrintEnd == prom::state().PromEndText.str());
 }
 
@@ -178,8 +178,8 @@ void ShowChanged() {
   const uint32_t base = PageBase();
   for (auto it = m.lower_bound(static_cast<uint16_t>(base)); it != m.end() && it->first <= base + 255; ++it) {
     const int i = static_cast<int>(it->first - base);
-    platform::ChangeAttr(DigitColumn(i % 16), kFirstRow + i / 16, 3, ui::Attr(ui::Colour::ChangedCell));
-    platform::ChangeAttr(kCharColumn + i % 16, kFirstRow + i / 16, 1, ui::Attr(ui::Colour::ChangedCell));
+    terminal::ChangeAttr(DigitColumn(i % 16), kFirstRow + i / 16, 3, ui::Attr(ui::Colour::ChangedCell));
+    terminal::ChangeAttr(kCharColumn + i % 16, kFirstRow + i / 16, 1, ui::Attr(ui::Colour::ChangedCell));
   }
 }
 
@@ -189,8 +189,8 @@ void DrawCell(uint16_t a) {
   if (a < PageBase() || a > PageBase() + 255u || a > prom::state().PromEnd) return;
   const int i = a - PageBase(), width = Width();
   const int y = kFirstRow + i / 16;
-  platform::WriteText(DigitColumn(i % 16), y, prom::READ_DEC(a, width) + std::string(width == 2 ? 1 : 2, ' '), HexAttr(a));
-  platform::WriteText(kCharColumn + i % 16, y, prom::CellChars(a, 1, false), CharAttr(a));
+  terminal::WriteText(DigitColumn(i % 16), y, prom::READ_DEC(a, width) + std::string(width == 2 ? 1 : 2, ' '), HexAttr(a));
+  terminal::WriteText(kCharColumn + i % 16, y, prom::CellChars(a, 1, false), CharAttr(a));
 }
 
 // The top line's unsaved mark follows the image at once.
@@ -220,31 +220,31 @@ void EditCell() {
     const uint8_t first = base::UpperChar(ui::state().LastChar);
     if (!IsHexDigit(first)) return;
     cell.assign(1, static_cast<char>(first));
-    platform::WriteText(x, y, cell, slot2);
-    platform::GotoXY(x + 1, y);
+    terminal::WriteText(x, y, cell, slot2);
+    terminal::GotoXY(x + 1, y);
     if (width == 2) {
-      platform::WriteText(x, y, cell + " ", slot2);
+      terminal::WriteText(x, y, cell + " ", slot2);
       // The second digit is read as it is typed: every other key, Esc too, is passed over.
       uint8_t second = 0;
       while (!IsHexDigit(second)) {
-        const auto k = platform::ReadKey();
+        const auto k = terminal::ReadKey();
         second = k && k->ch != 0 ? base::UpperChar(k->ch) : 0;
       }
       cell += static_cast<char>(second);
-      platform::WriteText(x + 1, y, cell.substr(1), slot2);
+      terminal::WriteText(x + 1, y, cell.substr(1), slot2);
     }
   } else {
     cell = base::Hex2(ui::state().LastChar);
   }
-  platform::WriteText(x, y, cell, slot2);
-  platform::WriteText(kCharColumn + h.Col, y, std::string(1, static_cast<char>(prom::HTOD(cell))), slot2);
+  terminal::WriteText(x, y, cell, slot2);
+  terminal::WriteText(kCharColumn + h.Col, y, std::string(1, static_cast<char>(prom::HTOD(cell))), slot2);
   prom::WRITE_DEC(CursorCell(), cell, width);
   ++h.Col;
 }
 
 // The block limits follow their texts, which the print limits and a new image also set.
 void SyncBlock() {
-  const auto& s = setup::settings();
+  const auto& s = base::settings();
   state().BlockStart = prom::HTOD(s.HexPrintStart);
   state().BlockEnd = prom::HTOD(s.HexPrintEnd);
 }
@@ -396,7 +396,7 @@ constexpr KeyRow kEditorKeys[] = {
        if (Width() == 2) state().HexMode = !state().HexMode;
      }},
     {ui::KeyEnter, "Enter", "Toggle start/end of block ({})",
-     [] { return setup::settings().HexPrintStart + " - " + setup::settings().HexPrintEnd; }, ToggleBlock},
+     [] { return base::settings().HexPrintStart + " - " + base::settings().HexPrintEnd; }, ToggleBlock},
     {ui::KeyDel, "Del", "Erase block (fill with {})", [] { return prom::state().ErasedText.str(); },
      [](uint16_t) { BlockStep(ui::Phrase::EraseBlock, [] { EraseBlock(); }); }},
     {ui::KeyIns, "Ins", "Copy block to cursor position ({})", [] { return state().DestText.str(); },
@@ -439,11 +439,11 @@ void DrawHexPage() {
     const auto a = static_cast<uint16_t>(PageBase() + 16 * i);
     const int y = kFirstRow + i;
     const int cells = CellsFrom(a);
-    platform::WriteText(kAddressColumn, y, base::Hex4(a), ui::Attr(ui::Colour::Grid));
-    platform::WriteText(kHexColumn, y, RowDigits(a, cells), ui::Attr(ui::Colour::Field));
+    terminal::WriteText(kAddressColumn, y, base::Hex4(a), ui::Attr(ui::Colour::Grid));
+    terminal::WriteText(kHexColumn, y, RowDigits(a, cells), ui::Attr(ui::Colour::Field));
     std::string chars = cells > 0 ? prom::CellChars(a, cells, false) : std::string();
     chars.resize(16, ' ');
-    platform::WriteText(kCharColumn, y, chars, ui::Attr(ui::Colour::Field));
+    terminal::WriteText(kCharColumn, y, chars, ui::Attr(ui::Colour::Field));
   }
   OfferEditorHelp();
   ui::StatusHint(ui::Hint::Browse);
@@ -456,19 +456,19 @@ void DrawHexPage() {
 
 void ShowBlock() {
   const State& h = state();
-  const auto& s = setup::settings();
+  const auto& s = base::settings();
   if (!BlockShown()) return;
   for (int i = 0; i < 256; ++i)
-    platform::ChangeAttr(DigitColumn(i % 16), kFirstRow + i / 16, 3, HexAttr(static_cast<uint16_t>(PageBase() + i)));
+    terminal::ChangeAttr(DigitColumn(i % 16), kFirstRow + i / 16, 3, HexAttr(static_cast<uint16_t>(PageBase() + i)));
   if (h.Marking) {
-    platform::WriteText(3, kBlockRow, kMarkingKeys, ui::Attr(ui::Colour::Field));
+    terminal::WriteText(3, kBlockRow, kMarkingKeys, ui::Attr(ui::Colour::Field));
     const std::string_view labels[3] = {"Start", "End", "Dest"};
     const std::string values[3] = {s.HexPrintStart.str(), s.HexPrintEnd.str(), h.DestText.str()};
     for (int k = 1; k <= 3; ++k)
-      platform::WriteText(7 + 18 * k, kBlockRow, "    " + std::string(labels[k - 1]) + " : " + values[k - 1] + "    ",
+      terminal::WriteText(7 + 18 * k, kBlockRow, "    " + std::string(labels[k - 1]) + " : " + values[k - 1] + "    ",
                           ui::Attr(ui::Colour::Note));
   } else {
-    platform::WriteText(3, kBlockRow, base::PadRight(kBlockKeys, 77), ui::Attr(ui::Colour::Field));
+    terminal::WriteText(3, kBlockRow, base::PadRight(kBlockKeys, 77), ui::Attr(ui::Colour::Field));
   }
 }
 
@@ -476,12 +476,12 @@ void ShowCellStatus(uint16_t address) {
   state().DestText = base::Hex4(address);
   const std::string value = prom::READ_DEC(address, Width());
   const auto v = static_cast<uint8_t>(prom::HTOD(value));
-  platform::WriteText(3, kStatusRow, kStatusLine, ui::Attr(ui::Colour::Grid));
-  platform::WriteText(5, kStatusRow, base::Hex4(address), ui::Attr(ui::Colour::Echo));
-  platform::WriteText(20, kStatusRow, value, ui::Attr(ui::Colour::Echo));
-  platform::WriteText(35, kStatusRow, base::Bin8(v), ui::Attr(ui::Colour::Echo));
-  platform::WriteText(56, kStatusRow, base::FormatNumber("@@@", v), ui::Attr(ui::Colour::Echo));
-  platform::WriteText(74, kStatusRow, std::string(1, static_cast<char>(v)), ui::Attr(ui::Colour::Echo));
+  terminal::WriteText(3, kStatusRow, kStatusLine, ui::Attr(ui::Colour::Grid));
+  terminal::WriteText(5, kStatusRow, base::Hex4(address), ui::Attr(ui::Colour::Echo));
+  terminal::WriteText(20, kStatusRow, value, ui::Attr(ui::Colour::Echo));
+  terminal::WriteText(35, kStatusRow, base::Bin8(v), ui::Attr(ui::Colour::Echo));
+  terminal::WriteText(56, kStatusRow, base::FormatNumber("@@@", v), ui::Attr(ui::Colour::Echo));
+  terminal::WriteText(74, kStatusRow, std::string(1, static_cast<char>(v)), ui::Attr(ui::Colour::Echo));
 }
 
 void OpenEditor() {
@@ -497,7 +497,7 @@ void OpenEditor() {
   h.HexMode = true;
   if (h.CurrentPage > prom::state().LastPage || h.CurrentPage < 0) h.CurrentPage = 0;
   if (!h.Marking) SyncBlock();
-  platform::FillCells(1, 2, ' ', ui::Attr(ui::Colour::Field), 23 * platform::kColumns);
+  terminal::FillCells(1, 2, ' ', ui::Attr(ui::Colour::Field), 23 * terminal::kColumns);
   u.LastLeft = 3;
   u.LastTop = 2;
   u.GridLastCol = 2;
@@ -510,9 +510,9 @@ void OpenEditor() {
 
 void PrepareKey() {
   State& h = state();
-  platform::SetCursorShape(platform::CursorShape::Block);
+  terminal::SetCursorShape(terminal::CursorShape::Block);
   const int y = kFirstRow + h.Row;
-  platform::GotoXY(CharMode() ? kCharColumn + h.Col : DigitColumn(h.Col), y);
+  terminal::GotoXY(CharMode() ? kCharColumn + h.Col : DigitColumn(h.Col), y);
   const uint16_t a = CursorCell();
   h.CursorAddress = a;
   ShowCellStatus(a);
@@ -625,8 +625,8 @@ void HexEditor() {
   State& h = state();
   h.Edits.left = true;
   h.Edits.leftPrint = Fingerprint();
-  platform::SetCursorShape(platform::CursorShape::Normal);
-  platform::SetCursorShape(platform::CursorShape::Hidden);
+  terminal::SetCursorShape(terminal::CursorShape::Normal);
+  terminal::SetCursorShape(terminal::CursorShape::Hidden);
 }
 
 }  // namespace hexedit

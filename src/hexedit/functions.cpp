@@ -41,7 +41,7 @@ unsigned RevisionNumber(std::string_view text) {
 
 std::optional<std::string> BlockFilePath() {
   State& h = state();
-  files::FileName n = files::FileNameEntry(setup::settings().ExportFolder, h.BlockName, h.BlockExtension);
+  files::FileName n = files::FileNameEntry(base::settings().ExportFolder, h.BlockName, h.BlockExtension);
   if (n.cancelled) return std::nullopt;
   return std::move(n.path);
 }
@@ -56,9 +56,9 @@ ui::MenuRow EntryRow(std::string text, std::string value, std::function<void(con
 // The menu's lines; leave is set by the lines that close the menu.
 ui::MenuRows SpecialRows(bool& leave) {
   State& h = state();
-  auto& s = setup::settings();
+  auto& s = base::settings();
   auto& p = prom::state();
-  auto& f = files::state();
+  auto& f = base::currentFile();
   const std::string block = s.HexPrintStart + " - " + s.HexPrintEnd.str();
   return {
       {.text = "Erase Block [Del] " + block,
@@ -156,7 +156,7 @@ ui::MenuRows SpecialRows(bool& leave) {
                  }
                }),
       {.text = "Screen Language",
-       .value = setup::kLanguageNames[s.ScreenLanguage == 1 ? 1 : 0],
+       .value = base::kLanguageNames[s.ScreenLanguage == 1 ? 1 : 0],
        .action = [&] { s.ScreenLanguage = s.ScreenLanguage == 1 ? 0 : 1; }},
       {.text = "Get CheckSum",
        .value = s.LongChecksum ? base::PadRight(p.FullChecksumText, 8) : base::PadRight(p.ChecksumText, 4),

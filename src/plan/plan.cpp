@@ -50,13 +50,13 @@ std::string HertzText(int64_t hz) { return MhzText(hz * 1000); }
 
 std::string KhzText(uint8_t code) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%.2f", core::kSpacingTable[code].Spacing);
+  std::snprintf(buf, sizeof buf, "%.2f", radio::kSpacingTable[code].Spacing);
   return buf;
 }
 
 // "12.5 kHz", "25 kHz".
 std::string SpacingName(uint8_t code) {
-  std::string s = base::TrimText(base::FormatNumber("##.#", core::kSpacingTable[code].Spacing));
+  std::string s = base::TrimText(base::FormatNumber("##.#", radio::kSpacingTable[code].Spacing));
   if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
   return s + " kHz";
 }
@@ -190,9 +190,9 @@ Record Filled(uint8_t value) {
 }
 
 // What the record of channel holds; the caller has checked that the banks lie inside the image.
-Record ReadRecord(int channel, core::Direction direction) {
+Record ReadRecord(int channel, radio::Direction direction) {
   Record r = Filled(0xFF);
-  (void)prom::ReadBytes(core::ChannelAddress(channel, direction), r);
+  (void)prom::ReadBytes(radio::ChannelAddress(channel, direction), r);
   return r;
 }
 
@@ -203,7 +203,7 @@ Record ErasedRecord() { return Filled(prom::state().ErasedByte); }
 // ---- spacings ----
 
 // The frequency (millihertz) lies on the grid of code.
-bool OnGrid(int64_t f, uint8_t code) { return code >= 1 && code <= 5 && f % (core::StepHertz(code) * 1000) == 0; }
+bool OnGrid(int64_t f, uint8_t code) { return code >= 1 && code <= 5 && f % (radio::StepHertz(code) * 1000) == 0; }
 
 // The spacing a record is coded with: TStep's when the frequency lies on its grid, else the
 // file's default, else the coarsest of the radio whose grid holds it; 0 when none does.
@@ -217,7 +217,7 @@ uint8_t Pick(int64_t f, uint8_t step, uint8_t fallback) {
 }
 
 int64_t Nearest(int64_t f, uint8_t code) {
-  const int64_t grid = core::StepHertz(code) * 1000;
+  const int64_t grid = radio::StepHertz(code) * 1000;
   return (f + grid / 2) / grid * grid;
 }
 
@@ -245,7 +245,7 @@ std::string Unfit(Language language) {
   const bool sv = language == Swedish;
   if (p.CellWidth != 2)
     return sv ? "ett PROM med 4-bitars celler har inga kanaler" : "a 4-bit PROM has no channel layout";
-  const uint32_t last = core::kBankBase[1] + 16u * core::kChannelsPerBank - 1;
+  const uint32_t last = radio::kBankBase[1] + 16u * radio::kChannelsPerBank - 1;
   if (p.PromEnd < last) {
     const std::string end = base::Hex4(static_cast<uint16_t>(last));
     return sv ? "PROM:et slutar vid " + p.PromEndText.str() + std::string(", före kanalbankernas slut vid "_cp) + end
@@ -257,23 +257,23 @@ std::string Unfit(Language language) {
 // ---- writing ----
 
 std::string Write() {
-  core::RadioState& r = core::radio();
+  radio::State& r = radio::state();
   const uint8_t bank = r.CurrentBank;
   const Record erased = ErasedRecord();
   std::string out(kHeader);
   out += "\r\n";
   for (uint8_t b = 0; b < 2; ++b) {
     r.CurrentBank = b;
-    for (int ch = 1; ch <= core::kChannelsPerBank; ++ch) {
-      const Record rx = ReadRecord(ch, core::RX);
-      const Record tx = ReadRecord(ch, core::TX);
-      const uint8_t rxCode = core::ChannelSpacingCode(ch, core::RX), txCode = core::ChannelSpacingCode(ch, core::TX);
+    for (int ch = 1; ch <= radio::kChannelsPerBank; ++ch) {
+      const Record rx = ReadRecord(ch, radio::RX);
+      const Record tx = ReadRecord(ch, radio::TX);
+      const uint8_t rxCode = radio::ChannelSpacingCode(ch, radio::RX), txCode = radio::ChannelSpacingCode(ch, radio::TX);
       // A record counts when it holds a spacing the radio knows; anything else cannot be coded back.
-      const bool rxSet = !Blank(rx, erased) && rxCode != core::kNoSpacing;
-      const bool txSet = !Blank(tx, erased) && txCode != core::kNoSpacing;
+      const bool rxSet = !Blank(rx, erased) && rxCode != radio::kNoSpacing;
+      const bool txSet = !Blank(tx, erased) && txCode != radio::kNoSpacing;
       if (Blank(rx, erased) && Blank(tx, erased)) continue;
-      const int64_t rxHz = rxSet ? core::ToHertz(core::Decode(ch, core::RX)) : 0;
-      const int64_t txHz = txSet ? core::ToHertz(core::Decode(ch, core::TX)) : 0;
+      const int64_t rxHz = rxSet ? radio::ToHertz(radio::Decode(ch, radio::RX)) : 0;
+      const int64_t txHz = txSet ? radio::ToHertz(radio::Decode(ch, radio::TX)) : 0;
       std::string duplex, comment;
       int64_t frequency = txHz, offset = 0;
       if (rxSet && txSet) {
@@ -286,11 +286,11 @@ std::string Write() {
                                    : (Blank(tx, erased) ? "TX record empty; Frequency is the RX frequency"
                                                         : "TX record holds no known spacing; Frequency is the RX frequency");
       }
-      const uint8_t code = rxSet ? rxCode : txSet ? txCode : core::kNoSpacing;
+      const uint8_t code = rxSet ? rxCode : txSet ? txCode : radio::kNoSpacing;
       // CHIRP refuses a row without a Power; 50W is the one it gives a new row.
       out += std::to_string(b * 100 + ch) + ",," + HertzText(frequency) + "," + duplex + "," + HertzText(offset) +
              ",,88.5,88.5,023,NN,023,Tone->Tone," + (code == 1 ? "FM" : "NFM") + "," +
-             (code == core::kNoSpacing ? "" : KhzText(code)) + ",,50W," + comment + ",,,,\r\n";
+             (code == radio::kNoSpacing ? "" : KhzText(code)) + ",,50W," + comment + ",,,,\r\n";
     }
   }
   r.CurrentBank = bank;
@@ -298,20 +298,20 @@ std::string Write() {
 }
 
 std::vector<Held> Holdings() {
-  core::RadioState& r = core::radio();
+  radio::State& r = radio::state();
   const uint8_t bank = r.CurrentBank;
   const Record erased = ErasedRecord();
   std::vector<Held> held(kMaxChannel + 1);
   for (uint8_t b = 0; b < 2; ++b) {
     r.CurrentBank = b;
-    for (int ch = 1; ch <= core::kChannelsPerBank; ++ch) {
+    for (int ch = 1; ch <= radio::kChannelsPerBank; ++ch) {
       bool set = true;
-      for (core::Direction d : {core::RX, core::TX})
+      for (radio::Direction d : {radio::RX, radio::TX})
         set = set && !Blank(ReadRecord(ch, d), erased) &&
-              core::ChannelSpacingCode(ch, d) != core::kNoSpacing;
+              radio::ChannelSpacingCode(ch, d) != radio::kNoSpacing;
       if (set)
-        held[static_cast<std::size_t>(b * 100 + ch)] = {true, core::ToHertz(core::Decode(ch, core::TX)),
-                                                        core::ToHertz(core::Decode(ch, core::RX))};
+        held[static_cast<std::size_t>(b * 100 + ch)] = {true, radio::ToHertz(radio::Decode(ch, radio::TX)),
+                                                        radio::ToHertz(radio::Decode(ch, radio::RX))};
     }
   }
   r.CurrentBank = bank;
@@ -322,7 +322,7 @@ std::vector<Held> Holdings() {
 
 Reader::Reader(uint8_t radioType, uint8_t defaultSpacing, std::vector<Held> held)
     : type_(radioType), spacing_(defaultSpacing), held_(std::move(held)), seen_(kMaxChannel + 1, 0) {
-  if (type_ < 1 || type_ >= core::kNoRadioType) {
+  if (type_ < 1 || type_ >= radio::kNoRadioType) {
     Refuse("the PROM has no radio type; choose one before a plan is read",
            "PROM:et har ingen radiotyp; välj en innan en plan läses in"_cp);
     stopped_ = true;
@@ -500,15 +500,15 @@ void Reader::Data(const std::vector<std::string>& fields) {
       why.push_back(Both("TStep ") + Quoted(text) + Say(" is not a number", " är inget tal"_cp));
     else
       for (uint8_t c = 1; c <= 5; ++c)
-        if (value == core::StepHertz(c) * 1'000'000) step = c;
+        if (value == radio::StepHertz(c) * 1'000'000) step = c;
   }
   // A row naming what its channel holds leaves both records as they are, whatever their spacings.
   const std::size_t at = static_cast<std::size_t>(number);
   const bool keep = number > 0 && haveTx && haveRx && at < held_.size() && held_[at].set && tx % 1000 == 0 &&
                     rx % 1000 == 0 && held_[at].tx == tx / 1000 && held_[at].rx == rx / 1000;
   // Band and grid, once the numbers are known.
-  const core::RadioTypeRow& t = core::kRadioTypes[type_];
-  const int64_t low = core::ToHertz(t.BandLow) * 1000, high = core::ToHertz(t.BandHigh) * 1000;
+  const radio::RadioTypeRow& t = radio::kRadioTypes[type_];
+  const int64_t low = radio::ToHertz(t.BandLow) * 1000, high = radio::ToHertz(t.BandHigh) * 1000;
   const std::string band = base::TrimText(base::FormatNumber("###", t.BandLow)) + " - " +
                            base::TrimText(base::FormatNumber("###", t.BandHigh)) + " MHz ";
   uint8_t codes[2] = {0, 0};  // RX, TX
@@ -570,16 +570,16 @@ namespace {
 // the bank of the channel current.
 template <typename Fn>
 void ForUnnamed(const Plan& plan, Fn fn) {
-  core::RadioState& r = core::radio();
+  radio::State& r = radio::state();
   const uint8_t bank = r.CurrentBank;
   std::vector<bool> named(kMaxChannel + 1, false);
   for (int n : plan.listed) named[static_cast<std::size_t>(n)] = true;
   const Record erased = ErasedRecord();
   for (uint8_t b = 0; b < 2; ++b) {
     r.CurrentBank = b;
-    for (int ch = 1; ch <= core::kChannelsPerBank; ++ch) {
+    for (int ch = 1; ch <= radio::kChannelsPerBank; ++ch) {
       if (named[static_cast<std::size_t>(b * 100 + ch)]) continue;
-      if (Blank(ReadRecord(ch, core::RX), erased) && Blank(ReadRecord(ch, core::TX), erased)) continue;
+      if (Blank(ReadRecord(ch, radio::RX), erased) && Blank(ReadRecord(ch, radio::TX), erased)) continue;
       fn(ch);
     }
   }
@@ -602,18 +602,18 @@ Applied Apply(const Plan& plan, bool eraseOthers) {
       // As Del in the channel list erases a channel.
       std::array<uint8_t, 16> both;  // the RX record and the TX record after it
       both.fill(0xFF);
-      prom::WriteBytes(core::ChannelAddress(ch, core::RX), both);
+      prom::WriteBytes(radio::ChannelAddress(ch, radio::RX), both);
       ++a.erased;
     });
-  core::RadioState& r = core::radio();
+  radio::State& r = radio::state();
   const uint8_t bank = r.CurrentBank;
   for (const Row& row : plan.rows) {
     ++a.coded;
     if (row.keep) continue;
     r.CurrentBank = static_cast<uint8_t>(row.number / 100);
     const int ch = row.number % 100;
-    core::EncodeHertz(ch, core::RX, row.rx, row.rxCode);
-    core::EncodeHertz(ch, core::TX, row.tx, row.txCode);
+    radio::EncodeHertz(ch, radio::RX, row.rx, row.rxCode);
+    radio::EncodeHertz(ch, radio::TX, row.tx, row.txCode);
   }
   r.CurrentBank = bank;
   return a;

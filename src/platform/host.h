@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace terminal {
+struct Screen;  // the text screen, drawn by the terminal layer above
+}
 
-struct Screen;  // the text screen of the terminal layer
+namespace platform {
 
 // A DOS-style key: ch != 0 is a character (code page 437), ch == 0 an extended key's scan code.
 struct Key {
@@ -26,7 +28,7 @@ struct Date {
 class Host {
  public:
   virtual ~Host() = default;
-  virtual void flush(const Screen& s) = 0;
+  virtual void flush(const terminal::Screen& s) = 0;
   // Waits at most timeoutMs (< 0: without limit) for a key.
   virtual std::optional<Key> readKey(int timeoutMs) = 0;
   virtual bool keyAvailable() = 0;  // never consumes a key

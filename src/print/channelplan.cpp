@@ -22,7 +22,7 @@ constexpr int kTableRows = 34;
 // not in use.
 bool RecordInImage(int channel) {
   const auto& p = prom::state();
-  const uint32_t last = core::ChannelAddress(channel, core::TX) + 16u / p.CellWidth - 1;
+  const uint32_t last = radio::ChannelAddress(channel, radio::TX) + 16u / p.CellWidth - 1;
   return last <= p.PromEnd;
 }
 
@@ -31,13 +31,13 @@ bool RecordInImage(int channel) {
 std::vector<std::string> ChannelTableRows() {
   std::array<std::string, kTableRows + 1> rows{};
   int row = 0;
-  for (int ch = 1; ch <= core::kChannelsPerBank; ++ch) {
+  for (int ch = 1; ch <= radio::kChannelsPerBank; ++ch) {
     if (!RecordInImage(ch)) continue;
-    const double rx = core::Decode(ch, core::RX);
-    if (!core::InBand(rx)) continue;
+    const double rx = radio::Decode(ch, radio::RX);
+    if (!radio::InBand(rx)) continue;
     row = row == kTableRows ? 1 : row + 1;
     std::string& text = rows[static_cast<std::size_t>(row)];
-    text += base::FormatNumber("@@", ch) + "  " + base::FormatNumber("###.####", core::Decode(ch, core::TX)) + " " +
+    text += base::FormatNumber("@@", ch) + "  " + base::FormatNumber("###.####", radio::Decode(ch, radio::TX)) + " " +
             base::FormatNumber("###.####", rx) + " \xB3 ";
     text = text.substr(0, 70);
   }
@@ -48,12 +48,12 @@ std::vector<std::string> ChannelTableRows() {
 }
 
 void ChannelPlanBody() {
-  const auto& r = core::radio();
-  const core::RadioType& t = r.RadioTypeTable[r.CurrentRadioType <= core::kNoRadioType ? r.CurrentRadioType
-                                                                                       : core::kNoRadioType];
-  const double spacing = core::kSpacingTable[r.DefaultSpacing >= 1 && r.DefaultSpacing <= core::kNoSpacing
+  const auto& r = radio::state();
+  const radio::RadioType& t = r.RadioTypeTable[r.CurrentRadioType <= radio::kNoRadioType ? r.CurrentRadioType
+                                                                                       : radio::kNoRadioType];
+  const double spacing = radio::kSpacingTable[r.DefaultSpacing >= 1 && r.DefaultSpacing <= radio::kNoSpacing
                                                  ? r.DefaultSpacing
-                                                 : core::kNoSpacing]
+                                                 : radio::kNoSpacing]
                              .Spacing;
   PageHeader();
   PrintBlankLines(2);
@@ -61,7 +61,7 @@ void ChannelPlanBody() {
   PrintLine("Frekvens: " + base::FormatNumber("###.#", t.BandLow) + " - " + base::FormatNumber("###.#", t.BandHigh) +
             "MHz");
   PrintLine("Kanaldelning: " + base::FormatNumber("###.#", spacing) + " kHz");
-  PrintLine("Kanalbank: " + std::string(core::kBankLabels[r.CurrentBank == 1 ? 1 : 0]));
+  PrintLine("Kanalbank: " + std::string(radio::kBankLabels[r.CurrentBank == 1 ? 1 : 0]));
   PrintBlankLines(2);
   PrintLine("Kan Sändare  Mottagare  Kan Sändare  Mottagare  Kan Sändare  Mottagare"_cp);
   PrintLine(std::string(22, '\xC4') + '\xC2' + std::string(23, '\xC4') + '\xC2' + std::string(23, '\xC4'));
@@ -70,7 +70,7 @@ void ChannelPlanBody() {
 
 void PrintChannelPlan() {
   auto& s = state();
-  auto& set = setup::settings();
+  auto& set = base::settings();
   if (set.Copies == 0) return;  // the copies loop would wrap to 256
   // A dry run to the null device counts the pages for the page headers.
   const uint8_t dest = set.PrintDest;
@@ -95,7 +95,7 @@ void PrintChannelPlan() {
 
 void PrintBatch(bool labels) {
   auto& s = state();
-  const auto& set = setup::settings();
+  const auto& set = base::settings();
   const std::vector<std::string> paths = s.hooks.markedFiles();
   if (paths.empty() || set.Copies == 0) return;
   // Every marked file replaces the image: unsaved work is offered a save first.
@@ -114,7 +114,7 @@ void PrintBatch(bool labels) {
     // A file that does not load is skipped (the loader has said why), so nothing is printed
     // with the contents of the file before it.
     if (!files::LoadPromFile(path, true)) continue;
-    core::ReadTypeAndSpacing();
+    radio::ReadTypeAndSpacing();
     if (labels) {
       PrintLabel(true);
     } else {

@@ -35,12 +35,12 @@ State& state() {
   return s;
 }
 
-const PrintTexts& Texts() { return kPrintTexts[setup::settings().PrintLanguage == 1 ? 1 : 0]; }
+const PrintTexts& Texts() { return kPrintTexts[base::settings().PrintLanguage == 1 ? 1 : 0]; }
 
 namespace {
 
 
-setup::Settings& Settings() { return setup::settings(); }
+base::Settings& Settings() { return base::settings(); }
 
 bool Preview() { return state().JobDest == kCon; }
 bool IsDevice(uint8_t dest) { return dest != kCon && dest != kFile; }
@@ -56,36 +56,36 @@ std::string TotalText() {
 
 void ConNewLine() {
   auto& s = state();
-  auto& scr = platform::screen();
+  auto& scr = terminal::screen();
   s.ConX = 1;
   if (s.ConY < scr.rows) {
     ++s.ConY;
     return;
   }
-  platform::ScreenBuffer b = platform::SaveRect(1, 2, platform::kColumns, scr.rows);
+  terminal::ScreenBuffer b = terminal::SaveRect(1, 2, terminal::kColumns, scr.rows);
   b.top = 1;
   b.bottom = scr.rows - 1;
-  platform::RestoreRect(b);
-  platform::WriteText(1, scr.rows, std::string(platform::kColumns, ' '), scr.textAttr);
+  terminal::RestoreRect(b);
+  terminal::WriteText(1, scr.rows, std::string(terminal::kColumns, ' '), scr.textAttr);
 }
 
 void ConWrite(std::string_view bytes) {
   auto& s = state();
-  const uint8_t attr = platform::screen().textAttr;
+  const uint8_t attr = terminal::screen().textAttr;
   for (char c : bytes) {
     if (c == '\r') {
       s.ConX = 1;
     } else if (c == '\n') {
       ConNewLine();
     } else {
-      if (s.ConX > platform::kColumns) ConNewLine();
-      platform::WriteText(s.ConX++, s.ConY, std::string_view(&c, 1), attr);
+      if (s.ConX > terminal::kColumns) ConNewLine();
+      terminal::WriteText(s.ConX++, s.ConY, std::string_view(&c, 1), attr);
     }
   }
 }
 
 void ConClear() {
-  platform::ClearWindow();
+  terminal::ClearWindow();
   state().ConX = 1;
   state().ConY = 1;
 }
@@ -105,7 +105,7 @@ void ConClear() {
 
 [[nodiscard]] platform::IoCode OpenDestination() {
   auto& s = state();
-  const platform::IoCode code = platform::OpenDevice(s.Out, setup::kDestNames[s.JobDest]);
+  const platform::IoCode code = platform::OpenDevice(s.Out, base::kDestNames[s.JobDest]);
   s.OutOpen = code == platform::kIoOk;
   return code;
 }
@@ -113,7 +113,7 @@ void ConClear() {
 void ShowCounter(int line, int value) {
   const auto& s = state();
   if (s.ProgressTop == 0 || Preview()) return;
-  platform::WriteText(48, s.ProgressTop + line, base::PadLeft(std::to_string(value), 2),
+  terminal::WriteText(48, s.ProgressTop + line, base::PadLeft(std::to_string(value), 2),
                       ui::Attr(ui::Colour::NoteValue));
 }
 
@@ -185,7 +185,7 @@ void PrintProgressWindow() {
   if (Preview()) return;  // the preview has the screen
   ui::DrawDesktop();
   ui::Menu box{.title = " Vänta  --  utskrift pågår..."_cp};
-  box.line(2) = {.text = "       Destination", .value = setup::kDestNames[s.JobDest]};
+  box.line(2) = {.text = "       Destination", .value = base::kDestNames[s.JobDest]};
   box.line(3).text = "       Exemplar (" + std::to_string(set.Copies) + ")";
   box.line(4).text = "       Sida" + TotalText();
   box.line(5).text = "       Rad (" + std::to_string(set.PageLength) + ")";
@@ -197,7 +197,7 @@ void PrintProgressWindow() {
   ShowCounter(3, s.CopyNo);
   ShowCounter(4, s.PageNo);
   ShowCounter(5, s.LineNo);
-  platform::Flush();
+  terminal::Flush();
 }
 
 platform::IoCode CloseWithWait(platform::File& out, uint8_t dest) {
@@ -210,15 +210,15 @@ platform::IoCode CloseWithWait(platform::File& out, uint8_t dest) {
       shown = true;
       ui::ScreenSave();
       ui::Menu box{.title = " Vänta  --  utskrift pågår..."_cp};
-      box.line(2) = {.text = "       Destination", .value = setup::kDestNames[dest < 8 ? dest : 0]};
+      box.line(2) = {.text = "       Destination", .value = base::kDestNames[dest < 8 ? dest : 0]};
       box.line(4).text = ui::kSeparator;
       box.line(6).text = "          för att avbryta"_cp;
       ui::TextWindow(box, 0, 0, 0, 7, ui::Colour::Note);
       ui::LabelInGap(box, 6, "", "Esc");
-      platform::Flush();
+      terminal::Flush();
     }
     while (platform::KeyAvailable()) {
-      const auto k = platform::ReadKey(0);
+      const auto k = terminal::ReadKey(0);
       if (k && k->ch == 27) return true;
     }
     return false;
@@ -232,8 +232,8 @@ void JobDialog(const std::function<void()>& dialog) {
   dialog();
   ui::ScreenRestore();
   if (ui::Leaving()) state().PrintAbort = true;  // the user left the program in the dialog
-  if (Preview()) platform::SetTextWindow(1, 1, platform::kColumns, platform::screen().rows);
-  platform::Flush();
+  if (Preview()) terminal::SetTextWindow(1, 1, terminal::kColumns, terminal::screen().rows);
+  terminal::Flush();
 }
 
 void BeginPrint() {
@@ -256,7 +256,7 @@ void BeginPrint() {
   switch (s.JobDest) {
     case kFile: {
       if (s.FileSink) return;  // already open: no name to ask for
-      const files::FileName n = files::FileNameEntry(set.PrintFolder, files::state().CurrentName, s.PrintExtension);
+      const files::FileName n = files::FileNameEntry(set.PrintFolder, base::currentFile().CurrentName, s.PrintExtension);
       const std::string& path = n.path;
       // Written beside an older printout, which a cancelled or failed job leaves as it was;
       // every line goes to the disk at once, so a full disk shows at the line it stops.
@@ -278,10 +278,10 @@ void BeginPrint() {
     case kCon: {
       // Worked out now: the page header does not, and its note would land on the preview.
       prom::Checksum(false);
-      platform::SetSmallFont(true);
-      platform::SetTextWindow(1, 1, platform::kColumns, platform::screen().rows);
+      terminal::SetSmallFont(true);
+      terminal::SetTextWindow(1, 1, terminal::kColumns, terminal::screen().rows);
       ConClear();
-      platform::Flush();
+      terminal::Flush();
       return;
     }
     default:
@@ -306,7 +306,7 @@ void PrintLine(std::string_view text) {
       Preview() ? Send(base::PadLeft(std::to_string(s.PageNo), 2) + base::PadLeft(std::to_string(s.LineNo), 4) +
                        " \xB3" + std::string(text) + "\r\n")
                 : Send(std::string(set.LeftMargin, ' ') + std::string(text) + std::string(ControlEntry(kLineEnd)));
-  platform::Flush();
+  terminal::Flush();
   CheckPrintError(sent);
 }
 
@@ -330,7 +330,7 @@ void FormFeed() {
   if (state().PrintAbort) return;
   const platform::IoCode sent = Send(ControlEntry(kFormFeed));
   if (Preview()) {
-    platform::Delay(500);
+    terminal::Delay(500);
     ConClear();
   }
   CheckPrintError(sent);
@@ -352,7 +352,7 @@ void PageHeader() {
   auto& s = state();
   if (s.PrintAbort) return;
   const PrintTexts& t = Texts();
-  const auto& f = files::state();
+  const auto& f = base::currentFile();
   auto& p = prom::state();
   ++s.PageNo;
   ShowCounter(4, s.PageNo);
@@ -365,17 +365,17 @@ void PageHeader() {
   } else {
     FormFeed();
   }
-  PrintLine(base::PadRight(std::string(t.title) + " " + setup::state().ProgramName.str(), 40) +
+  PrintLine(base::PadRight(std::string(t.title) + " " + base::settingsState().ProgramName.str(), 40) +
             base::PadLeft(std::string(t.page) + std::to_string(s.PageNo) + TotalText(), 30));
   PrintLine(f.FileComment);
   PrintLine("");
-  const files::CommentEntry& first = f.CommentTable[1];
+  const base::CommentEntry& first = f.CommentTable[1];
   const std::string created = first.Date.empty() ? "" : std::string(t.created) + first.Name + " " + first.Date;
   PrintLine(base::PadRight(std::string(t.fileName) + f.CurrentName + "." + f.FileExtension + ";" +
                              base::TrimText(base::FormatNumber("###", f.FileRevision)),
                          30) +
             base::PadLeft(created, 40));
-  const files::CommentEntry& last = f.CommentTable[std::min<std::size_t>(f.CommentCount, 20)];
+  const base::CommentEntry& last = f.CommentTable[std::min<std::size_t>(f.CommentCount, 20)];
   const std::string changed = !last.Date.empty() && f.FileRevision > 1
                                   ? std::string(t.lastChange) + last.Name + " " + last.Date
                                   : "";
@@ -388,7 +388,7 @@ void EndPrint() {
   auto& s = state();
   const std::string resetCodes = DecodeEscapes(Settings().ResetString).substr(0, 16);
   if (Preview()) {
-    platform::SetSmallFont(false);
+    terminal::SetSmallFont(false);
     ui::DrawDesktop();
   } else {
     if (!s.PrintAbort) CheckPrintError(Send(ControlEntry(kReset)));
@@ -409,7 +409,7 @@ void EndPrint() {
   bool escaped = false;
   const platform::IoCode code = platform::CloseDevice(s.Out, s.PrintAbort, [&] {
     while (platform::KeyAvailable()) {
-      const auto k = platform::ReadKey(0);
+      const auto k = terminal::ReadKey(0);
       if (k && k->ch == 27) return escaped = true;
     }
     return false;
@@ -420,8 +420,8 @@ void EndPrint() {
   }
   if (code != platform::kIoOk) {
     // Keys typed while the close waited must not dismiss the report unseen.
-    while (platform::KeyAvailable()) platform::ReadKey(0);
-    files::ReportFileError(code, setup::kDestNames[s.JobDest]);
+    while (platform::KeyAvailable()) terminal::ReadKey(0);
+    files::ReportFileError(code, base::kDestNames[s.JobDest]);
   }
 }
 
@@ -434,7 +434,7 @@ void CheckPrintError(platform::IoCode output) {
   }
   if (output != platform::kIoOk) s.PrintAbort = true;
   if (platform::KeyAvailable()) {
-    const auto k = platform::ReadKey(0);
+    const auto k = terminal::ReadKey(0);
     if (k && k->ch == 27) s.PrintAbort = true;
   }
   if (!s.PrintAbort) return;

@@ -8,7 +8,7 @@
 namespace print {
 
 void LimitsMenu() {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   uint8_t choice = 3;
   for (;;) {
     ui::state().ValueColumn = 9;  // the width is given: nothing works the column out

@@ -30,7 +30,7 @@ int ParseNumber(std::string_view text) {
 
 std::string Number(int value, int width) { return base::PadLeft(std::to_string(value), width); }
 
-std::string LanguageName(uint8_t language) { return setup::kLanguageNames[language == 1 ? 1 : 0]; }
+std::string LanguageName(uint8_t language) { return base::kLanguageNames[language == 1 ? 1 : 0]; }
 
 // The value of menu item `item` edited in the value entry; the menu window is at (x, y).
 std::string EditItem(int x, int y, int item, int maxLength, int kind, std::string_view value) {
@@ -57,7 +57,7 @@ uint8_t PickOfThree(const char* const (&names)[3], uint8_t current) {
 
 void HexPrintout() {
   auto& s = state();
-  const auto& set = setup::settings();
+  const auto& set = base::settings();
   s.PageTotal = 0;  // no dry run counts the pages of a hex dump; an earlier plan's total is not its own
   // The menu stays in place: the job's windows and the preview go again when it ends.
   ui::ScreenSave();
@@ -78,7 +78,7 @@ void HexPrintout() {
 
 int PrintMenu() {
   auto& s = state();
-  auto& set = setup::settings();
+  auto& set = base::settings();
   auto& p = prom::state();
   // The printouts show the image as it will be saved: identification block and checksum.
   prom::WriteIdBlock(p.IdBlockAddress);
@@ -97,9 +97,9 @@ int PrintMenu() {
     set.PrinterType = set.Printer1;
     s.CopyNo = 0;
     ui::MenuRows rows = {
-        {.text = "Klartext utskrift (" + std::string(setup::kDestNames[set.PrintDest1 & 7]) + ")",
+        {.text = "Klartext utskrift (" + std::string(base::kDestNames[set.PrintDest1 & 7]) + ")",
          .action = [&] { plan(set.PrintDest1, set.Printer1); }},
-        {.text = "Klartext utskrift (" + std::string(setup::kDestNames[set.PrintDest2 & 7]) + ")",
+        {.text = "Klartext utskrift (" + std::string(base::kDestNames[set.PrintDest2 & 7]) + ")",
          .action = [&] { plan(set.PrintDest2, set.Printer2); }},
         {.text = "Etikett för PROM"_cp,
          .action =
@@ -127,7 +127,7 @@ int PrintMenu() {
           ParseNumber(EditItem(kPrintMenuX, kPrintMenuY, line, 2, ui::KindDecimal, Number(set.Copies, 2))));
     });
     rows.push_back({.text = "Utskriftsspråk"_cp, .value = LanguageName(set.PrintLanguage), .action = [&] {
-                      set.PrintLanguage = NextLanguage(set.PrintLanguage, core::radio().PrintLanguageMask);
+                      set.PrintLanguage = NextLanguage(set.PrintLanguage, radio::state().PrintLanguageMask);
                     }});
     rows.push_back({.text = "Inställningar"_cp, .marked = true, .action = PrintSettingsMenu});
     rows.push_back({.action = [&] { leave = true; }});
@@ -178,7 +178,7 @@ int BatchMenu() {
 }
 
 void PrintSettingsMenu() {
-  auto& set = setup::settings();
+  auto& set = base::settings();
   ui::ScreenSave();
   uint8_t choice = 11;
   bool leave = false;
@@ -199,20 +199,20 @@ void PrintSettingsMenu() {
     edit("Setupsträng"_cp, set.SetupString.str(), 38, ui::KindAny, [&](const std::string& v) { set.SetupString = v; });
     edit("Resetsträng"_cp, set.ResetString.str(), 38, ui::KindAny, [&](const std::string& v) { set.ResetString = v; });
     rows.push_back({.text = "Typ av skrivare 1",
-                    .value = setup::kPrinterTypeNames[set.Printer1 < 3 ? set.Printer1 : 0],
-                    .action = [&] { set.Printer1 = PickOfThree(setup::kPrinterTypeNames, set.Printer1); }});
+                    .value = base::kPrinterTypeNames[set.Printer1 < 3 ? set.Printer1 : 0],
+                    .action = [&] { set.Printer1 = PickOfThree(base::kPrinterTypeNames, set.Printer1); }});
     rows.push_back({.text = "Typ av skrivare 2",
-                    .value = setup::kPrinterTypeNames[set.Printer2 < 3 ? set.Printer2 : 0],
-                    .action = [&] { set.Printer2 = PickOfThree(setup::kPrinterTypeNames, set.Printer2); }});
+                    .value = base::kPrinterTypeNames[set.Printer2 < 3 ? set.Printer2 : 0],
+                    .action = [&] { set.Printer2 = PickOfThree(base::kPrinterTypeNames, set.Printer2); }});
     rows.push_back({.text = "Teckenuppsättning"_cp,
-                    .value = setup::kCharsetNames[set.Charset < 3 ? set.Charset : 0],
-                    .action = [&] { set.Charset = PickOfThree(setup::kCharsetNames, set.Charset); }});
+                    .value = base::kCharsetNames[set.Charset < 3 ? set.Charset : 0],
+                    .action = [&] { set.Charset = PickOfThree(base::kCharsetNames, set.Charset); }});
     edit("Sidbrytning rad", Number(set.PageLength, 3), 3, ui::KindDecimal,
          [&](const std::string& v) { set.PageLength = byteValue(v); });
-    rows.push_back({.text = "Destination 1", .value = setup::kDestNames[set.PrintDest1 & 7], .action = [&] {
+    rows.push_back({.text = "Destination 1", .value = base::kDestNames[set.PrintDest1 & 7], .action = [&] {
                       PickDestination(53, 8, set.PrintDest1);
                     }});
-    rows.push_back({.text = "Destination 2", .value = setup::kDestNames[set.PrintDest2 & 7], .action = [&] {
+    rows.push_back({.text = "Destination 2", .value = base::kDestNames[set.PrintDest2 & 7], .action = [&] {
                       PickDestination(53, 8, set.PrintDest2);
                     }});
     rows.push_back({.text = "Utskriftsspråk"_cp, .value = LanguageName(set.PrintLanguage), .action = [&] {

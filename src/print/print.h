@@ -21,7 +21,7 @@ namespace print {
 
 using platform::CutText;
 
-using enum setup::Destination;
+using enum base::Destination;
 enum PrinterKind : uint8_t { kNone = 0, kEpson, kHpLaser };
 
 // The control entries of each printer type.

@@ -60,8 +60,8 @@ std::string ShortComment(std::string_view comment) {
 }
 
 std::array<std::array<std::string, 4>, 6> LabelBlocks() {
-  const auto& f = files::state();
-  const auto& set = setup::settings();
+  const auto& f = base::currentFile();
+  const auto& set = base::settings();
   const std::string cs = prom::state().ChecksumText.str();
   const std::string shortComment = ShortComment(f.FileComment);
   const std::string file = base::PadRight(f.CurrentName + "." + f.FileExtension, 12);
@@ -84,7 +84,7 @@ std::array<std::array<std::string, 4>, 6> LabelBlocks() {
 
 void PrintLabel(bool inBatch) {
   auto& s = state();
-  const auto& set = setup::settings();
+  const auto& set = base::settings();
   if (set.Copies == 0) return;  // the copies loop would wrap to 256
   s.PageTotal = 0;  // a label sheet has no pages; an earlier plan's total is not its own
   if (inBatch)
@@ -125,12 +125,12 @@ void PrintLabel(bool inBatch) {
 
 void EnsureRoom(int n) {
   const auto& s = state();
-  if (s.LineNo + n > setup::settings().PageLength || s.LineNo == 0) PageHeader();
+  if (s.LineNo + n > base::settings().PageLength || s.LineNo == 0) PageHeader();
 }
 
 void PrintHexDump() {
   const auto& s = state();
-  const auto& set = setup::settings();
+  const auto& set = base::settings();
   const auto& p = prom::state();
   EnsureRoom(p.PromEnd / 16 + 5);
   HexHeading();
@@ -148,7 +148,7 @@ void PrintHexDump() {
 
 void PromInfoBox() {
   const auto& s = state();
-  const auto& set = setup::settings();
+  const auto& set = base::settings();
   const auto& p = prom::state();
   if (!set.PromInfoPrintout) return;
   const int gap = set.PageLength - s.LineNo - 6;

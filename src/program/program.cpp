@@ -31,11 +31,11 @@ namespace {
 
 void WireHooks() {
   ui::Hooks& h = ui::state().hooks;
-  h.fileId = [] { return files::state().FileId.str(); };
-  h.fileComment = [] { return files::state().FileComment.str(); };
+  h.fileId = [] { return base::currentFile().FileId.str(); };
+  h.fileComment = [] { return base::currentFile().FileComment.str(); };
   h.saved = [] { return prom::state().Saved; };
   h.traceLine = [] { return prom::state().TraceLine.str(); };
-  files::state().hooks.readDiskLabel = [] { files::ReadDiskLabel(); };
+  base::currentFile().hooks.readDiskLabel = [] { files::ReadDiskLabel(); };
   prom::SetObserver(&core::ImageWindows());
 }
 
@@ -43,7 +43,7 @@ void WireHooks() {
 void SealImage() {
   auto& p = prom::state();
   if (p.Saved) return;
-  const auto& f = files::state();
+  const auto& f = base::currentFile();
   prom::WriteIdBlock(p.IdBlockAddress, {f.CurrentName, f.FileRevision, f.FileComment});
   if (p.CompensationOn) prom::CompensateChecksum();
 }
@@ -60,11 +60,11 @@ bool Files() {
   const int result = files::RunFileMenu();
   if (ui::Leaving()) return true;
   if (result == files::kMenuLoaded) {
-    core::ReadTypeAndSpacing();
+    radio::ReadTypeAndSpacing();
   } else if (result == files::kMenuNewImage) {
-    core::InitRadioTypes();
-    core::ReadTypeAndSpacing();
-    files::ResetToNoname();
+    radio::InitRadioTypes();
+    radio::ReadTypeAndSpacing();
+    base::ResetToNoname();
   }
   return true;
 }
@@ -80,13 +80,13 @@ bool Printing() {
 
 bool HexEditor() {
   hexedit::HexEditor();
-  if (!ui::Leaving()) core::ReadTypeAndSpacing();
+  if (!ui::Leaving()) radio::ReadTypeAndSpacing();
   return true;
 }
 
 bool Settings() {
   // A chip read into the image replaced it.
-  if (setup::SettingsMenu() && !ui::Leaving()) core::ReadTypeAndSpacing();
+  if (setup::SettingsMenu() && !ui::Leaving()) radio::ReadTypeAndSpacing();
   return true;
 }
 
@@ -123,7 +123,7 @@ void InitModules() {
   ui::InitToolkit();
   base::RegisterModule("Glob_Dec", "2000-04-24");
   base::RegisterModule("HexProm", "1996-03-22");
-  files::ResetToNoname();
+  base::ResetToNoname();
   base::RegisterModule("FileMenu", "2000-08-06");
   base::RegisterModule("Print", "2000-04-24");
   base::RegisterModule("Hex_Edit", "1993-12-04");
@@ -131,7 +131,7 @@ void InitModules() {
 }
 
 void EvaluateCommandLine(const std::vector<std::string>& args) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   State& st = state();
   if (args.size() >= 2) {
     ui::FatalError("Huvudmeny", "Too many parameters", static_cast<uint16_t>(args.size()));
@@ -148,7 +148,7 @@ void EvaluateCommandLine(const std::vector<std::string>& args) {
     return;
   }
   if (args[0].size() == 3)
-    files::state().FileExtension = args[0];
+    base::currentFile().FileExtension = args[0];
   else
     st.StartFile = args[0];
 }
@@ -159,7 +159,7 @@ void MainMenu() {
     ui::Menu menu{.title = "HUVUDMENY", .mode = ui::MenuMode::HotKeys, .level = 1, .help = ui::HelpMode::ByLine};
     for (const MainItem& item : kMainMenu)
       menu.rows.push_back({.text = item.text, .help = item.help, .action = [&stay, &item] { stay = item.run(); }});
-    menu.rows[0].text = std::string(kMainMenu[0].text) + " " + setup::state().ProgramName;
+    menu.rows[0].text = std::string(kMainMenu[0].text) + " " + base::settingsState().ProgramName;
     // Whatever key ended the menu, its line acts: Esc chose Avsluta.
     ui::MenuSelect(menu, state().MainMenuChoice);
     if (ui::Leaving()) return;
@@ -168,8 +168,8 @@ void MainMenu() {
 }
 
 void Shutdown() {
-  auto& s = setup::settings();
-  if (s.TraceDest == setup::kFile) setup::CloseTraceFile();
+  auto& s = base::settings();
+  if (s.TraceDest == base::kFile) setup::CloseTraceFile();
   if (s.SaveFileHistory) {
     // Read again without its history, so settings left unsaved stay unsaved and the history
     // gathered in this run is what is stored.
@@ -182,15 +182,15 @@ void InstallBatchServices() {
   batch::Services& s = batch::services();
   // What InitModules does for the image and the files, without the toolkit and its hooks.
   s.startUp = [](bool readsFirst) {
-    files::ResetToNoname();
+    base::ResetToNoname();
     setup::InitSetUp();
     setup::NormalSettings(readsFirst ? setup::NormalFor::BatchReading : setup::NormalFor::Batch);
-    core::InitRadioTypes();
+    radio::InitRadioTypes();
     // A batch run shows nothing: a configuration file that cannot be read is passed over.
     setup::ReadSettings(false, false);
   };
   s.printPlan = [](const std::function<platform::IoCode(std::string_view)>& write) {
-    auto& set = setup::settings();
+    auto& set = base::settings();
     // A text file without printer control: no set-up or reset codes, no font changes.
     set.PrinterType = print::kNone;
     set.SetupString = "";
@@ -211,14 +211,14 @@ void StartUp(const std::vector<std::string>& args) {
   setup::ReadConfig(true);
   if (ui::Leaving()) return;
   // Where a recovery file without its note is looked for, before a load moves the history.
-  const auto& s = setup::settings();
+  const auto& s = base::settings();
   const std::string recent = base::TrimText(s.FileHistory[0].str().substr(0, 14));
   const std::string lastFile = recent.empty() ? std::string() : s.DefaultFolder + recent;
-  if (base::TrimText(setup::settings().Signature).size() < 3) setup::SignaturePrompt();
+  if (base::TrimText(base::settings().Signature).size() < 3) setup::SignaturePrompt();
   if (ui::Leaving()) return;
   EvaluateCommandLine(args);
   if (ui::Leaving()) return;
-  if (files::OpenStartFile(state().StartFile) && !ui::Leaving()) core::ReadTypeAndSpacing();
+  if (files::OpenStartFile(state().StartFile) && !ui::Leaving()) radio::ReadTypeAndSpacing();
   if (ui::Leaving()) return;
   ui::DrawDesktop();
   core::WelcomeScreen(150);
@@ -235,9 +235,9 @@ int RunProgram(const std::vector<std::string>& args) {
   // A hang-up or SIGTERM keeps unsaved changes in a recovery file before the run ends.
   platform::SetStopHook(KeepOnStop);
   setup::NormalSettings();
-  core::InitRadioTypes();
-  platform::SetSmallFont(false);
-  setup::settings().FileFilter = "*." + files::state().FileExtension;
+  radio::InitRadioTypes();
+  terminal::SetSmallFont(false);
+  base::settings().FileFilter = "*." + base::currentFile().FileExtension;
   state().StartFile = "";
   StartUp(args);
   if (!ui::Leaving()) MainMenu();

@@ -36,24 +36,24 @@ std::string Shortened(const std::string& path, std::size_t room) {
 }  // namespace
 
 std::vector<std::string> RecoveryPlaces() {
-  const files::State& f = files::state();
+  const base::CurrentFile& f = base::currentFile();
   // The file's own name part, as the host spells it: STATION_NORTH.R40 is kept in STATION_NORTH.SAV.
-  const std::string name = files::HostStem() + ".SAV";
+  const std::string name = base::HostStem() + ".SAV";
   const std::string folder = f.CurrentPath.empty() ? platform::CurrentFolder() : base::FolderPart(f.CurrentPath.str());
   return {folder + name, platform::SetupFolder() + name};
 }
 
-std::string RecoveryNotePath() { return platform::SetupFolder() + setup::state().ProgramName.str() + ".REC"; }
+std::string RecoveryNotePath() { return platform::SetupFolder() + base::settingsState().ProgramName.str() + ".REC"; }
 
 std::string KeepUnsavedImage() {
   const prom::State& p = prom::state();
   if (p.Saved) return "";
-  const std::string current = files::state().CurrentPath.str();
+  const std::string current = base::currentFile().CurrentPath.str();
   (void)platform::MakeSetupFolder();  // the last place and the note's
   for (const std::string& place : RecoveryPlaces()) {
     // A recovery file never takes the place of the real one (a .SAV loaded and edited again).
     if (!current.empty() && platform::SameFile(place, current)) continue;
-    if (files::WritePromFile(place, 0, p.PromEnd, true, setup::settings().CompressFiles, platform::Naming::Exact) !=
+    if (codec::WritePromFile(place, 0, p.PromEnd, true, base::settings().CompressFiles, platform::Naming::Exact) !=
         platform::kIoOk)
       continue;
     // The note is a courtesy for the next start: the image is kept whether or not it is written.

@@ -57,7 +57,7 @@ void WriteTextRow(uint16_t address, std::string_view text) { WriteRow(address, t
 
 void WriteIdBlock(uint16_t address, const IdBlockInfo& file) {
   State& s = state();
-  const auto& set = setup::settings();
+  const auto& set = base::settings();
   if (s.Saved || set.TraceOn) return;
   // A PROM smaller than the layout has no room for the block: leave it out rather than write
   // beyond the last address.
@@ -70,7 +70,7 @@ void WriteIdBlock(uint16_t address, const IdBlockInfo& file) {
   lines[1] = std::string(file.CurrentName) + ".HEX;" + base::TrimText(base::FormatNumber("###", file.FileRevision));
   lines[3] = file.FileComment.substr(0, std::min(file.FileComment.size(), kMaxRowText));
   lines[7] = "Program:        ";
-  lines[8] = setup::state().ProgramName + " " + std::string(core::kProgramVersion);
+  lines[8] = base::settingsState().ProgramName + " " + std::string(base::kProgramVersion);
   lines[13] = "Prepared by:    ";
   lines[14] = set.Signature.str();
   lines[16] = "Date: " + base::DateText(base::DateForm::Iso);
@@ -88,7 +88,7 @@ void WriteIdBlock(uint16_t address, const IdBlockInfo& file) {
 bool AreaFits(uint16_t address) { return uint32_t{address} + kBlockCells - 1 <= state().PromEnd; }
 
 void WriteIdBlock(uint16_t address) {
-  const files::State& f = files::state();
+  const base::CurrentFile& f = base::currentFile();
   WriteIdBlock(address, IdBlockInfo{f.CurrentName, f.FileRevision, f.FileComment});
 }
 

@@ -108,7 +108,7 @@ bool MAKE_PROM(std::string_view end, uint8_t width, std::string_view erased, boo
   const int error = s.Allocate(end, width, erased, std::size_t{last} + 1, fill ? erasedByte : 0, taken ? take : nullptr);
   s.PromEnd = last;
   s.ErasedByte = erasedByte;
-  setup::settings().HexPrintEnd = s.PromEndText.str();
+  base::settings().HexPrintEnd = s.PromEndText.str();
   ForgetChecksum();
   s.LastPage = static_cast<uint8_t>(HTOD(s.PromEndText.str().substr(0, 2)));
   if (error != 0) {
@@ -126,9 +126,9 @@ uint8_t Shown(const State& s, uint8_t stored) { return s.CellWidth == 2 ? stored
 // The trace line of a write of text (count digits) at address, handed to the trace output while
 // tracing is on; false when the output refused it.
 bool Trace(uint16_t address, std::string_view text, int count) {
-  if (!setup::settings().TraceOn) return true;
+  if (!base::settings().TraceOn) return true;
   State& s = state();
-  s.TraceLine = setup::settings().TracePrefix + "A=" + base::Hex4(address) + ",D=" +
+  s.TraceLine = base::settings().TracePrefix + "A=" + base::Hex4(address) + ",D=" +
                 TraceData(text, count, s.CellWidth) + ";";
   observer().Traced();
   return !s.TraceOutput || s.TraceOutput(s.TraceLine.str());
@@ -340,7 +340,7 @@ bool detail::FillRange(uint16_t start, uint16_t end, uint8_t value) {
   State& s = state();
   // One cell per address whatever the width; a 4-bit cell takes the low digit.
   const uint8_t v = Shown(s, value);
-  if (!setup::settings().TraceOn && InImage(s, end)) {
+  if (!base::settings().TraceOn && InImage(s, end)) {
     // Nothing to trace and no cell beyond the image: what a write per cell comes to, at once.
     std::fill(s.cells.begin() + start, s.cells.begin() + end + 1, v);
     MarkChanged(s);

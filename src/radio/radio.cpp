@@ -10,12 +10,12 @@
 #include "prom/prom.h"
 #include "base/format.h"
 
-namespace core {
+namespace radio {
 
 namespace {
 
 const RadioType& CurrentType() {
-  const RadioState& r = radio();
+  const State& r = state();
   const uint8_t row = r.CurrentRadioType >= 1 && r.CurrentRadioType <= kNoRadioType ? r.CurrentRadioType
                                                                                       : kNoRadioType;
   return r.RadioTypeTable[row];
@@ -55,22 +55,22 @@ std::array<RadioType, 12> DefaultRadioTypeTable() {
   return t;
 }
 
-RadioState& radio() {
-  static RadioState r;
+State& state() {
+  static State r;
   return r;
 }
 
 uint16_t ChannelAddress(int channel, Direction direction) {
-  const uint16_t base = radio().CurrentBank == 1 ? kBankBase[1] : kBankBase[0];
+  const uint16_t base = state().CurrentBank == 1 ? kBankBase[1] : kBankBase[0];
   return static_cast<uint16_t>(base + 16 * (channel - 1) + (direction == TX ? 8 : 0));
 }
 
 void InitRadioTypes() {
-  RadioState& r = radio();
-  auto& set = setup::settings();
+  State& r = state();
+  auto& set = base::settings();
   prom::State& p = prom::state();
-  setup::state().ProgramName = "R40";
-  files::state().FileExtension = "R40";
+  base::settingsState().ProgramName = "R40";
+  base::currentFile().FileExtension = "R40";
   r.PrintLanguageMask = 1;
   p.CompensationOn = true;
   set.CompressFiles = false;
@@ -88,7 +88,7 @@ void InitRadioTypes() {
 }
 
 void ReadTypeAndSpacing() {
-  RadioState& r = radio();
+  State& r = state();
   r.CurrentRadioType = kNoRadioType;
   r.DefaultSpacing = kNoSpacing;
   if (Holds(kRadioTypeCell, 1)) {
@@ -131,7 +131,7 @@ bool InBand(double frequency) {
 bool HasTypeCell() { return Holds(kRadioTypeCell, 1); }
 
 void SetRadioType(uint8_t row) {
-  RadioState& r = radio();
+  State& r = state();
   if (row >= 1 && row <= 10) {
     r.CurrentRadioType = row;
     prom::WriteBytes(kRadioTypeCell, {&row, 1});
@@ -191,4 +191,4 @@ void EncodeHertz(int channel, Direction direction, int64_t hertz, uint8_t code) 
   prom::WriteBytes(ChannelAddress(channel, direction), record);
 }
 
-}  // namespace core
+}  // namespace radio

@@ -7,7 +7,7 @@
 
 #include "platform/text.h"
 
-namespace core {
+namespace radio {
 
 struct RadioType {
   platform::CutText<9> Model;
@@ -63,7 +63,7 @@ enum Direction : uint8_t { RX = 0, TX = 1 };
 // The table as InitRadioTypes fills it.
 std::array<RadioType, 12> DefaultRadioTypeTable();
 
-struct RadioState {
+struct State {
   std::array<RadioType, 12> RadioTypeTable = DefaultRadioTypeTable();  // rows 1..11
   uint8_t CurrentRadioType = kNoRadioType;
   uint8_t DefaultSpacing = kNoSpacing;
@@ -72,7 +72,7 @@ struct RadioState {
   bool Registered = false;        // the module's registry line has been added
 };
 
-RadioState& radio();
+State& state();
 
 // First cell of a channel's record (channel 1..99) in the current bank.
 uint16_t ChannelAddress(int channel, Direction direction);
@@ -102,4 +102,4 @@ int64_t ToHertz(double mhz);
 // One step of the spacing of code (1..5) in hertz; 0 for code 6.
 int64_t StepHertz(uint8_t code);
 
-}  // namespace core
+}  // namespace radio

@@ -10,8 +10,8 @@ namespace setup {
 
 namespace {
 
-using Getter = std::string (*)(const Settings&, int number);
-using Setter = void (*)(Settings&, int number, std::string_view value);
+using Getter = std::string (*)(const base::Settings&, int number);
+using Setter = void (*)(base::Settings&, int number, std::string_view value);
 
 enum class Scope { Both, OwnOnly };
 
@@ -49,36 +49,36 @@ uint8_t ReadNumber(std::string_view v) {
   return n <= 255 ? static_cast<uint8_t>(n) : 0;
 }
 
-#define GET(expr) []([[maybe_unused]] const Settings& s, int) -> std::string { return expr; }
-#define SET(stmt) [](Settings& s, int, std::string_view v) { stmt; }
+#define GET(expr) []([[maybe_unused]] const base::Settings& s, int) -> std::string { return expr; }
+#define SET(stmt) [](base::Settings& s, int, std::string_view v) { stmt; }
 
 const std::string kFrame = "\xDA\xC4\xBF\xB3 \xB3\xC3\xC4\xB4\xC0\xC4\xD9";
 
 // In the order they are written; F:06 and S:04 are not used.
 const Entry kEntries[] = {
-    {'V', 1, "Version", Scope::Both, true, GET(std::string(core::kProgramVersion)), nullptr},
-    {'P', 1, "Print dest", Scope::Both, false, GET(Name(kDestNames, s.PrintDest)),
-     SET(SetByName(s.PrintDest, kDestNames, v))},
+    {'V', 1, "Version", Scope::Both, true, GET(std::string(base::kProgramVersion)), nullptr},
+    {'P', 1, "Print dest", Scope::Both, false, GET(Name(base::kDestNames, s.PrintDest)),
+     SET(SetByName(s.PrintDest, base::kDestNames, v))},
     {'P', 2, "LM", Scope::Both, false, GET(base::FormatNumber(s.LeftMargin < 100 ? "##" : "###", s.LeftMargin)),
      SET(s.LeftMargin = ReadNumber(v))},
-    {'P', 3, "Language", Scope::Both, false, GET(Name(kLanguageNames, s.PrintLanguage)),
+    {'P', 3, "Language", Scope::Both, false, GET(Name(base::kLanguageNames, s.PrintLanguage)),
      SET(s.PrintLanguage = v == "English" ? 1 : 0)},
-    {'P', 4, "Printer", Scope::Both, false, GET(Name(kPrinterTypeNames, s.PrinterType)),
-     SET(SetByName(s.PrinterType, kPrinterTypeNames, v))},
-    {'P', 5, "Charset", Scope::Both, false, GET(Name(kCharsetNames, s.Charset)),
-     SET(SetByName(s.Charset, kCharsetNames, v))},
+    {'P', 4, "Printer", Scope::Both, false, GET(Name(base::kPrinterTypeNames, s.PrinterType)),
+     SET(SetByName(s.PrinterType, base::kPrinterTypeNames, v))},
+    {'P', 5, "Charset", Scope::Both, false, GET(Name(base::kCharsetNames, s.Charset)),
+     SET(SetByName(s.Charset, base::kCharsetNames, v))},
     {'P', 6, "Set", Scope::Both, false, GET(s.SetupString.str()), SET(s.SetupString = v)},
     {'P', 7, "ReSet", Scope::Both, false, GET(s.ResetString.str()), SET(s.ResetString = v)},
     {'P', 8, "PageLen", Scope::Both, false, GET(base::FormatNumber("###", s.PageLength)),
      SET(s.PageLength = ReadNumber(v))},
-    {'P', 9, "Printer1", Scope::Both, false, GET(Name(kPrinterTypeNames, s.Printer1)),
-     SET(SetByName(s.Printer1, kPrinterTypeNames, v))},
-    {'P', 10, "Printer2", Scope::Both, false, GET(Name(kPrinterTypeNames, s.Printer2)),
-     SET(SetByName(s.Printer2, kPrinterTypeNames, v))},
-    {'P', 11, "Print dest1", Scope::Both, false, GET(Name(kDestNames, s.PrintDest1)),
-     SET(SetByName(s.PrintDest1, kDestNames, v))},
-    {'P', 12, "Print dest2", Scope::Both, true, GET(Name(kDestNames, s.PrintDest2)),
-     SET(SetByName(s.PrintDest2, kDestNames, v))},
+    {'P', 9, "Printer1", Scope::Both, false, GET(Name(base::kPrinterTypeNames, s.Printer1)),
+     SET(SetByName(s.Printer1, base::kPrinterTypeNames, v))},
+    {'P', 10, "Printer2", Scope::Both, false, GET(Name(base::kPrinterTypeNames, s.Printer2)),
+     SET(SetByName(s.Printer2, base::kPrinterTypeNames, v))},
+    {'P', 11, "Print dest1", Scope::Both, false, GET(Name(base::kDestNames, s.PrintDest1)),
+     SET(SetByName(s.PrintDest1, base::kDestNames, v))},
+    {'P', 12, "Print dest2", Scope::Both, true, GET(Name(base::kDestNames, s.PrintDest2)),
+     SET(SetByName(s.PrintDest2, base::kDestNames, v))},
     {'R', 7, "Long chsum", Scope::Both, true, GET(YesNo(s.LongChecksum)), SET(s.LongChecksum = IsYes(v))},
     {'F', 1, "Autostart filnamn", Scope::OwnOnly, false, GET(s.AutostartFile.str()),
      SET(s.AutostartFile = v), true},
@@ -112,8 +112,8 @@ const Entry kEntries[] = {
     {'Q', 8, "File history", Scope::OwnOnly, false, nullptr, nullptr},
     {'Q', 9, "File history", Scope::OwnOnly, true, nullptr, nullptr},
     {'O', 1, "Egen signatur", Scope::Both, true, GET(s.Signature.str()), SET(s.Signature = v)},
-    {'T', 1, "Trace destination", Scope::Both, false, GET(Name(kDestNames, s.TraceDest)),
-     SET(SetByName(s.TraceDest, kDestNames, v))},
+    {'T', 1, "Trace destination", Scope::Both, false, GET(Name(base::kDestNames, s.TraceDest)),
+     SET(SetByName(s.TraceDest, base::kDestNames, v))},
     {'T', 2, "Trace prefix string", Scope::Both, false, GET(s.TracePrefix.str()),
      SET(s.TracePrefix = v)},
     {'I', 1, "Printout", Scope::OwnOnly, false, GET(YesNo(s.PromInfoPrintout)),
@@ -128,7 +128,7 @@ const Entry kEntries[] = {
 #undef GET
 #undef SET
 
-std::string History(const Settings& s, int number) {
+std::string History(const base::Settings& s, int number) {
   return s.FileHistory[static_cast<std::size_t>(number - 1)].str();
 }
 
@@ -150,7 +150,7 @@ std::string EntryLine(char group, int number, std::string_view label, std::strin
   return line;
 }
 
-std::vector<std::string> ConfigLines(const Settings& s, bool common, std::string_view programName,
+std::vector<std::string> ConfigLines(const base::Settings& s, bool common, std::string_view programName,
                                      std::string_view date) {
   std::vector<std::string> lines = {
       "Morrenlund",
@@ -161,7 +161,7 @@ std::vector<std::string> ConfigLines(const Settings& s, bool common, std::string
   for (const Entry& e : kEntries) {
     if (common && e.scope == Scope::OwnOnly) continue;
     // A trace file is never named again at the next start: tracing then starts off.
-    if (e.group == 'T' && e.number == 1 && s.TraceDest == kFile) continue;
+    if (e.group == 'T' && e.number == 1 && s.TraceDest == base::kFile) continue;
     if (e.group == 'I' && e.number == 1) lines.emplace_back();
     if (e.group == 'I' && e.number == 5 && s.ProgDevice.empty()) continue;
     const std::string value = e.group == 'Q' ? History(s, e.number) : e.get(s, e.number);
@@ -171,7 +171,7 @@ std::vector<std::string> ConfigLines(const Settings& s, bool common, std::string
   return lines;
 }
 
-LineResult ApplyConfigLine(std::string_view line, bool readHistory, Settings& s,
+LineResult ApplyConfigLine(std::string_view line, bool readHistory, base::Settings& s,
                            ui::ColourTable& colours) {
   if (line.size() <= 4 || line[1] != ':') return LineResult::Skipped;
   const std::string digits = base::TrimText(line.substr(2, 2));
@@ -190,7 +190,7 @@ LineResult ApplyConfigLine(std::string_view line, bool readHistory, Settings& s,
     return LineResult::Taken;
   }
   if (group == 'Q') {
-    if (!readHistory || number < 1 || number > kHistoryEntries) return LineResult::Skipped;
+    if (!readHistory || number < 1 || number > base::kHistoryEntries) return LineResult::Skipped;
     s.FileHistory[static_cast<std::size_t>(number - 1)] = value;
     return LineResult::Taken;
   }

@@ -26,7 +26,7 @@ std::string EntryLine(char group, int number, std::string_view label, std::strin
                       std::size_t maxValue = kMaxValue);
 
 // Every line of the own file (common false) or of the common file VELK.CFG, without line ends.
-std::vector<std::string> ConfigLines(const Settings& s, bool common, std::string_view programName,
+std::vector<std::string> ConfigLines(const base::Settings& s, bool common, std::string_view programName,
                                      std::string_view date);
 
 enum class LineResult {
@@ -38,7 +38,7 @@ enum class LineResult {
 // Applies one line of a configuration file. Colour entries go to colours; Q entries only with
 // readHistory. A value is taken as long as it was written (up to 80 characters, a host path
 // entry whole), then cut to its field.
-LineResult ApplyConfigLine(std::string_view line, bool readHistory, Settings& s,
+LineResult ApplyConfigLine(std::string_view line, bool readHistory, base::Settings& s,
                            ui::ColourTable& colours);
 
 }  // namespace setup

@@ -12,7 +12,7 @@
 namespace setup {
 
 std::string ConfigPath(bool common) {
-  return platform::SetupFolder() + (common ? std::string("VELK") : state().ProgramName.str()) + ".CFG";
+  return platform::SetupFolder() + (common ? std::string("VELK") : base::settingsState().ProgramName.str()) + ".CFG";
 }
 
 bool ReadSettings(bool readHistory, bool tell) {
@@ -22,7 +22,7 @@ bool ReadSettings(bool readHistory, bool tell) {
     path = ConfigPath(true);
     if (platform::OpenFile(f, path, platform::Mode::Read) != platform::kIoOk) return false;
   }
-  Settings& s = settings();
+  base::Settings& s = base::settings();
   std::string line;
   while (!platform::Eof(f)) {
     // A read error is told, not fatal: what was read before it stays, as after a bad entry.
@@ -42,7 +42,7 @@ bool ReadSettings(bool readHistory, bool tell) {
 }
 
 void ReadConfig(bool readHistory) {
-  const uint8_t previous = settings().TraceDest;
+  const uint8_t previous = base::settings().TraceDest;
   if (!ReadSettings(readHistory)) {
     // Entries before a bad one stay in force, the trace destination among them: its output is
     // opened (or NUL when it cannot be), so no traced line goes nowhere without a word.
@@ -60,7 +60,7 @@ bool WriteConfig(bool common) {
   (void)platform::MakeSetupFolder();
   // Written beside the old file, which is replaced only when the new one is complete.
   if (files::OpenTextFile(files::kOpenReplace, f, path) != platform::kIoOk) return false;
-  for (const std::string& line : ConfigLines(settings(), common, state().ProgramName, base::DateText(base::DateForm::Long))) {
+  for (const std::string& line : ConfigLines(base::settings(), common, base::settingsState().ProgramName, base::DateText(base::DateForm::Long))) {
     if (const platform::IoCode code = platform::WriteLine(f, line); code != platform::kIoOk) {
       files::AbortTextFile(f);
       files::ReportFileError(code, path);

@@ -50,8 +50,8 @@ std::string EditAtItem(MenuPlace m, int item, int maxLength, int kind, std::stri
     lines = 2;
     width = std::min(std::max(maxLength, labelLength + 1), 74);
   }
-  const int x = std::clamp(m.left, 1, platform::kColumns - 1 - width);
-  const int y = std::clamp(m.top + item, 2, platform::kRows - 2 - lines);
+  const int x = std::clamp(m.left, 1, terminal::kColumns - 1 - width);
+  const int y = std::clamp(m.top + item, 2, terminal::kRows - 2 - lines);
   return ui::EditValue(x, y, maxLength, kind, initial, label).text;
 }
 
@@ -72,13 +72,13 @@ std::function<void(int, const std::string&)> EditFolder(platform::CutText<79>& f
 }  // namespace
 
 void InitSetUp() {
-  for (auto& e : settings().FileHistory) e = "";
+  for (auto& e : base::settings().FileHistory) e = "";
   prom::state().TraceOutput = TraceWrite;
   base::RegisterModule("SetUp", "2000-04-24");
 }
 
 bool SettingsMenu() {
-  Settings& s = settings();
+  base::Settings& s = base::settings();
   uint8_t choice = 15;
   bool leave = false, replaced = false;
   while (!leave) {
@@ -94,7 +94,7 @@ bool SettingsMenu() {
     ui::AddLine(rows, "Referensdokument", "", [](int, const std::string& text) { RefDocMenu(text); }, true);
     rows.push_back({.text = std::string(kSeparator)});
     rows.push_back({.text = "Trace destination",
-                    .value = kDestNames[s.TraceDest < 8 ? s.TraceDest : 0],
+                    .value = base::kDestNames[s.TraceDest < 8 ? s.TraceDest : 0],
                     .action = ChooseTraceDest});
     ui::AddLine(rows, "Trace prefix string", s.TracePrefix.str(), EditHere(16, ui::KindAny, s.TracePrefix));
     rows.push_back({.text = "Egen signatur", .value = s.Signature.str(), .action = SignaturePrompt});
@@ -103,7 +103,7 @@ bool SettingsMenu() {
                       if (!ui::ConfirmBox("återställa allt till normalvärden"_cp)) return;
                       NormalSettings();
                       // The top line names the file the normal settings renamed.
-                      files::UpdateFileId();
+                      base::UpdateFileId();
                       ui::TopLine();
                     }});
     rows.push_back({.text = "Hämta sparade inställningar från disk"_cp, .action = [] { ReadConfig(true); }});
@@ -124,7 +124,7 @@ bool SettingsMenu() {
 }
 
 void FoldersMenu() {
-  Settings& s = settings();
+  base::Settings& s = base::settings();
   ui::ScreenSave();
   uint8_t choice = 14;
   bool leave = false;
@@ -132,7 +132,7 @@ void FoldersMenu() {
     ui::MenuRows rows;
     ui::AddLine(rows, "Autostart filnamn", s.AutostartFile.str(), [&s](int line, const std::string& label) {
       if (s.AutostartFile.empty()) {
-        const auto& f = files::state();
+        const auto& f = base::currentFile();
         s.AutostartFile = s.DefaultFolder + f.CurrentName.str() + "." + f.FileExtension.str();
       }
       s.AutostartFile = EditAtItem(Place(), line, 79, ui::KindName, s.AutostartFile, label);
@@ -175,7 +175,7 @@ void FoldersMenu() {
 }
 
 void PromInfoMenu() {
-  Settings& s = settings();
+  base::Settings& s = base::settings();
   const auto& p = prom::state();
   ui::ScreenSave();
   uint8_t choice = 6;
@@ -207,7 +207,7 @@ void PromInfoMenu() {
 }
 
 void RefDocMenu(std::string_view title) {
-  Settings& s = settings();
+  base::Settings& s = base::settings();
   ui::ScreenSave();
   uint8_t choice = 3;
   bool leave = false;
@@ -250,7 +250,7 @@ void DeviceWindow() {
 }
 
 bool ProgrammerMenu() {
-  Settings& s = settings();
+  base::Settings& s = base::settings();
   ui::ScreenSave();
   uint8_t choice = 1;
   bool leave = false, replaced = false;
@@ -331,11 +331,11 @@ void CommandsWindow() {
 
 void SignaturePrompt() {
   auto& u = ui::state();
-  Settings& s = settings();
+  base::Settings& s = base::settings();
   ui::ScreenSave();
   do {
     ui::Menu box;
-    box.line(3).text = base::CenterText("To personalize your copy of the " + state().ProgramName + " program, enter", 56);
+    box.line(3).text = base::CenterText("To personalize your copy of the " + base::settingsState().ProgramName + " program, enter", 56);
     box.line(4).text = base::CenterText("your name or signature here, max 16 caracters.", 56);
     ui::TextWindow(box, 0, 0, 0, 7, ui::Colour::Help);
     const std::string entered = ui::FieldEditor(u.LastLeft + 23, u.LastTop + 6, 16, ui::KindText, s.Signature).text;

@@ -12,10 +12,10 @@
 namespace setup {
 
 void NormalSettings(NormalFor start) {
-  Settings& s = settings();
+  base::Settings& s = base::settings();
   // The date costs a read of the time zone; a comment no one sees needs none.
-  files::state().FileComment = start == NormalFor::BatchReading ? "" : "(C) Morrenlund " + base::DateText(base::DateForm::Year);
-  files::state().CurrentName = "NONAME";
+  base::currentFile().FileComment = start == NormalFor::BatchReading ? "" : "(C) Morrenlund " + base::DateText(base::DateForm::Year);
+  base::currentFile().CurrentName = "NONAME";
   s.AutostartFile = "";
   s.LogFileName = "HISTORY.LOG";  // in the setup folder, whatever its length
   s.DefaultFolder = "C:\\";

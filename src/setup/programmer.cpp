@@ -65,13 +65,13 @@ chip::Progress ProgressWindow() {
       box.line(4).text = base::CenterText("Tid: " + std::to_string(second) + " s", 44);
       box.line(6).text = base::CenterText("Esc avbryter", 44);
       ui::TextWindow(box, 0, 0, 48, 7, ui::Colour::Note);
-      platform::Flush();
+      terminal::Flush();
     }
     bool cancel = false;
     // Esc cancels whatever was typed before it; other keys are dropped, so none of them can
     // close the result window before it is read.
     while (!platform::StopSignal() && platform::KeyAvailable()) {
-      const auto k = platform::ReadKey(0);
+      const auto k = terminal::ReadKey(0);
       if (k && k->ch == 27) cancel = true;
     }
     return cancel;
@@ -220,7 +220,7 @@ bool RunChipAction(chip::Action action) {
   const chip::Report r = chip::Run(action, ProgressWindow());
   ui::ScreenRestore();
   // Keys typed in the last moments of the wait go as those typed before.
-  while (!platform::StopSignal() && platform::KeyAvailable()) platform::ReadKey(0);
+  while (!platform::StopSignal() && platform::KeyAvailable()) terminal::ReadKey(0);
   if (action == chip::Action::Program && (r.outcome == chip::Outcome::Done || r.outcome == chip::Outcome::NotVerified))
     files::AppendHistoryLine(chip::HistoryText());
   files::ListWindow(Title(action), ResultLines(r));

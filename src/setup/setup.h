@@ -14,7 +14,7 @@ namespace setup {
 struct Runtime {
   // The open trace output and the destination it belongs to (kNul: none open).
   platform::File traceOutput;
-  uint8_t openDest = kNul;
+  uint8_t openDest = base::kNul;
   // The trace file's name and extension, kept between uses of the name entry.
   platform::CutText<8> TraceFileName = "TRACE";
   platform::CutText<3> TraceFileExtension = "TXT";

@@ -27,9 +27,9 @@ bool IsDevice(uint8_t dest) { return dest >= 1 && dest <= 5; }
 // window, where Esc gives it up at once.
 void CloseOutput(bool formFeed = true) {
   Runtime& rt = runtime();
-  if (rt.openDest == kNul) return;
+  if (rt.openDest == base::kNul) return;
   const uint8_t dest = rt.openDest;
-  rt.openDest = kNul;
+  rt.openDest = base::kNul;
   if (!IsDevice(dest)) {
     (void)files::CloseTextFile(rt.traceOutput, kTraceFileName);  // a failure has been shown
     return;
@@ -38,7 +38,7 @@ void CloseOutput(bool formFeed = true) {
     // One window for a failing device, not a second one for its close: what still waits for
     // it is dropped, and a cancelled close gives 0.
     (void)platform::CloseDevice(rt.traceOutput, true);
-    files::ReportFileError(code, kDestNames[dest]);
+    files::ReportFileError(code, base::kDestNames[dest]);
     return;
   }
   if (const IoCode code = print::CloseWithWait(rt.traceOutput, dest); code != kIoOk)
@@ -48,8 +48,8 @@ void CloseOutput(bool formFeed = true) {
 // A device that cannot be opened is told and leaves nothing open.
 bool OpenDeviceOutput(uint8_t dest) {
   Runtime& rt = runtime();
-  if (const IoCode code = platform::OpenDevice(rt.traceOutput, kDestNames[dest]); code != kIoOk) {
-    files::ReportFileError(code, kDestNames[dest]);
+  if (const IoCode code = platform::OpenDevice(rt.traceOutput, base::kDestNames[dest]); code != kIoOk) {
+    files::ReportFileError(code, base::kDestNames[dest]);
     return false;
   }
   rt.openDest = dest;
@@ -59,7 +59,7 @@ bool OpenDeviceOutput(uint8_t dest) {
 // Asks for the trace file's name, guards an existing file and starts the file.
 bool OpenTraceFile() {
   Runtime& rt = runtime();
-  const files::FileName n = files::FileNameEntry(settings().TraceFolder, rt.TraceFileName, rt.TraceFileExtension);
+  const files::FileName n = files::FileNameEntry(base::settings().TraceFolder, rt.TraceFileName, rt.TraceFileExtension);
   if (n.cancelled) return false;
   const std::string& path = n.path;
   if (!files::ConfirmOverwrite(path)) return false;
@@ -72,7 +72,7 @@ bool OpenTraceFile() {
     files::ReportFileError(code, path);
     return false;
   }
-  rt.openDest = kFile;
+  rt.openDest = base::kFile;
   return true;
 }
 
@@ -84,43 +84,43 @@ Runtime& runtime() {
 }
 
 void ChooseTraceDest() {
-  Settings& s = settings();
+  base::Settings& s = base::settings();
   const uint8_t old = s.TraceDest;
   uint8_t chosen = old;
   print::PickDestination(60, 8, chosen);
   if (chosen == old) return;
   CloseOutput();
   s.TraceDest = chosen;
-  const bool opened = IsDevice(chosen) ? OpenDeviceOutput(chosen) : chosen == kFile ? OpenTraceFile() : true;
+  const bool opened = IsDevice(chosen) ? OpenDeviceOutput(chosen) : chosen == base::kFile ? OpenTraceFile() : true;
   if (!opened) {
-    s.TraceDest = kNul;
+    s.TraceDest = base::kNul;
     return;
   }
-  prom::state().TraceLine = kDestNames[chosen];
-  if (chosen != kNul) s.TraceOn = true;
+  prom::state().TraceLine = base::kDestNames[chosen];
+  if (chosen != base::kNul) s.TraceOn = true;
 }
 
 void FollowTraceDest() {
   // The output open now is the one of the destination before the read; it is the one to close
   // when the destination read differs.
-  Settings& s = settings();
+  base::Settings& s = base::settings();
   Runtime& rt = runtime();
-  if (rt.openDest != kNul && rt.openDest != s.TraceDest) CloseOutput();
+  if (rt.openDest != base::kNul && rt.openDest != s.TraceDest) CloseOutput();
   // A file destination in a hand-written file has no file behind it.
-  if (s.TraceDest == kFile && rt.openDest != kFile) s.TraceDest = kNul;
+  if (s.TraceDest == base::kFile && rt.openDest != base::kFile) s.TraceDest = base::kNul;
   if (IsDevice(s.TraceDest) && rt.openDest != s.TraceDest && !OpenDeviceOutput(s.TraceDest))
-    s.TraceDest = kNul;
+    s.TraceDest = base::kNul;
 }
 
 void StartTrace(uint8_t /*previous*/) {
   FollowTraceDest();
-  if (settings().TraceDest != kNul) settings().TraceOn = true;
+  if (base::settings().TraceDest != base::kNul) base::settings().TraceOn = true;
 }
 
 void StopTrace() {
   CloseOutput();
-  settings().TraceDest = kNul;
-  settings().TraceOn = false;
+  base::settings().TraceDest = base::kNul;
+  base::settings().TraceOn = false;
 }
 
 void CloseTraceOnLeaving() {
@@ -137,7 +137,7 @@ void CloseTraceFile() {
 }
 
 bool TraceWrite(std::string_view line) {
-  const Settings& s = settings();
+  const base::Settings& s = base::settings();
   Runtime& rt = runtime();
   const uint8_t dest = s.TraceDest < 8 ? s.TraceDest : 0;
   IoCode written = kIoOk;
@@ -146,7 +146,7 @@ bool TraceWrite(std::string_view line) {
     // Line by line, so the file can be followed while it grows and a full disk shows at once.
     if (dest == 7 && written == kIoOk) written = platform::FlushFile(rt.traceOutput);
   }
-  return files::CheckIo(written, kDestNames[dest]) == kIoOk;
+  return files::CheckIo(written, base::kDestNames[dest]) == kIoOk;
 }
 
 }  // namespace setup

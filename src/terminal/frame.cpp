@@ -5,7 +5,7 @@
 
 #include "platform/text.h"
 
-namespace platform::frame {
+namespace terminal::frame {
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr int8_t kDosToCurses[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // A blank shows its background only: its foreground may be anything. A blinking one is kept
 // whole, as some terminals show blinking as a brighter colour.
-bool Blank(const Cell& c) { return kCp437Table[c.ch] == U' ' && !(c.attr & 0x80); }
+bool Blank(const Cell& c) { return platform::kCp437Table[c.ch] == U' ' && !(c.attr & 0x80); }
 
 const std::string& Shorter(const std::string& a, const std::string& b) {
   return b.size() < a.size() ? b : a;
@@ -100,7 +100,7 @@ bool Writer::same(int y, int x, const Cell& c) const {
     return true;  // never written: it would scroll the terminal
   if (!known_[y][x]) return false;
   const Cell& was = shown_[y][x];
-  if (kCp437Table[was.ch] != kCp437Table[c.ch]) return false;
+  if (platform::kCp437Table[was.ch] != platform::kCp437Table[c.ch]) return false;
   if (was.attr == c.attr) return true;
   const Look a = lookOf(was.attr), b = lookOf(c.attr);
   if (!Blank(c)) return a == b;
@@ -109,7 +109,7 @@ bool Writer::same(int y, int x, const Cell& c) const {
 
 void Writer::put(std::string& out, int y, int x, const Cell& c) {
   out += penFor(lookOf(c.attr), Blank(c), pen_);
-  AppendUtf8(out, c.ch);
+  platform::AppendUtf8(out, c.ch);
   shown_[y][x] = c;
   known_[y][x] = true;
   x_ = x + 1;
@@ -173,7 +173,7 @@ void Writer::drawRow(std::string& out, const Screen& s, int y) {
     std::string fill;
     for (int i = x; i < next && fill.size() <= skip; ++i) {
       fill += penFor(lookOf(row[i].attr), Blank(row[i]), fillPen);
-      AppendUtf8(fill, row[i].ch);
+      platform::AppendUtf8(fill, row[i].ch);
     }
     fill += penFor(lookOf(row[next].attr), Blank(row[next]), fillPen);
     if (y_ < 0 || skip < fill.size()) {
@@ -303,4 +303,4 @@ std::string Writer::leave() {
   return caps_.sgr0 + (caps_.colours == Colours::None ? std::string() : caps_.op);
 }
 
-}  // namespace platform::frame
+}  // namespace terminal::frame

@@ -8,7 +8,7 @@
 
 #include "terminal/screen.h"
 
-namespace platform::frame {
+namespace terminal::frame {
 
 enum class Colours : uint8_t { None, Eight, Sixteen };
 
@@ -74,4 +74,4 @@ class Writer {
   CursorShape shape_ = CursorShape::Hidden;
 };
 
-}  // namespace platform::frame
+}  // namespace terminal::frame

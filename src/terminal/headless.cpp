@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace terminal {
 
 void HeadlessHost::flush(const Screen& s) {
   shown_ = s;
@@ -21,7 +21,7 @@ void HeadlessHost::passTime(int ms) {
   }
 }
 
-std::optional<Key> HeadlessHost::readKey(int timeoutMs) {
+std::optional<platform::Key> HeadlessHost::readKey(int timeoutMs) {
   // A pause at the front stands for time without keys; a blocking read waits it out.
   while (!script_.empty() && std::holds_alternative<Pause>(script_.front())) {
     int left = std::get<Pause>(script_.front()).ms;
@@ -39,22 +39,22 @@ std::optional<Key> HeadlessHost::readKey(int timeoutMs) {
     }
     throw HarnessStop{0, true};
   }
-  Key k = std::get<Key>(script_.front());
+  platform::Key k = std::get<platform::Key>(script_.front());
   script_.pop_front();
   return k;
 }
 
 bool HeadlessHost::keyAvailable() {
-  return !script_.empty() && std::holds_alternative<Key>(script_.front());
+  return !script_.empty() && std::holds_alternative<platform::Key>(script_.front());
 }
 
-std::optional<Key> HeadlessHost::peekKey() {
+std::optional<platform::Key> HeadlessHost::peekKey() {
   if (!keyAvailable()) return std::nullopt;
-  return std::get<Key>(script_.front());
+  return std::get<platform::Key>(script_.front());
 }
 
 void HeadlessHost::delay(int ms) { passTime(ms); }
 
 void HeadlessHost::terminate(int code) { throw HarnessStop{code, false}; }
 
-}  // namespace platform
+}  // namespace terminal

@@ -9,7 +9,7 @@
 #include "platform/host.h"
 #include "terminal/screen.h"
 
-namespace platform {
+namespace terminal {
 
 // Thrown only by the headless host: the scripted run has ended (the host's stop or no more keys).
 struct HarnessStop {
@@ -17,21 +17,21 @@ struct HarnessStop {
   bool scriptExhausted;
 };
 
-class HeadlessHost : public Host {
+class HeadlessHost : public platform::Host {
  public:
   struct Pause {
     int ms;
   };
-  using Step = std::variant<Key, Pause>;
+  using Step = std::variant<platform::Key, Pause>;
 
-  void push(Key k) { script_.push_back(k); }
+  void push(platform::Key k) { script_.push_back(k); }
   void pause(int ms) { script_.push_back(Pause{ms}); }
   std::size_t pending() const { return script_.size(); }
 
   void flush(const Screen& s) override;
-  std::optional<Key> readKey(int timeoutMs) override;
+  std::optional<platform::Key> readKey(int timeoutMs) override;
   bool keyAvailable() override;
-  std::optional<Key> peekKey() override;
+  std::optional<platform::Key> peekKey() override;
   void delay(int ms) override;
   int64_t nowMs() override { return now_; }
   [[noreturn]] void terminate(int code) override;
@@ -55,4 +55,4 @@ class HeadlessHost : public Host {
   std::vector<std::string> frames_;
 };
 
-}  // namespace platform
+}  // namespace terminal

@@ -5,7 +5,7 @@
 #include "platform/host.h"
 #include "platform/text.h"
 
-namespace platform {
+namespace terminal {
 
 namespace {
 bool Inside(int x, int y) { return x >= 1 && x <= kColumns && y >= 1 && y <= screen().rows; }
@@ -19,17 +19,17 @@ Screen& screen() {
 
 // Without a host (a batch run) nothing is shown.
 void Flush() {
-  if (state().host) host().flush(screen());
+  if (platform::state().host) platform::host().flush(screen());
 }
 
-std::optional<Key> ReadKey(int timeoutMs) {
+std::optional<platform::Key> ReadKey(int timeoutMs) {
   Flush();
-  return host().readKey(timeoutMs);
+  return platform::host().readKey(timeoutMs);
 }
 
 void Delay(int ms) {
   Flush();
-  if (state().host) host().delay(ms);
+  if (platform::state().host) platform::host().delay(ms);
 }
 
 void WriteText(int x, int y, std::string_view text, uint8_t attr) {
@@ -139,7 +139,7 @@ void Frame(int left, int top, int right, int bottom, uint8_t attr) {
 
 void SetSmallFont(bool on) {
   Screen& s = screen();
-  int rows = on ? host().smallFontRows() : kRows;
+  int rows = on ? platform::host().smallFontRows() : kRows;
   if (rows == s.rows) return;
   s.rows = rows;
   for (int y = 0; y < kMaxRows; ++y)
@@ -150,7 +150,7 @@ void SetSmallFont(bool on) {
 std::string RowUtf8(const Screen& s, int y) {
   std::string raw;
   for (int x = 0; x < kColumns; ++x) raw += static_cast<char>(s.cells[y - 1][x].ch);
-  return Cp437ToUtf8(raw);
+  return platform::Cp437ToUtf8(raw);
 }
 
 std::string RowAttrs(const Screen& s, int y) {
@@ -173,4 +173,4 @@ std::string Dump(const Screen& s, bool attrs) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace terminal

@@ -9,7 +9,7 @@
 
 #include "platform/host.h"
 
-namespace platform {
+namespace terminal {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
@@ -45,7 +45,7 @@ Screen& screen();
 // Shows the screen now (the toolkit calls this before every key wait).
 void Flush();
 // Flush, then the host's key or wait.
-std::optional<Key> ReadKey(int timeoutMs = -1);
+std::optional<platform::Key> ReadKey(int timeoutMs = -1);
 void Delay(int ms);
 
 void WriteText(int x, int y, std::string_view text, uint8_t attr);
@@ -74,4 +74,4 @@ std::string RowAttrs(const Screen& s, int y);
 // attribute row.
 std::string Dump(const Screen& s, bool attrs = false);
 
-}  // namespace platform
+}  // namespace terminal

@@ -18,7 +18,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
-namespace platform {
+namespace terminal {
 
 namespace {
 
@@ -72,38 +72,38 @@ constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0
 // Alt-1 .. Alt-9, Alt-0.
 constexpr uint8_t kAltDigitScan[10] = {0x81, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F, 0x80};
 
-std::optional<Key> FromCursesKey(unsigned code) {
+std::optional<platform::Key> FromCursesKey(unsigned code) {
   if (code >= static_cast<unsigned>(KEY_F(1)) && code <= static_cast<unsigned>(KEY_F(10)))
-    return Key{0, static_cast<uint8_t>(0x3B + (code - KEY_F(1)))};
+    return platform::Key{0, static_cast<uint8_t>(0x3B + (code - KEY_F(1)))};
   switch (code) {
-    case KEY_UP: return Key{0, 0x48};
-    case KEY_DOWN: return Key{0, 0x50};
-    case KEY_LEFT: return Key{0, 0x4B};
-    case KEY_RIGHT: return Key{0, 0x4D};
-    case KEY_PPAGE: return Key{0, 0x49};
-    case KEY_NPAGE: return Key{0, 0x51};
-    case KEY_HOME: return Key{0, 0x47};
-    case KEY_END: return Key{0, 0x4F};
-    case KEY_IC: return Key{0, 0x52};
-    case KEY_DC: return Key{0, 0x53};
-    case KEY_BTAB: return Key{0, 0x0F};
-    case KEY_BACKSPACE: return Key{8, 0x0E};
-    case KEY_ENTER: return Key{13, 0x1C};
-    case KEY_SUSPEND: return Key{0x1A, 0x2C};
+    case KEY_UP: return platform::Key{0, 0x48};
+    case KEY_DOWN: return platform::Key{0, 0x50};
+    case KEY_LEFT: return platform::Key{0, 0x4B};
+    case KEY_RIGHT: return platform::Key{0, 0x4D};
+    case KEY_PPAGE: return platform::Key{0, 0x49};
+    case KEY_NPAGE: return platform::Key{0, 0x51};
+    case KEY_HOME: return platform::Key{0, 0x47};
+    case KEY_END: return platform::Key{0, 0x4F};
+    case KEY_IC: return platform::Key{0, 0x52};
+    case KEY_DC: return platform::Key{0, 0x53};
+    case KEY_BTAB: return platform::Key{0, 0x0F};
+    case KEY_BACKSPACE: return platform::Key{8, 0x0E};
+    case KEY_ENTER: return platform::Key{13, 0x1C};
+    case KEY_SUSPEND: return platform::Key{0x1A, 0x2C};
     default: return std::nullopt;
   }
 }
 
 }  // namespace
 
-std::optional<Key> DecodeKey(RawInput first, const std::function<RawInput()>& next,
+std::optional<platform::Key> DecodeKey(RawInput first, const std::function<RawInput()>& next,
                              const std::function<void(RawInput)>& unread) {
   if (first.status == ERR) return std::nullopt;
   if (first.status == KEY_CODE_YES) return FromCursesKey(first.ch);
   unsigned c = first.ch;
   if (c == 27) {
     RawInput n = next();
-    if (n.status == ERR) return Key{27, 0x01};
+    if (n.status == ERR) return platform::Key{27, 0x01};
     if (n.status == OK && (n.ch == '[' || n.ch == 'O')) {
       // An escape sequence terminfo did not know: swallow it up to its final byte.
       for (int i = 0; i < 16; ++i) {
@@ -113,23 +113,23 @@ std::optional<Key> DecodeKey(RawInput first, const std::function<RawInput()>& ne
       return std::nullopt;
     }
     if (n.status == OK) {
-      if (n.ch >= 'a' && n.ch <= 'z') return Key{0, kLetterScan[n.ch - 'a']};
-      if (n.ch >= 'A' && n.ch <= 'Z') return Key{0, kLetterScan[n.ch - 'A']};
-      if (n.ch >= '0' && n.ch <= '9') return Key{0, kAltDigitScan[n.ch == '0' ? 9 : n.ch - '1']};
+      if (n.ch >= 'a' && n.ch <= 'z') return platform::Key{0, kLetterScan[n.ch - 'a']};
+      if (n.ch >= 'A' && n.ch <= 'Z') return platform::Key{0, kLetterScan[n.ch - 'A']};
+      if (n.ch >= '0' && n.ch <= '9') return platform::Key{0, kAltDigitScan[n.ch == '0' ? 9 : n.ch - '1']};
     }
     // Esc typed ahead of another key (a second Esc, Enter, an arrow): both keys count.
     if (unread) unread(n);
-    return Key{27, 0x01};
+    return platform::Key{27, 0x01};
   }
-  if (c == 13 || c == 10) return Key{13, 0x1C};
-  if (c == 9) return Key{9, 0x0F};
-  if (c == 8 || c == 127) return Key{8, 0x0E};
-  if (c >= 1 && c <= 26) return Key{static_cast<uint8_t>(c), kLetterScan[c - 1]};
-  if (c < 32) return Key{static_cast<uint8_t>(c), 0};
-  if (c < 127) return Key{static_cast<uint8_t>(c), 0};
-  auto b = Cp437FromUnicode(c);
+  if (c == 13 || c == 10) return platform::Key{13, 0x1C};
+  if (c == 9) return platform::Key{9, 0x0F};
+  if (c == 8 || c == 127) return platform::Key{8, 0x0E};
+  if (c >= 1 && c <= 26) return platform::Key{static_cast<uint8_t>(c), kLetterScan[c - 1]};
+  if (c < 32) return platform::Key{static_cast<uint8_t>(c), 0};
+  if (c < 127) return platform::Key{static_cast<uint8_t>(c), 0};
+  auto b = platform::Cp437FromUnicode(c);
   if (!b || *b < 128) return std::nullopt;
-  return Key{*b, 0};
+  return platform::Key{*b, 0};
 }
 
 std::string TerminalLibraryText() { return "ncursesw " NCURSES_VERSION; }
@@ -301,14 +301,14 @@ void TerminalHost::handleResize() {
 }
 
 void TerminalHost::checkSignals() {
-  if (int sig = StopSignal()) {
-    AbortOpenFiles();  // a save cut short is dropped before the hook writes
-    RunStopHook(sig);
+  if (int sig = platform::StopSignal()) {
+    platform::AbortOpenFiles();  // a save cut short is dropped before the hook writes
+    platform::RunStopHook(sig);
     terminate(128 + sig);
   }
 }
 
-std::optional<Key> TerminalHost::readOne(int waitMs) {
+std::optional<platform::Key> TerminalHost::readOne(int waitMs) {
   if (gContinued) {
     // Back from a stop: curses has repainted its own blank screen, so everything is drawn again.
     gContinued = 0;
@@ -320,7 +320,7 @@ std::optional<Key> TerminalHost::readOne(int waitMs) {
   int st = get_wch(&ch);
   // A terminal that has gone gives ERR at once, again and again: that is a hang-up.
   if (st == ERR && InputGone(inFd_)) {
-    RequestStop(SIGHUP);
+    platform::RequestStop(SIGHUP);
     checkSignals();
   }
   if (st == KEY_CODE_YES && ch == KEY_RESIZE) {
@@ -344,9 +344,9 @@ std::optional<Key> TerminalHost::readOne(int waitMs) {
   return k;
 }
 
-std::optional<Key> TerminalHost::readKey(int timeoutMs) {
+std::optional<platform::Key> TerminalHost::readKey(int timeoutMs) {
   if (!pending_.empty()) {
-    Key k = pending_.front();
+    platform::Key k = pending_.front();
     pending_.pop_front();
     return k;
   }
@@ -370,7 +370,7 @@ bool TerminalHost::keyAvailable() {
   return !pending_.empty();
 }
 
-std::optional<Key> TerminalHost::peekKey() {
+std::optional<platform::Key> TerminalHost::peekKey() {
   if (!keyAvailable()) return std::nullopt;
   return pending_.front();
 }
@@ -392,10 +392,10 @@ int64_t TerminalHost::nowMs() {
 int TerminalHost::smallFontRows() { return LINES >= 43 ? std::min(LINES, kMaxRows) : kRows; }
 
 void TerminalHost::terminate(int code) {
-  AbortOpenFiles();  // no half-written file stays beside its target
+  platform::AbortOpenFiles();  // no half-written file stays beside its target
   restore();
   std::fflush(stdout);
   std::exit(code);
 }
 
-}  // namespace platform
+}  // namespace terminal

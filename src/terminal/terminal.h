@@ -12,7 +12,7 @@
 #include "terminal/frame.h"
 #include "terminal/screen.h"
 
-namespace platform {
+namespace terminal {
 
 // One result of get_wch: status OK, KEY_CODE_YES or ERR, and the character or key code.
 struct RawInput {
@@ -23,7 +23,7 @@ struct RawInput {
 // Turns one terminal input (and, after Esc, the inputs that follow without waiting) into a key.
 // An input read after Esc that turns out to be a key of its own is handed to unread, so typed-ahead
 // keys are never lost. Pure, so the Esc/Alt/escape-sequence rules can be tested without a terminal.
-std::optional<Key> DecodeKey(RawInput first, const std::function<RawInput()>& next,
+std::optional<platform::Key> DecodeKey(RawInput first, const std::function<RawInput()>& next,
                              const std::function<void(RawInput)>& unread);
 
 // Name and version of the terminal library, for the About screen.
@@ -32,7 +32,7 @@ std::string TerminalLibraryText();
 // True when both standard input and output are terminals.
 bool StdioIsTerminal();
 
-class TerminalHost : public Host {
+class TerminalHost : public platform::Host {
  public:
   // out/in default to stdout/stdin; term to $TERM. ok() is false when the terminal can't start
   // or cannot place the cursor (TERM=dumb); error() says which.
@@ -42,9 +42,9 @@ class TerminalHost : public Host {
   std::string error() const { return error_; }
 
   void flush(const Screen& s) override;
-  std::optional<Key> readKey(int timeoutMs) override;
+  std::optional<platform::Key> readKey(int timeoutMs) override;
   bool keyAvailable() override;
-  std::optional<Key> peekKey() override;
+  std::optional<platform::Key> peekKey() override;
   void delay(int ms) override;
   int64_t nowMs() override;
   int smallFontRows() override;
@@ -55,7 +55,7 @@ class TerminalHost : public Host {
   void restore();  // leaves curses mode; safe to call twice
 
  private:
-  std::optional<Key> readOne(int waitMs);
+  std::optional<platform::Key> readOne(int waitMs);
   void handleResize();
   void checkSignals();
   bool tooSmall() const;
@@ -68,8 +68,8 @@ class TerminalHost : public Host {
   bool active_ = false;
   std::string noMargins_, margins_;  // where the bottom-right cell would scroll otherwise
   std::unique_ptr<frame::Writer> writer_;
-  std::deque<Key> pending_;
+  std::deque<platform::Key> pending_;
   std::string error_;
 };
 
-}  // namespace platform
+}  // namespace terminal

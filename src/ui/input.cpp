@@ -170,7 +170,7 @@ Entry FieldEditor(int x, int y, int maxLength, int kind, std::string_view initia
     const int room = s.WindowRight - x;
     if (room >= 1 && room < width) width = room;
   }
-  width = std::min(width, platform::kColumns + 1 - std::max(x, 1));
+  width = std::min(width, terminal::kColumns + 1 - std::max(x, 1));
   // A field wider than its display scrolls so the cursor stays in view.
   int offset = 0;
   Colour colour = Colour::Field;
@@ -180,11 +180,11 @@ Entry FieldEditor(int x, int y, int maxLength, int kind, std::string_view initia
     std::string part;
     if (offset < static_cast<int>(f.text.size()))
       part = f.text.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(width));
-    platform::WriteText(x, y, base::PadRight(part, width), Attr(colour));
-    platform::GotoXY(x + f.pos - 1 - offset, y);
+    terminal::WriteText(x, y, base::PadRight(part, width), Attr(colour));
+    terminal::GotoXY(x + f.pos - 1 - offset, y);
   };
 
-  platform::SetCursorShape(platform::CursorShape::Normal);
+  terminal::SetCursorShape(terminal::CursorShape::Normal);
   show();
   KeyCode key = KeyNone;
   for (bool ends = false; !ends;) {
@@ -193,7 +193,7 @@ Entry FieldEditor(int x, int y, int maxLength, int kind, std::string_view initia
     if (key != KeyLeft && key != KeyRight) colour = Colour::Echo;
     show();
   }
-  platform::SetCursorShape(platform::CursorShape::Hidden);
+  terminal::SetCursorShape(terminal::CursorShape::Hidden);
   return {std::move(f.text), key};
 }
 
@@ -226,7 +226,7 @@ Entry EditValue(int x, int y, int maxLength, int kind, std::string_view initial,
 Entry EditAt(int x, int y, int maxLength, int kind, std::string_view initial) {
   Entry result = EditValue(0, 0, maxLength, kind, initial, "Editera värde"_cp);
   // Padded so a shorter value leaves nothing of the old one.
-  platform::WriteText(x, y, base::PadRight(result.text, static_cast<int>(initial.size())), Attr(Colour::Echo));
+  terminal::WriteText(x, y, base::PadRight(result.text, static_cast<int>(initial.size())), Attr(Colour::Echo));
   return result;
 }
 
@@ -242,16 +242,16 @@ Picked PickList(const Menu& list, uint8_t choice) {
   // A centred list stays on the screen for the caller; a placed one restores what it covered
   // (title row above, shadow right and below).
   const bool keep = x != 0 || y != 0;
-  platform::ScreenBuffer under;
+  terminal::ScreenBuffer under;
   if (keep) {
     const int left = x != 0 ? x : 40 - width / 2;
     const int top = y != 0 ? y : 12 - (count - 1) / 2;
-    under = platform::SaveRect(left, top - 1, left + width + 3, top + count + 2);
+    under = terminal::SaveRect(left, top - 1, left + width + 3, top + count + 2);
     if (under.cells.empty() && under.right >= under.left && under.bottom >= under.top)
       FatalError("PickList", "Minnesbrist", 1);
   }
   const KeyCode key = MenuSelect(menu, choice);
-  if (keep) platform::RestoreRect(under);
+  if (keep) terminal::RestoreRect(under);
   return {key == KeyEnter ? choice : old, key};
 }
 
@@ -265,17 +265,17 @@ void DrawGrid(int x, int y, std::string_view columns, int headerRows, int rows, 
   }
   headerRows = std::max(headerRows, 1);
   const uint8_t lines = Attr(Colour::Grid);
-  platform::WriteText(x, y + 1, GridBorder(tmpl, 0), lines);
-  if (headerRows >= 3) platform::WriteText(x, y + 2, tmpl, lines);
-  if (headerRows > 1) platform::WriteText(x, y + headerRows, GridBorder(tmpl, 1), lines);
+  terminal::WriteText(x, y + 1, GridBorder(tmpl, 0), lines);
+  if (headerRows >= 3) terminal::WriteText(x, y + 2, tmpl, lines);
+  if (headerRows > 1) terminal::WriteText(x, y + headerRows, GridBorder(tmpl, 1), lines);
   const std::string body = GridBorder(tmpl, 2);
-  for (int i = 1; i <= rows; ++i) platform::WriteText(x, y + headerRows + i, body, lines);
-  platform::WriteText(x, y + headerRows + rows + 1, GridBorder(tmpl, 3), lines);
+  for (int i = 1; i <= rows; ++i) terminal::WriteText(x, y + headerRows + i, body, lines);
+  terminal::WriteText(x, y + headerRows + rows + 1, GridBorder(tmpl, 3), lines);
 
   const std::size_t last = std::min<std::size_t>(s.GridLastCol, s.GridColX.size() - 1);
   const int cellWidth = s.GridColWidth[last];
   const int leaveX = x + s.GridColX[last] - (cellWidth >= 4 ? 0 : 4 - cellWidth);
-  platform::WriteText(leaveX, y + headerRows + rows, Say(Phrase::Leave), Attr(Colour::Field));
+  terminal::WriteText(leaveX, y + headerRows + rows, Say(Phrase::Leave), Attr(Colour::Field));
 }
 
 KeyCode GridCursor(int x, int y, int rows, int lastCol, int& row, HelpMode mode,
@@ -298,8 +298,8 @@ KeyCode GridCursor(int x, int y, int rows, int lastCol, int& row, HelpMode mode,
     const int cx = x + s.GridColX[static_cast<std::size_t>(col)];
     const int cy = y + row;
     const int cw = s.GridColWidth[static_cast<std::size_t>(col)];
-    const std::vector<uint8_t> under = platform::ReadAttrs(cx, cy, cw);
-    platform::ChangeAttr(cx, cy, cw, Attr(Colour::GridCursor));
+    const std::vector<uint8_t> under = terminal::ReadAttrs(cx, cy, cw);
+    terminal::ChangeAttr(cx, cy, cw, Attr(Colour::GridCursor));
     if (mode == HelpMode::ByColumn)
       StatusLine(helpLine(col));
     else if (mode == HelpMode::ByLine)
@@ -307,7 +307,7 @@ KeyCode GridCursor(int x, int y, int rows, int lastCol, int& row, HelpMode mode,
     else if (mode == HelpMode::None && !s.F1Help)
       StatusHint(Hint::Move);
     key = ReadKeyCode();
-    platform::WriteAttrs(cx, cy, under);
+    terminal::WriteAttrs(cx, cy, under);
     switch (key) {
       case KeyUp: --row; break;
       case KeyDown: ++row; break;

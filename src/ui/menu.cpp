@@ -122,7 +122,7 @@ KeyCode MenuSelect(const Menu& menu, uint8_t& choice) {
     bottom = s.WindowBottom;
     for (std::size_t i = 0; i < hotKeys.size(); ++i)
       if (hotKeys[i].at >= 0)
-        platform::ChangeAttr(left + 2 + hotKeys[i].at, top + static_cast<int>(i) + 1, 1, Attr(Colour::HotKey));
+        terminal::ChangeAttr(left + 2 + hotKeys[i].at, top + static_cast<int>(i) + 1, 1, Attr(Colour::HotKey));
   };
   draw();
   StatusHint(Hint::Choose);
@@ -134,15 +134,15 @@ KeyCode MenuSelect(const Menu& menu, uint8_t& choice) {
       std::string_view mark = "\x18\x19";
       if (row == 1 && scroll == 0) mark = " \x19";
       else if (scroll + row == total) mark = " \x18";
-      platform::WriteText(left + width - 2, bottom, mark, Attr(Colour::Menu));
+      terminal::WriteText(left + width - 2, bottom, mark, Attr(Colour::Menu));
     }
-    const auto under = platform::ReadAttrs(left + 1, top + row, width);
-    platform::ChangeAttr(left + 1, top + row, width, Attr(Colour::Bar));
+    const auto under = terminal::ReadAttrs(left + 1, top + row, width);
+    terminal::ChangeAttr(left + 1, top + row, width, Attr(Colour::Bar));
     const MenuRow& bar = rows[static_cast<std::size_t>(scroll + row - 1)];
     if (menu.help == HelpMode::ByLine) StatusLine(bar.help);
 
     key = ReadKeyCode();
-    platform::WriteAttrs(left + 1, top + row, under);
+    terminal::WriteAttrs(left + 1, top + row, under);
 
     if (bar.disabled && (key == KeyEnter || key == KeyF2 || key == KeyF3)) key = KeyNone;
 
@@ -224,8 +224,8 @@ KeyCode MenuSelect(const Menu& menu, uint8_t& choice) {
     if (redraw && !done) draw();
   }
 
-  platform::ChangeAttr(left + 1, top + row, width, Attr(Colour::Bar));
-  platform::ChangeAttr(left, top - 1, width + 2, Attr(Colour::Note));
+  terminal::ChangeAttr(left + 1, top + row, width, Attr(Colour::Bar));
+  terminal::ChangeAttr(left, top - 1, width + 2, Attr(Colour::Note));
   choice = static_cast<uint8_t>(scroll + row);
   WithdrawHelp();
   s.LastKey = key;

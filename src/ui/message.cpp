@@ -64,7 +64,7 @@ void MessageBox(std::string_view text1, std::string_view text2, unsigned wait, C
   }
   TextWindow(box, 0, 0, w + 10, lines, colour);
   // A note that shows while work goes on; none once the user is leaving the program.
-  if (!Leaving()) platform::Flush();
+  if (!Leaving()) terminal::Flush();
   if (wait != 0) {
     WaitKey(wait);
     ScreenRestore();
@@ -98,15 +98,15 @@ bool ConfirmBox(std::string_view text) {
 
 void LabelBox(int x, int y, std::string_view text) {
   text = text.substr(0, 16);
-  uint8_t box = platform::AttrAt(x, y) & 0x70;
+  uint8_t box = terminal::AttrAt(x, y) & 0x70;
   if (box == 0) box = 0x07;
   const int len = static_cast<int>(text.size());
-  platform::Frame(x, y, x + len + 3, y + 2, box);
-  platform::WriteText(x + 1, y + 1, " " + std::string(text) + " ", box);
+  terminal::Frame(x, y, x + len + 3, y + 2, box);
+  terminal::WriteText(x + 1, y + 1, " " + std::string(text) + " ", box);
   const uint8_t high = static_cast<uint8_t>((box & 0x70) | 0x0F);
-  platform::ChangeAttr(x, y, len + 3, high);
-  platform::ChangeAttr(x, y + 1, 1, high);
-  platform::ChangeAttr(x, y + 2, 1, high);
+  terminal::ChangeAttr(x, y, len + 3, high);
+  terminal::ChangeAttr(x, y + 1, 1, high);
+  terminal::ChangeAttr(x, y + 2, 1, high);
 }
 
 void LabelInGap(const Menu& window, int k, std::string_view lead, std::string_view label) {
@@ -124,11 +124,11 @@ void LabelInGap(const Menu& window, int k, std::string_view lead, std::string_vi
 }
 
 void RestoreScreen() {
-  platform::SetTextAttr(0x07);
-  platform::SetCursorShape(platform::CursorShape::Normal);
-  platform::SetTextAttr(state().StartAttr);
-  platform::SetTextWindow(1, 1, platform::kColumns, platform::screen().rows);
-  platform::ClearWindow();
+  terminal::SetTextAttr(0x07);
+  terminal::SetCursorShape(terminal::CursorShape::Normal);
+  terminal::SetTextAttr(state().StartAttr);
+  terminal::SetTextWindow(1, 1, terminal::kColumns, terminal::screen().rows);
+  terminal::ClearWindow();
 }
 
 void FatalError(std::string_view module, std::string_view message, uint16_t value) {

@@ -138,7 +138,7 @@ struct State {
 
   // Nested whole-screen saves.
   int SaveDepth = 0;
-  std::array<platform::ScreenBuffer, 6> Saved{};
+  std::array<terminal::ScreenBuffer, 6> Saved{};
   std::array<uint8_t, 6> GeometryBackup{};
   uint8_t StartAttr = 0x07;
 

@@ -48,7 +48,7 @@ static_assert(InOrder() && std::size(kTexts) == static_cast<std::size_t>(Phrase:
 
 std::string Say(Phrase phrase, std::string_view arg) {
   const Texts& t = kTexts[static_cast<std::size_t>(phrase)];
-  std::string text(setup::settings().ScreenLanguage == 1 ? t.english : t.swedish);
+  std::string text(base::settings().ScreenLanguage == 1 ? t.english : t.swedish);
   if (const std::size_t at = text.find("{}"); at != std::string::npos) text.replace(at, 2, arg);
   return text;
 }

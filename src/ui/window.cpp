@@ -116,7 +116,7 @@ void GlobalKeys(KeyCode code) {
       if (s.hooks.saved() || ConfirmLeaving()) s.Leaving = true;
       break;
     case KeyCtrlT:
-      setup::settings().TraceOn = !setup::settings().TraceOn;
+      base::settings().TraceOn = !base::settings().TraceOn;
       StatusLine("");
       break;
     default:
@@ -146,7 +146,7 @@ KeyCode LeavingKey() {
 
 void InitToolkit() {
   auto& s = state();
-  s.StartAttr = platform::TextAttr();
+  s.StartAttr = terminal::TextAttr();
   s.GridCol = 2;
   LoadColourSet(ColourSet::ColourScreen);
 }
@@ -188,17 +188,17 @@ void TextWindow(const Menu& text, int x, int y, int width, int height, Colour co
   s.WindowRight = static_cast<uint8_t>(left + width + 1);
   s.WindowBottom = static_cast<uint8_t>(top + height + 1);
 
-  const bool relief = setup::settings().Relief;
+  const bool relief = base::settings().Relief;
   const uint8_t dark = relief ? static_cast<uint8_t>((c / 16) * 16) : c;
   const uint8_t light = relief ? static_cast<uint8_t>((c / 16) * 17 + 8) : c;
   const uint8_t shadow = Attr(Colour::Shadow);
 
   if (!text.title.empty()) {
-    platform::WriteText(left, top - 1, base::CenterText(text.title, width + 2), Attr(Colour::Title));
-    platform::ChangeAttr(left + width + 2, top, 2, shadow);
+    terminal::WriteText(left, top - 1, base::CenterText(text.title, width + 2), Attr(Colour::Title));
+    terminal::ChangeAttr(left + width + 2, top, 2, shadow);
   }
-  platform::WriteText(left, top, FrameRow(FramePart::TopLeft, FramePart::Top, FramePart::TopRight, width), dark);
-  platform::WriteText(left, top + height + 1,
+  terminal::WriteText(left, top, FrameRow(FramePart::TopLeft, FramePart::Top, FramePart::TopRight, width), dark);
+  terminal::WriteText(left, top + height + 1,
                       FrameRow(FramePart::BottomLeft, FramePart::Bottom, FramePart::BottomRight, width), light);
 
   static const MenuRow kEmpty;
@@ -209,34 +209,34 @@ void TextWindow(const Menu& text, int x, int y, int width, int height, Colour co
         k >= 1 && k <= static_cast<int>(text.rows.size()) ? text.rows[static_cast<std::size_t>(k - 1)] : kEmpty;
     const uint8_t lineColour = line.disabled ? Attr(Colour::Disabled) : c;
     if (std::string_view(line.text) == kSeparator) {
-      platform::WriteText(left, row, FrameRow(FramePart::JoinLeft, FramePart::Rule, FramePart::JoinRight, width), dark);
+      terminal::WriteText(left, row, FrameRow(FramePart::JoinLeft, FramePart::Rule, FramePart::JoinRight, width), dark);
     } else {
       std::string shown(line.text);
       if (!line.value.empty()) shown += ':';
-      platform::WriteText(left, row,
+      terminal::WriteText(left, row,
                           std::string(1, FrameChar(FramePart::Left)) + " " + base::PadRight(shown, width - 1) +
                               FrameChar(FramePart::Right),
                           lineColour);
     }
-    if (!line.disabled && !line.value.empty()) platform::WriteText(left + s.ValueColumn, row, line.value, cv);
+    if (!line.disabled && !line.value.empty()) terminal::WriteText(left + s.ValueColumn, row, line.value, cv);
     if (line.marked)
-      platform::WriteText(left + width, row, "\x10", lineColour);
+      terminal::WriteText(left + width, row, "\x10", lineColour);
   }
 
   for (int row = top; row <= top + height + 1; ++row) {
-    platform::ChangeAttr(left, row, 1, dark);
-    platform::ChangeAttr(left + width + 1, row, 1, light);
-    platform::ChangeAttr(left + width + 2, row + 1, 2, shadow);
+    terminal::ChangeAttr(left, row, 1, dark);
+    terminal::ChangeAttr(left + width + 1, row, 1, light);
+    terminal::ChangeAttr(left + width + 2, row + 1, 2, shadow);
   }
-  platform::ChangeAttr(left + 2, top + height + 2, width + 2, shadow);
+  terminal::ChangeAttr(left + 2, top + height + 2, width + 2, shadow);
 }
 
 void ScreenSave() {
   auto& s = state();
   ++s.SaveDepth;
   if (s.SaveDepth > 5) return;
-  const auto& scr = platform::screen();
-  s.Saved[static_cast<std::size_t>(s.SaveDepth)] = platform::SaveRect(1, 1, platform::kColumns, scr.rows);
+  const auto& scr = terminal::screen();
+  s.Saved[static_cast<std::size_t>(s.SaveDepth)] = terminal::SaveRect(1, 1, terminal::kColumns, scr.rows);
   if (s.Saved[static_cast<std::size_t>(s.SaveDepth)].cells.empty())
     FatalError("SAVE_SCREEN", "Minnet räcker inte!"_cp, 0);
   s.GeometryBackup = {s.WindowLeft, s.WindowTop, s.WindowRight, s.WindowBottom, s.LastLeft, s.LastTop};
@@ -246,7 +246,7 @@ void ScreenRestore() {
   auto& s = state();
   if (s.SaveDepth >= 1 && s.SaveDepth <= 5) {
     auto& buf = s.Saved[static_cast<std::size_t>(s.SaveDepth)];
-    platform::RestoreRect(buf);
+    terminal::RestoreRect(buf);
     buf = {};
   }
   s.WindowLeft = s.GeometryBackup[0];
@@ -259,11 +259,11 @@ void ScreenRestore() {
 }
 
 void DrawDesktop() {
-  platform::SetTextWindow(1, 2, platform::kColumns, 24);
-  platform::FillCells(1, 2, setup::settings().BackChar, Attr(Colour::Desktop), 23 * platform::kColumns);
+  terminal::SetTextWindow(1, 2, terminal::kColumns, 24);
+  terminal::FillCells(1, 2, base::settings().BackChar, Attr(Colour::Desktop), 23 * terminal::kColumns);
   StatusHint(Hint::Wait);
   TopLine();
-  platform::SetCursorShape(platform::CursorShape::Hidden);
+  terminal::SetCursorShape(terminal::CursorShape::Hidden);
 }
 
 void UseColourSet(ColourSet set) { state().Colours = ColoursOf(set); }
@@ -284,25 +284,25 @@ void TopLine() {
   } else {
     line = base::CenterText(comment, 80);
   }
-  platform::WriteText(1, 1, line.substr(0, 80), Attr(Colour::Title));
+  terminal::WriteText(1, 1, line.substr(0, 80), Attr(Colour::Title));
 }
 
 void StatusLine(std::string_view text) {
   auto& s = state();
   std::string line;
-  if (setup::settings().TraceOn)
+  if (base::settings().TraceOn)
     line = base::PadRight(" Trace: " + s.hooks.traceLine(), 80);
   else
     line = base::CenterText(text.substr(0, 80), 80);
-  const int row = platform::screen().rows;
-  platform::WriteText(1, row, line.substr(0, 80), Attr(Colour::Title));
-  if (s.F1Help) platform::WriteText(2, row, "F1=Help \xB3 ", Attr(Colour::Title));
+  const int row = terminal::screen().rows;
+  terminal::WriteText(1, row, line.substr(0, 80), Attr(Colour::Title));
+  if (s.F1Help) terminal::WriteText(2, row, "F1=Help \xB3 ", Attr(Colour::Title));
 }
 
 KeyCode ReadKeyCode() {
   if (Leaving()) return LeavingKey();
   for (;;) {
-    auto k = platform::ReadKey();
+    auto k = terminal::ReadKey();
     if (!k) continue;
     KeyCode code = MapKey(*k, false);
     if (code != KeyNone) return Accept(*k, code);
@@ -312,7 +312,7 @@ KeyCode ReadKeyCode() {
 KeyCode ReadEditKeyCode() {
   if (Leaving()) return LeavingKey();
   for (;;) {
-    auto k = platform::ReadKey();
+    auto k = terminal::ReadKey();
     if (!k) continue;
     KeyCode code = MapKey(*k, true);
     if (code != KeyNone) return Accept(*k, code);
@@ -325,7 +325,7 @@ KeyCode ReadKeyCodeWithin(int ms) {
   for (;;) {
     const int64_t left = deadline - platform::host().nowMs();
     if (left <= 0) return KeyNone;
-    auto k = platform::ReadKey(static_cast<int>(left));
+    auto k = terminal::ReadKey(static_cast<int>(left));
     if (!k) return KeyNone;
     KeyCode code = MapKey(*k, false);
     if (code != KeyNone) return Accept(*k, code);
@@ -370,7 +370,7 @@ constexpr std::string_view kReliefItem = "Relief effekt";
 
 void ScreenMenu() {
   auto& s = state();
-  auto& set = setup::settings();
+  auto& set = base::settings();
   KeepContext keep(true);
   ScreenSave();
   uint8_t choice = 6;

@@ -37,8 +37,8 @@ class ChipTest : public ScreenTest {
     auto& env = platform::state().env;
     env["VELK_PROG_WRITE"] = "fakeprog.sh -p {device} -w {file}";
     env["VELK_PROG_READ"] = "fakeprog.sh -p {device} -r {file}";
-    setup::settings().PromType = "27C64";
-    setup::settings().LogFileName = "";
+    base::settings().PromType = "27C64";
+    base::settings().LogFileName = "";
     prom::MAKE_PROM("1FFF", 2, "FF", true);
     prom::WRITE_DEC(0x0010, "A5", 2);
     prom::WRITE_DEC(0x0123, "5A", 2);

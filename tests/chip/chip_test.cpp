@@ -121,12 +121,12 @@ TEST_F(ChipRun, ProgramVerifyAndRead) {
   EXPECT_EQ(r.outcome, chip::Outcome::Done);
   EXPECT_EQ(chip::ImageBytes(), chipBytes);
   EXPECT_FALSE(prom::state().Saved);
-  EXPECT_EQ(files::state().CurrentName.str(), "NONAME");
+  EXPECT_EQ(base::currentFile().CurrentName.str(), "NONAME");
   expectNothingLeft();
 }
 
 TEST_F(ChipRun, ALargerChipIsComparedOverTheImageAndItsRestMustBeErased) {
-  setup::settings().PromType = "27C256";
+  base::settings().PromType = "27C256";
   ASSERT_EQ(chip::Run(chip::Action::Program, {}).outcome, chip::Outcome::Done);
   std::string chipBytes = read("chip.bin");
   ASSERT_EQ(chipBytes.size(), 32768u);
@@ -143,7 +143,7 @@ TEST_F(ChipRun, ALargerChipIsComparedOverTheImageAndItsRestMustBeErased) {
 }
 
 TEST_F(ChipRun, AFourBitImageGoesAsItsLowDigitsAndStaysFourBit) {
-  setup::settings().PromType = "27C16";
+  base::settings().PromType = "27C16";
   prom::MAKE_PROM("07FF", 1, "FF", true);
   prom::WRITE_DEC(0x0001, "A", 1);
   ASSERT_EQ(chip::Run(chip::Action::Program, {}).outcome, chip::Outcome::Done);

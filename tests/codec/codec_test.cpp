@@ -16,11 +16,11 @@
 
 namespace {
 
-using files::codec::Decode;
-using files::codec::Image;
-using files::codec::Loaded;
-using files::codec::Refusal;
-using files::hexrecord::Record;
+using codec::Decode;
+using codec::Image;
+using codec::Loaded;
+using codec::Refusal;
+using codec::hexrecord::Record;
 
 // What a cell shows: a 4-bit cell keeps a whole byte but shows its low digit.
 std::vector<uint8_t> Shown(const Image& im) {
@@ -40,11 +40,11 @@ TEST(RecordFormats, WriteTheirChecksumsAndReadBack) {
     std::string want;
     void (*read)(std::string_view, Record&);
   } known[] = {
-      {"Motorola", files::srec::Write(0x0000, four, 4), "S107000001020304EE", files::srec::Read},
-      {"Intel", files::intelhex::Write(0, 0x0010, four, 4), ":0400100001020304E2", files::intelhex::Read},
-      {"Tektronix", files::tekhex::Write(0x0010, four, 4), "/00100405010203040A", files::tekhex::Read},
-      {"MOS", files::moshex::Write(0x0010, four, 4), ";04001001020304001E", files::moshex::Read},
-      {"Tektronix end", files::tekhex::Write(0x0000, nullptr, 0), "/00000000", files::tekhex::Read},
+      {"Motorola", codec::srec::Write(0x0000, four, 4), "S107000001020304EE", codec::srec::Read},
+      {"Intel", codec::intelhex::Write(0, 0x0010, four, 4), ":0400100001020304E2", codec::intelhex::Read},
+      {"Tektronix", codec::tekhex::Write(0x0010, four, 4), "/00100405010203040A", codec::tekhex::Read},
+      {"MOS", codec::moshex::Write(0x0010, four, 4), ";04001001020304001E", codec::moshex::Read},
+      {"Tektronix end", codec::tekhex::Write(0x0000, nullptr, 0), "/00000000", codec::tekhex::Read},
   };
   for (const auto& k : known) {
     SCOPED_TRACE(k.what);
@@ -59,10 +59,10 @@ TEST(RecordFormats, WriteTheirChecksumsAndReadBack) {
     std::vector<uint8_t> bytes(static_cast<std::size_t>(count));
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
     for (const auto& k : known) {
-      std::string line = k.what == std::string("Motorola")    ? files::srec::Write(address, bytes.data(), count)
-                         : k.what == std::string("Intel")     ? files::intelhex::Write(0, address, bytes.data(), count)
-                         : k.what == std::string("MOS")       ? files::moshex::Write(address, bytes.data(), count)
-                                                              : files::tekhex::Write(address, bytes.data(), count);
+      std::string line = k.what == std::string("Motorola")    ? codec::srec::Write(address, bytes.data(), count)
+                         : k.what == std::string("Intel")     ? codec::intelhex::Write(0, address, bytes.data(), count)
+                         : k.what == std::string("MOS")       ? codec::moshex::Write(address, bytes.data(), count)
+                                                              : codec::tekhex::Write(address, bytes.data(), count);
       if (n % 2)
         for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       if (n % 2 && line[0] == 's') line[0] = 'S';  // the kind stays upper case
@@ -97,7 +97,7 @@ TEST(RecordFormats, WriteTheirChecksumsAndReadBack) {
 TEST(RecordFormats, EveryDataDigitIsChecked) {
   std::vector<uint8_t> bytes(20);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0x11 * i + 3);
-  const std::string good = files::srec::Write(0x1234, bytes.data(), static_cast<int>(bytes.size()));
+  const std::string good = codec::srec::Write(0x1234, bytes.data(), static_cast<int>(bytes.size()));
   for (std::size_t at = 8; at < 8 + 2 * bytes.size(); ++at) {
     const std::size_t byte = (at - 8) / 2;
     const int shift = (at - 8) % 2 ? 0 : 4;
@@ -106,7 +106,7 @@ TEST(RecordFormats, EveryDataDigitIsChecked) {
       line[at] = static_cast<char>(c);
       const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
       Record r;
-      files::srec::Read(line, r);
+      codec::srec::Read(line, r);
       if (digit < 0) {
         EXPECT_EQ(r.kind, Record::Bad) << "digit " << at << " byte " << c;
         continue;
@@ -144,7 +144,7 @@ TEST(S1Writer, AgreesWithTheRecordBuilder) {
         prom::WRITE_DEC(static_cast<uint16_t>(a), t, l.width);
       }
     }
-    files::codec::Image im = Image::Make(l.end, l.width, l.erased);
+    codec::Image im = Image::Make(l.end, l.width, l.erased);
     for (uint32_t a = 0; a <= p.PromEnd; ++a)
       im.cells[a] = static_cast<uint8_t>(std::stoul(prom::READ_DEC(static_cast<uint16_t>(a), l.width), nullptr, 16));
     for (int n = 0; n < 20; ++n) {
@@ -160,7 +160,7 @@ TEST(S1Writer, AgreesWithTheRecordBuilder) {
           prom::NextRecord(compress, body, hasData, lastTaken);
           if (hasData) builder.push_back("S1" + body);
         }
-        files::hexrecord::Writer w(im.view(), first, last, compress);
+        codec::hexrecord::Writer w(im.view(), first, last, compress);
         std::string line;
         while (w.Next(line)) writer.push_back(line);
         // The one difference: a compressed range of blanks only still gets a record.
@@ -202,7 +202,7 @@ TEST(Codec, LineEndsAndReadPieces) {
     EXPECT_EQ(whole.image.cells[1], 0xBB);
     // Pieces of any size split lines and CR LF pairs anywhere, with the same result.
     for (std::size_t size : {1, 2, 3, 5, 13, 64}) {
-      files::codec::Decoder d(Default());
+      codec::Decoder d(Default());
       for (std::size_t at = 0; at < c.file.size(); at += size) d.Feed(std::string_view(c.file).substr(at, size));
       d.Finish();
       const Loaded& r = d.result();
@@ -232,7 +232,7 @@ TEST(Codec, AByteOrderMarkFirstIsSkipped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{4}, c.file.size()}) {
-      files::codec::Decoder d(Default());
+      codec::Decoder d(Default());
       for (std::size_t at = 0; at < c.file.size(); at += size) d.Feed(std::string_view(c.file).substr(at, size));
       d.Finish();
       const Loaded& r = d.result();
@@ -253,19 +253,19 @@ TEST(Codec, FullRecordsReadAsAnyOtherLine) {
   for (uint16_t at = 0; at < 0x400; at += 32) {
     uint8_t bytes[32];
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
-    lines.push_back(files::srec::Write(at, bytes, 32));
+    lines.push_back(codec::srec::Write(at, bytes, 32));
   }
   lines[3][20] = 'G';                                          // a bad data digit
   for (char& c : lines[5]) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   lines[5][0] = 'S';                                           // lower-case digits
   const uint8_t high[32] = {1, 2, 3};
-  lines.push_back(files::srec::Write(0x1FF0, high, 32));      // half beyond an 8 K image
+  lines.push_back(codec::srec::Write(0x1FF0, high, 32));      // half beyond an 8 K image
   lines.push_back(lines[1].substr(0, 60));                     // cut short
   lines[6].back() = lines[6].back() == '0' ? '1' : '0';        // a wrong checksum
   lines.push_back("S9030000FC");
   const char* ends[] = {"\r\n", "\n", "\r", "\r\n"};
   std::string file;
-  files::codec::Decoder byLine(Default());
+  codec::Decoder byLine(Default());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     file += lines[i] + ends[i % 4];
     byLine.Line(lines[i]);
@@ -277,7 +277,7 @@ TEST(Codec, FullRecordsReadAsAnyOtherLine) {
   ASSERT_EQ(want.sumFaults.size(), 1u);
   ASSERT_EQ(want.sumFaults[0].line, 7);
   for (std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{75}, std::size_t{76}, std::size_t{4096}}) {
-    files::codec::Decoder d(Default());
+    codec::Decoder d(Default());
     for (std::size_t at = 0; at < file.size(); at += size) d.Feed(std::string_view(file).substr(at, size));
     d.Finish();
     const Loaded& r = d.result();
@@ -297,7 +297,7 @@ TEST(Codec, FullRecordsReadAsAnyOtherLine) {
 // The records of a range one after another, each with CR LF, written by AppendAll into pieces
 // of room characters.
 std::string AllRecords(const Image& im, uint32_t first, uint32_t last, bool compress, std::size_t room) {
-  files::hexrecord::Writer w(im.view(), first, last, compress);
+  codec::hexrecord::Writer w(im.view(), first, last, compress);
   std::string out;
   std::vector<char> piece(room);
   for (bool more = true; more;) {
@@ -323,19 +323,19 @@ TEST(Writer, PiecesAndFormatsAgree) {
     for (bool compress : {false, true}) {
       SCOPED_TRACE(c.end + (compress ? " compressed" : ""));
       const std::string text =
-          files::codec::Encode(im, {}, static_cast<uint16_t>(c.first), static_cast<uint16_t>(c.last), false, compress);
+          codec::Encode(im, {}, static_cast<uint16_t>(c.first), static_cast<uint16_t>(c.last), false, compress);
       for (std::size_t room : {std::size_t{80}, std::size_t{200}, std::size_t{4096}})
-        EXPECT_EQ(AllRecords(im, c.first, c.last, compress, room) + std::string(files::codec::kTrailer) + "\r\n", text)
+        EXPECT_EQ(AllRecords(im, c.first, c.last, compress, room) + std::string(codec::kTrailer) + "\r\n", text)
             << room;
     }
-    files::hexrecord::Writer w(im.view(), c.first, c.last, false, files::hexrecord::Format::Intel);
+    codec::hexrecord::Writer w(im.view(), c.first, c.last, false, codec::hexrecord::Format::Intel);
     std::string line;
     for (uint32_t at = c.first; at <= c.last; at += 32) {
       uint8_t bytes[32];
       const uint32_t n = std::min<uint32_t>(32, c.last - at + 1);
       for (uint32_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(im.cells[at + i] & (c.width == 2 ? 0xFF : 0x0F));
       ASSERT_TRUE(w.Next(line));
-      EXPECT_EQ(line, files::intelhex::Write(0, static_cast<uint16_t>(at), bytes, static_cast<int>(n)));
+      EXPECT_EQ(line, codec::intelhex::Write(0, static_cast<uint16_t>(at), bytes, static_cast<int>(n)));
     }
     EXPECT_FALSE(w.Next(line));
   }
@@ -353,10 +353,10 @@ TEST(Codec, TheLongestRecordOfEachFormatIsReadWhole) {
     int count;      // data bytes of the longest record
     std::size_t length;
   } formats[] = {
-      {"Motorola S1", files::srec::Write, 252, 514},
-      {"Intel", [](uint16_t a, const uint8_t* d, int n) { return files::intelhex::Write(0, a, d, n); }, 255, 521},
-      {"Tektronix", files::tekhex::Write, 255, 521},
-      {"MOS", files::moshex::Write, 255, 521},
+      {"Motorola S1", codec::srec::Write, 252, 514},
+      {"Intel", [](uint16_t a, const uint8_t* d, int n) { return codec::intelhex::Write(0, a, d, n); }, 255, 521},
+      {"Tektronix", codec::tekhex::Write, 255, 521},
+      {"MOS", codec::moshex::Write, 255, 521},
   };
   for (const auto& f : formats) {
     SCOPED_TRACE(f.what);
@@ -368,16 +368,16 @@ TEST(Codec, TheLongestRecordOfEachFormatIsReadWhole) {
       file += line + "\r\n";
     }
     const std::string longest = f.write(0x1E00, b, f.count);
-    file += longest + std::string(files::codec::kMaxLine + 1 - longest.size(), '0') + "\r\n";
+    file += longest + std::string(codec::kMaxLine + 1 - longest.size(), '0') + "\r\n";
     for (std::size_t size : {std::size_t{7}, std::size_t{520}, std::size_t{521}, std::size_t{522}, file.size()}) {
-      files::codec::Decoder d(Default());
+      codec::Decoder d(Default());
       for (std::size_t at = 0; at < file.size(); at += size) d.Feed(std::string_view(file).substr(at, size));
       d.Finish();
       const Loaded& r = d.result();
       EXPECT_EQ(r.lines, 20) << size;
       EXPECT_EQ(r.unreadable, 1) << size;
       ASSERT_EQ(r.warnings.size(), 1u) << size;
-      EXPECT_EQ(r.warnings[0].kind, files::codec::Warning::TooLong);
+      EXPECT_EQ(r.warnings[0].kind, codec::Warning::TooLong);
       EXPECT_EQ(r.warnings[0].line, 20);
       for (int a = 0; a < 19 * f.count; ++a)
         ASSERT_EQ(r.image.cells[static_cast<std::size_t>(a)], bytes[static_cast<std::size_t>(a % f.count)])
@@ -395,7 +395,7 @@ TEST(Codec, TheLongestRecordOfEachFormatIsReadWhole) {
     EXPECT_EQ(r.info.CommentTable[1].Date.str(), "2026-12-01");
     EXPECT_EQ(r.unreadable, 1);
     ASSERT_EQ(r.warnings.size(), 1u);
-    EXPECT_EQ(r.warnings[0].kind, files::codec::Warning::HeadCut);
+    EXPECT_EQ(r.warnings[0].kind, codec::Warning::HeadCut);
   }
   // Its fields after the 255th character are not read, as before.
   const Loaded late = Decode("#2," + std::string(300, 'd') + ",NAME,text\nS1040000AA51\n", Default());
@@ -405,7 +405,7 @@ TEST(Codec, TheLongestRecordOfEachFormatIsReadWhole) {
 
 TEST(Codec, AnEndlessLineIsSkippedInBoundedSteps) {
   // 32 MB without a line end, then a record: one unreadable line, and the record is read.
-  files::codec::Decoder d(Default());
+  codec::Decoder d(Default());
   d.Feed("S1040000AA51\n");
   const std::string piece(64 * 1024, 'S');
   for (int i = 0; i < 512; ++i) d.Feed(piece);
@@ -415,7 +415,7 @@ TEST(Codec, AnEndlessLineIsSkippedInBoundedSteps) {
   EXPECT_EQ(r.lines, 3);
   EXPECT_EQ(r.unreadable, 1);
   ASSERT_EQ(r.warnings.size(), 1u);
-  EXPECT_EQ(r.warnings[0].kind, files::codec::Warning::TooLong);
+  EXPECT_EQ(r.warnings[0].kind, codec::Warning::TooLong);
   EXPECT_EQ(r.warnings[0].line, 2);
   EXPECT_EQ(r.image.cells[1], 0xBB);
 }
@@ -469,7 +469,7 @@ TEST(Codec, RefusalsAreValues) {
     const Loaded r = Decode(c.file, Default());
     EXPECT_EQ(r.refusal, c.refusal);
     EXPECT_EQ(r.refusedAt, c.at);
-    EXPECT_FALSE(files::codec::RefusalText(c.refusal).empty());
+    EXPECT_FALSE(codec::RefusalText(c.refusal).empty());
   }
 }
 
@@ -483,7 +483,7 @@ TEST(Codec, WrittenFilesReadBack) {
                  {"000F", 2, "00"}, {"0000", 2, "FF"}, {"07FF", 2, "F"}};
   enum Fill { AllErased, Sparse, Dense };
   std::mt19937 rng(5);
-  files::codec::FileInfo info;
+  codec::FileInfo info;
   info.PromRevision = 'C';
   info.FileRevision = 42;
   info.PrintLanguage = 1;
@@ -501,7 +501,7 @@ TEST(Codec, WrittenFilesReadBack) {
       for (bool compress : {false, true}) {
         SCOPED_TRACE(std::string(l.end) + " width " + std::to_string(l.width) + " erased " + l.erased + " fill " +
                      std::to_string(fill) + (compress ? " compressed" : ""));
-        const std::string file = files::codec::Encode(im, info, 0, im.PromEnd, true, compress);
+        const std::string file = codec::Encode(im, info, 0, im.PromEnd, true, compress);
         const Loaded r = Decode(file, Image::Make("0003", 1, "0"));
         ASSERT_EQ(r.refusal, Refusal::None);
         EXPECT_EQ(r.image.PromEndText.str(), im.PromEndText.str());
@@ -517,7 +517,7 @@ TEST(Codec, WrittenFilesReadBack) {
         EXPECT_EQ(r.info.CommentTable[2].Comment.str(), "\x84ndrad");
         EXPECT_EQ(r.info.ExtraText4.str(), "fyra");
         // Without the header (an export) the records go over an image of the same layout.
-        const Loaded e = Decode(files::codec::Encode(im, info, 0, im.PromEnd, false, compress),
+        const Loaded e = Decode(codec::Encode(im, info, 0, im.PromEnd, false, compress),
                                 Image::Make(l.end, l.width, l.erased));
         ASSERT_EQ(e.refusal, Refusal::None);
         EXPECT_EQ(Shown(e.image), Shown(im));

@@ -25,7 +25,7 @@ constexpr std::string_view kFile =
     "S9030000FC\r\n";
 
 std::string EntryText(int k) {
-  const files::CommentEntry& e = files::state().CommentTable[static_cast<std::size_t>(k)];
+  const base::CommentEntry& e = base::currentFile().CommentTable[static_cast<std::size_t>(k)];
   return e.Date + "," + e.Name.str() + "," + e.Comment.str() + ";";
 }
 
@@ -35,8 +35,8 @@ class Windowless : public TempDriveTest {
     TempDriveTest::SetUp();
     prom::MAKE_PROM("1FFF", 2, "FF", true);
     prom::state().Saved = true;
-    files::ResetToNoname();
-    setup::settings().LogFileName = "";
+    base::ResetToNoname();
+    base::settings().LogFileName = "";
     put("A.R40", std::string(kFile));
   }
   static std::string cells() {
@@ -47,11 +47,11 @@ class Windowless : public TempDriveTest {
   }
   // What a load leaves behind that a later save or printout reads.
   static std::string current() {
-    const files::State& f = files::state();
+    const base::CurrentFile& f = base::currentFile();
     std::string s = f.CurrentName + "|" + f.SavedName.str() + "|" + f.CurrentPath.str() + "|" + f.FileId.str() + "|" +
                     f.PromRevision + "|" + std::to_string(f.FileRevision) + "|" + f.FileComment.str() + "|" +
                     std::to_string(f.CommentCount) + "|" + f.ExtraText4.str() + "|" +
-                    std::to_string(setup::settings().PrintLanguage) + "|" + prom::state().PromEndText.str() +
+                    std::to_string(base::settings().PrintLanguage) + "|" + prom::state().PromEndText.str() +
                     (prom::state().Saved ? "|saved|" : "|unsaved|");
     for (int k = 1; k <= f.CommentCount; ++k) s += EntryText(k);
     return s + cells();
@@ -65,10 +65,10 @@ TEST_F(Windowless, AReadMakesTheFileCurrentAsALoadDoes) {
       << loaded;
 
   prom::MAKE_PROM("1FFF", 2, "FF", true);
-  files::ResetToNoname();
-  const files::FileRead r = files::ReadPromFile("C:\\A.R40");
+  base::ResetToNoname();
+  const codec::FileRead r = codec::ReadPromFile("C:\\A.R40");
   EXPECT_EQ(r.io, platform::kIoOk);
-  EXPECT_EQ(r.loaded.refusal, files::codec::Refusal::None);
+  EXPECT_EQ(r.loaded.refusal, codec::Refusal::None);
   EXPECT_EQ(current(), loaded);
 }
 
@@ -79,7 +79,7 @@ TEST_F(Windowless, RecordsWithoutAHeaderAreReadOverTheImage) {
   put("OWN.R40", "#1,RT1,00FF,00,2,A,001\r\nS1040010AA41\r\n");
   const std::function<void(const char*)> loads[] = {
       [this](const char* path) { ASSERT_FALSE(run([&] { EXPECT_TRUE(files::LoadPromFile(path, true)); })); },
-      [](const char* path) { EXPECT_EQ(files::ReadPromFile(path).io, platform::kIoOk); },
+      [](const char* path) { EXPECT_EQ(codec::ReadPromFile(path).io, platform::kIoOk); },
   };
   for (const auto& load : loads) {
     prom::MAKE_PROM("1FFF", 2, "FF", true);
@@ -100,15 +100,15 @@ TEST_F(Windowless, AFileThatCannotBeUsedChangesNothing) {
   const struct {
     const char* path;
     platform::IoCode io;
-    files::codec::Refusal refusal;
+    codec::Refusal refusal;
   } cases[] = {
-      {"C:\\NONE.R40", platform::kFileNotFound, files::codec::Refusal::None},
-      {"C:\\NODATA.R40", platform::kIoOk, files::codec::Refusal::NoData},
-      {"C:\\BADHEAD.R40", platform::kIoOk, files::codec::Refusal::BadHeader},
+      {"C:\\NONE.R40", platform::kFileNotFound, codec::Refusal::None},
+      {"C:\\NODATA.R40", platform::kIoOk, codec::Refusal::NoData},
+      {"C:\\BADHEAD.R40", platform::kIoOk, codec::Refusal::BadHeader},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const files::FileRead r = files::ReadPromFile(c.path);
+    const codec::FileRead r = codec::ReadPromFile(c.path);
     EXPECT_EQ(r.io, c.io);
     if (c.io == platform::kIoOk) {
       EXPECT_EQ(r.loaded.refusal, c.refusal);
@@ -129,14 +129,14 @@ TEST_F(Windowless, AWriteGivesTheBytesOfASave) {
     const std::string saved = "S" + std::to_string(n) + ".MOT", written = "W" + std::to_string(n++) + ".MOT";
     // A new name without a header: the save asks nothing.
     ASSERT_FALSE(run([&] { files::SavePromFile("C:\\" + saved, 0, end, c.withHeader, c.compress); }));
-    EXPECT_EQ(files::WritePromFile("C:\\" + written, 0, end, c.withHeader, c.compress), platform::kIoOk);
+    EXPECT_EQ(codec::WritePromFile("C:\\" + written, 0, end, c.withHeader, c.compress), platform::kIoOk);
     EXPECT_EQ(get(written), get(saved));
     EXPECT_FALSE(get(written).empty());
   }
   // Replaced only by a complete file: a refused write leaves the old one.
   put("RO.MOT", "old");
   std::filesystem::permissions(root / "RO.MOT", std::filesystem::perms::owner_read);
-  EXPECT_EQ(files::WritePromFile("C:\\RO.MOT", 0, end, false, false), platform::kAccessDenied);
+  EXPECT_EQ(codec::WritePromFile("C:\\RO.MOT", 0, end, false, false), platform::kAccessDenied);
   EXPECT_EQ(get("RO.MOT"), "old");
 }
 
@@ -146,7 +146,7 @@ TEST_F(Windowless, BinaryExportAndImportAsInTheFileMenu) {
   const std::string image = cells();
   keys("Enter");  // the name entry's proposal
   ASSERT_FALSE(run([] { files::ExportBinary(); }));
-  const files::BinaryWrite written = files::WriteBinaryFile("C:\\W.BIN");
+  const codec::BinaryWrite written = codec::WriteBinaryFile("C:\\W.BIN");
   EXPECT_FALSE(written.noExport);
   EXPECT_EQ(written.io, platform::kIoOk);
   EXPECT_EQ(get("W.BIN"), get("NONAME.BIN"));
@@ -155,26 +155,26 @@ TEST_F(Windowless, BinaryExportAndImportAsInTheFileMenu) {
   // Longer than the PROM: the first 8192 bytes are stored, the rest counted.
   put("DUMP.BIN", image + "xyz");
   prom::MAKE_PROM("1FFF", 2, "FF", true);
-  files::state().FileComment = "Kund";
-  files::state().CommentCount = 2;
+  base::currentFile().FileComment = "Kund";
+  base::currentFile().CommentCount = 2;
   uint32_t stored = 0;
   uint64_t leftOut = 0;
-  EXPECT_EQ(files::ReadBinaryFile("C:\\DUMP.BIN", stored, leftOut), platform::kIoOk);
+  EXPECT_EQ(codec::ReadBinaryFile("C:\\DUMP.BIN", stored, leftOut), platform::kIoOk);
   EXPECT_EQ(stored, 0x2000u);
   EXPECT_EQ(leftOut, 3u);
   EXPECT_EQ(cells(), image);
-  EXPECT_EQ(files::state().CurrentName.str(), "DUMP");
-  EXPECT_EQ(files::state().FileComment.str(), "");
-  EXPECT_EQ(files::state().CommentCount, 0);
+  EXPECT_EQ(base::currentFile().CurrentName.str(), "DUMP");
+  EXPECT_EQ(base::currentFile().FileComment.str(), "");
+  EXPECT_EQ(base::currentFile().CommentCount, 0);
   EXPECT_FALSE(prom::state().Saved);
-  EXPECT_EQ(files::ReadBinaryFile("C:\\NONE.BIN", stored, leftOut), platform::kFileNotFound);
+  EXPECT_EQ(codec::ReadBinaryFile("C:\\NONE.BIN", stored, leftOut), platform::kFileNotFound);
 
   // A 4-bit image takes the low digits and has no binary export.
   prom::MAKE_PROM("000F", 1, "F", true);
   put("FOUR.BIN", "\x12\x34");
-  EXPECT_EQ(files::ReadBinaryFile("C:\\FOUR.BIN", stored, leftOut), platform::kIoOk);
+  EXPECT_EQ(codec::ReadBinaryFile("C:\\FOUR.BIN", stored, leftOut), platform::kIoOk);
   EXPECT_EQ(prom::READ_DEC(0, 3), "24F");
-  EXPECT_TRUE(files::WriteBinaryFile("C:\\FOUR.OUT").noExport);
+  EXPECT_TRUE(codec::WriteBinaryFile("C:\\FOUR.OUT").noExport);
   EXPECT_FALSE(std::filesystem::exists(root / "FOUR.OUT"));
 }
 

@@ -19,10 +19,10 @@ class KodningTest : public ScreenTest {
  protected:
   // A fresh image with radio type row and default spacing code written as the PROM holds them.
   void image(int type, int spacing) {
-    core::InitRadioTypes();
-    prom::WRITE_DEC(core::kRadioTypeCell, type < 10 ? "0" + std::to_string(type) : "0A", 2);
-    prom::WRITE_DEC(core::kDefaultSpacingCell, "0" + std::to_string(spacing), 2);
-    core::ReadTypeAndSpacing();
+    radio::InitRadioTypes();
+    prom::WRITE_DEC(radio::kRadioTypeCell, type < 10 ? "0" + std::to_string(type) : "0A", 2);
+    prom::WRITE_DEC(radio::kDefaultSpacingCell, "0" + std::to_string(spacing), 2);
+    radio::ReadTypeAndSpacing();
   }
   std::string cells(uint16_t at, int digits) { return prom::READ_DEC(at, digits); }
 };
@@ -38,14 +38,14 @@ TEST_F(KodningTest, EditChannelThenStepAndToggle) {
   keys("F2");                     // 06 := 05 + 12.5 kHz
   keys("F3");                     // the RX list
   keys("Esc");
-  EXPECT_FALSE(run([] { core::ChannelList(core::TX); }));
+  EXPECT_FALSE(run([] { core::ChannelList(radio::TX); }));
 
-  EXPECT_NEAR(core::Decode(5, core::TX), 146.0125, 1e-6);
-  EXPECT_NEAR(core::Decode(5, core::RX), 146.0125, 1e-6);
-  EXPECT_NEAR(core::Decode(6, core::TX), 146.025, 1e-6);
-  EXPECT_NEAR(core::Decode(6, core::RX), 146.025, 1e-6);
-  EXPECT_EQ(core::ChannelSpacingCode(6, core::RX), 3);
-  EXPECT_EQ(core::kodning().ListDirection, core::RX);
+  EXPECT_NEAR(radio::Decode(5, radio::TX), 146.0125, 1e-6);
+  EXPECT_NEAR(radio::Decode(5, radio::RX), 146.0125, 1e-6);
+  EXPECT_NEAR(radio::Decode(6, radio::TX), 146.025, 1e-6);
+  EXPECT_NEAR(radio::Decode(6, radio::RX), 146.025, 1e-6);
+  EXPECT_EQ(radio::ChannelSpacingCode(6, radio::RX), 3);
+  EXPECT_EQ(core::kodning().ListDirection, radio::RX);
   EXPECT_TRUE(seen(" 05 146.0125")) << dump();
   EXPECT_TRUE(seen("Mottagarfrekvenser R44 144.0 - 174.0MHz, Bank 0 "));
   EXPECT_FALSE(prom::state().Saved);
@@ -72,11 +72,11 @@ TEST_F(KodningTest, FrequencyEntryRule) {
     image(c.type, 3);
     text(c.typed);
     keys("Enter");
-    EXPECT_FALSE(run([&] { core::EditFrequency(7, c.code, core::TX); }));
+    EXPECT_FALSE(run([&] { core::EditFrequency(7, c.code, radio::TX); }));
     if (c.stored != 0)
-      EXPECT_NEAR(core::Decode(7, core::TX), c.stored, 1e-6);
+      EXPECT_NEAR(radio::Decode(7, radio::TX), c.stored, 1e-6);
     else
-      EXPECT_EQ(cells(core::ChannelAddress(7, core::TX), 16), std::string(16, 'F'));
+      EXPECT_EQ(cells(radio::ChannelAddress(7, radio::TX), 16), std::string(16, 'F'));
     if (c.box) {
       EXPECT_TRUE(seen("180.0000 MHz"));
       EXPECT_TRUE(seen(c.box));
@@ -114,7 +114,7 @@ TEST_F(KodningTest, EscInAFrequencyEntryLeavesTheChannelAsItWas) {
     SCOPED_TRACE(c.name);
     testing_support::ResetAll();
     image(4, 3);
-    const uint16_t at = core::ChannelAddress(5, core::RX);
+    const uint16_t at = radio::ChannelAddress(5, radio::RX);
     prom::WRITE_DEC(at, c.rx + c.tx, 32);
     prom::state().Saved = true;
     keys("Enter Esc Down Enter Esc Esc");  // Frekvens TX, Esc; Frekvens RX, Esc; leave
@@ -128,8 +128,8 @@ TEST_F(KodningTest, EscInAFrequencyEntryLeavesTheChannelAsItWas) {
   text("1460250");
   keys("Enter Esc");
   EXPECT_FALSE(run([] { core::ChannelWindow(5); }));
-  EXPECT_EQ(cells(core::ChannelAddress(5, core::RX), 16), "02020B0900080700");
-  EXPECT_EQ(cells(core::ChannelAddress(5, core::TX), 16), "0102060B00080700");
+  EXPECT_EQ(cells(radio::ChannelAddress(5, radio::RX), 16), "02020B0900080700");
+  EXPECT_EQ(cells(radio::ChannelAddress(5, radio::TX), 16), "0102060B00080700");
   EXPECT_FALSE(prom::state().Saved);
 }
 
@@ -139,9 +139,9 @@ TEST_F(KodningTest, F2NeedsAPreviousChannelWithASpacing) {
   keys("F2");        // channel 01: nothing to step from
   keys("Down F2");   // channel 03 after an empty 02: a message, nothing written
   keys("Enter Esc");
-  EXPECT_FALSE(run([] { core::ChannelList(core::TX); }));
+  EXPECT_FALSE(run([] { core::ChannelList(radio::TX); }));
   for (int ch : {1, 2, 3})
-    EXPECT_EQ(cells(core::ChannelAddress(ch, core::RX), 16), std::string(16, 'F')) << ch;
+    EXPECT_EQ(cells(radio::ChannelAddress(ch, radio::RX), 16), std::string(16, 'F')) << ch;
   EXPECT_TRUE(seen("Kanal 2 har inget känt kanalavstånd"));
   EXPECT_TRUE(prom::state().Saved);
 }
@@ -151,13 +151,13 @@ TEST_F(KodningTest, DelErasesBothRecordsInEitherBank) {
     SCOPED_TRACE(bank);
     testing_support::ResetAll();
     image(4, 3);
-    core::radio().CurrentBank = static_cast<uint8_t>(bank);
-    core::Encode(1, core::RX, 146.0, 3);
-    core::Encode(1, core::TX, 146.0, 3);
-    core::Encode(2, core::RX, 146.0125, 3);
-    const uint16_t base = core::kBankBase[bank];
+    radio::state().CurrentBank = static_cast<uint8_t>(bank);
+    radio::Encode(1, radio::RX, 146.0, 3);
+    radio::Encode(1, radio::TX, 146.0, 3);
+    radio::Encode(2, radio::RX, 146.0125, 3);
+    const uint16_t base = radio::kBankBase[bank];
     keys("Del Esc");
-    EXPECT_FALSE(run([] { core::ChannelList(core::RX); }));
+    EXPECT_FALSE(run([] { core::ChannelList(radio::RX); }));
     EXPECT_EQ(cells(base, 32), std::string(32, 'F'));
     EXPECT_NE(cells(base + 16, 2), "FF");
     EXPECT_TRUE(seen(bank == 1 ? "101" : " 01"));
@@ -169,28 +169,28 @@ TEST_F(KodningTest, CursorStepsDownTheColumnsAndF3OnRowOneGoesOn) {
   image(4, 3);
   keys("F3");  // row 1: toggles, the cursor goes on to row 2
   keys("Enter Esc Esc");
-  EXPECT_FALSE(run([] { core::ChannelList(core::TX); }));
+  EXPECT_FALSE(run([] { core::ChannelList(radio::TX); }));
   EXPECT_TRUE(seen("Kanal  2")) << "Enter after F3 on row 1 opens channel 2";
-  EXPECT_EQ(core::kodning().ListDirection, core::RX);
+  EXPECT_EQ(core::kodning().ListDirection, radio::RX);
 
   // Leaving a channel window moves the cursor on; after row 20 to the top of the next column.
   for (int i = 0; i < 19; ++i) keys("Down");  // row 20
   keys("Enter Esc Enter Esc Esc");
-  EXPECT_FALSE(run([] { core::ChannelList(core::TX); }));
+  EXPECT_FALSE(run([] { core::ChannelList(radio::TX); }));
   EXPECT_TRUE(seen("Kanal 20"));
   EXPECT_TRUE(seen("Kanal 21"));
 }
 
 TEST_F(KodningTest, MissingTypeAndSpacingAreAskedFirst) {
-  core::InitRadioTypes();
-  core::ReadTypeAndSpacing();
+  radio::InitRadioTypes();
+  radio::ReadTypeAndSpacing();
   keys("Home Down Down Down Enter");  // radio type row 4
   keys("Esc");                   // spacing: Esc gives 25 kHz
   keys("Esc");                   // leave the list
-  EXPECT_FALSE(run([] { core::ChannelList(core::TX); }));
-  EXPECT_EQ(core::radio().CurrentRadioType, 4);
-  EXPECT_EQ(core::radio().DefaultSpacing, 1);
-  EXPECT_EQ(cells(core::kDefaultSpacingCell, 2), "01");
+  EXPECT_FALSE(run([] { core::ChannelList(radio::TX); }));
+  EXPECT_EQ(radio::state().CurrentRadioType, 4);
+  EXPECT_EQ(radio::state().DefaultSpacing, 1);
+  EXPECT_EQ(cells(radio::kDefaultSpacingCell, 2), "01");
 }
 
 // A PROM smaller than the channel layout (a new 4-bit PROM, a header that says so): the bank and
@@ -214,9 +214,9 @@ TEST_F(KodningTest, ChannelCellsBeyondASmallPromAreToldNotReached) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.told);
     testing_support::ResetAll();
-    core::InitRadioTypes();
+    radio::InitRadioTypes();
     prom::MAKE_PROM(c.end, c.width, "FF", true);
-    core::radio().CurrentBank = c.bank;
+    radio::state().CurrentBank = c.bank;
     const std::string before = cells(0, c.width);
     keys(c.keys);
     EXPECT_FALSE(run([] { core::KodningMenu(); }));

@@ -16,7 +16,7 @@ class RadioMenus : public testing_support::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    core::InitRadioTypes();
+    radio::InitRadioTypes();
     prom::state().Saved = true;
   }
 };
@@ -38,13 +38,13 @@ TEST_F(RadioMenus, SelectRadioTypeWritesItsCell) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    core::InitRadioTypes();
+    radio::InitRadioTypes();
     prom::state().Saved = true;
-    core::radio().CurrentRadioType = c.startType;
+    radio::state().CurrentRadioType = c.startType;
     keys(c.keys);
     EXPECT_FALSE(run([] { core::SelectRadioType(); }));
-    EXPECT_EQ(core::radio().CurrentRadioType, c.type);
-    EXPECT_EQ(READ_DEC(core::kRadioTypeCell, 2), c.cell);
+    EXPECT_EQ(radio::state().CurrentRadioType, c.type);
+    EXPECT_EQ(READ_DEC(radio::kRadioTypeCell, 2), c.cell);
     EXPECT_EQ(prom::state().Saved, c.saved);
   }
   // The last menu as drawn: its title, the first type with its band, the last two rows.

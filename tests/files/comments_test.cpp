@@ -17,14 +17,14 @@ class Comments : public TempDriveTest {
  protected:
   void SetUp() override {
     TempDriveTest::SetUp();
-    setup::settings().Signature = "Kalle";
+    base::settings().Signature = "Kalle";
   }
-  files::CommentEntry& entry(int n) { return files::state().CommentTable[n]; }
-  void fill(std::initializer_list<files::CommentEntry> entries) {
+  base::CommentEntry& entry(int n) { return base::currentFile().CommentTable[n]; }
+  void fill(std::initializer_list<base::CommentEntry> entries) {
     int n = 0;
     for (const auto& e : entries) entry(++n) = e;
-    files::state().CommentCount = static_cast<uint8_t>(n);
-    files::state().FileComment = entry(1).Comment.str();
+    base::currentFile().CommentCount = static_cast<uint8_t>(n);
+    base::currentFile().FileComment = entry(1).Comment.str();
   }
   std::vector<std::string> comments() {
     std::vector<std::string> out;
@@ -46,14 +46,14 @@ TEST_F(Comments, FileCommentPromptForANewFile) {
   EXPECT_EQ(entry(1).Date.str(), kToday);
   EXPECT_EQ(entry(1).Name.str(), "Kalle");
   EXPECT_EQ(entry(1).Comment.str(), "Kund AB");
-  EXPECT_EQ(files::state().FileComment.str(), "Kund AB");
-  EXPECT_EQ(files::state().CommentCount, 1);
+  EXPECT_EQ(base::currentFile().FileComment.str(), "Kund AB");
+  EXPECT_EQ(base::currentFile().CommentCount, 1);
   EXPECT_TRUE(entered);
 }
 
 TEST_F(Comments, ChangeNotePromptShowsTheRaisedRevision) {
   fill({{"2026-01-02", "Olle", "KUND AB"}, {"2026-03-04", "Olle", "BYTT KANAL 3"}});
-  files::state().FileRevision = 7;
+  base::currentFile().FileRevision = 7;
   keys("Enter");  // at once: an empty note of today
   run([] { files::EditFileComment(3); });
   std::string shown = shownDump();
@@ -63,8 +63,8 @@ TEST_F(Comments, ChangeNotePromptShowsTheRaisedRevision) {
   EXPECT_EQ(entry(3).Date.str(), kToday);
   EXPECT_EQ(entry(3).Name.str(), "Kalle");
   EXPECT_EQ(entry(3).Comment.str(), "");
-  EXPECT_EQ(files::state().CommentCount, 3);
-  EXPECT_EQ(files::state().FileComment.str(), "KUND AB");
+  EXPECT_EQ(base::currentFile().CommentCount, 3);
+  EXPECT_EQ(base::currentFile().FileComment.str(), "KUND AB");
 
   // Esc gives the comment back and says so; date and name are today's.
   text("NY TEXT");
@@ -74,7 +74,7 @@ TEST_F(Comments, ChangeNotePromptShowsTheRaisedRevision) {
   EXPECT_FALSE(entered);
   EXPECT_EQ(entry(2).Comment.str(), "BYTT KANAL 3");
   EXPECT_EQ(entry(2).Date.str(), kToday);
-  EXPECT_EQ(files::state().CommentCount, 3);
+  EXPECT_EQ(base::currentFile().CommentCount, 3);
 }
 
 TEST_F(Comments, EditorEnterEditsDateNameAndComment) {
@@ -91,11 +91,11 @@ TEST_F(Comments, EditorEnterEditsDateNameAndComment) {
   EXPECT_EQ(host.pending(), 0u);
   EXPECT_EQ(entry(1).Comment.str(), "Kund CD");
   EXPECT_EQ(entry(1).Date.str(), "2026-01-02");
-  EXPECT_EQ(files::state().FileComment.str(), "Kund CD");
+  EXPECT_EQ(base::currentFile().FileComment.str(), "Kund CD");
   EXPECT_EQ(entry(2).Date.str(), kToday);
   EXPECT_EQ(entry(2).Name.str(), "Kalle");
   EXPECT_EQ(entry(2).Comment.str(), "andra");
-  EXPECT_EQ(files::state().CommentCount, 2);
+  EXPECT_EQ(base::currentFile().CommentCount, 2);
   std::string shown = shownDump();
   EXPECT_NE(shown.find("Extra kommentarer som sparas i kodfilen( 2)"), std::string::npos) << shown;
   EXPECT_NE(shown.find("2026-01-02 Olle, Kund CD"), std::string::npos);
@@ -105,7 +105,7 @@ TEST_F(Comments, EditorEnterEditsDateNameAndComment) {
 // Only the last field of a "#2" line may hold a comma: one in a date or a name, typed or from
 // the signature, must not shift the fields when the file is read again.
 TEST_F(Comments, ACommaInADateOrANameCannotShiftTheFields) {
-  setup::settings().Signature = "Kalle, K";
+  base::settings().Signature = "Kalle, K";
   fill({{"2026-01-02", "Olle", "KUND AB"}});
   keys("Enter");
   text("2026,01,02");
@@ -119,10 +119,10 @@ TEST_F(Comments, ACommaInADateOrANameCannotShiftTheFields) {
   EXPECT_EQ(host.pending(), 0u);
   keys("Esc");
   run([] { files::EditFileComment(4); });  // the change-note prompt
-  ASSERT_EQ(files::state().CommentCount, 4);
+  ASSERT_EQ(base::currentFile().CommentCount, 4);
   for (int k = 1; k <= 4; ++k) {
     SCOPED_TRACE(k);
-    const files::CommentEntry back = files::codec::CommentFields(files::codec::CommentLine(entry(k)));
+    const base::CommentEntry back = codec::CommentFields(codec::CommentLine(entry(k)));
     EXPECT_EQ(back.Date.str(), entry(k).Date.str());
     EXPECT_EQ(back.Name.str(), entry(k).Name.str());
     EXPECT_EQ(back.Comment.str(), entry(k).Comment.str());
@@ -153,18 +153,18 @@ TEST_F(Comments, EditorInsAndDel) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     testing_support::ResetAll();
-    setup::settings().Signature = "Kalle";
+    base::settings().Signature = "Kalle";
     fill({{"2026-01-01", "Olle", "A"}, {"2026-01-02", "Pelle", "B"}, {"2026-01-03", "Stina", "C"}});
     keys(c.keys);
     run([] { files::EditComments(); });
     EXPECT_EQ(host.pending(), 0u);
     EXPECT_EQ(comments(), c.comments);
-    EXPECT_EQ(files::state().CommentCount, c.count);
-    EXPECT_EQ(files::state().FileComment.str(), c.fileComment);
+    EXPECT_EQ(base::currentFile().CommentCount, c.count);
+    EXPECT_EQ(base::currentFile().FileComment.str(), c.fileComment);
   }
   // The inserted entry takes date and name from the one above; at 1 it is today's and the user's.
   testing_support::ResetAll();
-  setup::settings().Signature = "Kalle";
+  base::settings().Signature = "Kalle";
   fill({{"2026-01-01", "Olle", "A"}, {"2026-01-02", "Pelle", "B"}});
   keys("Ins Home Ins Esc");
   run([] { files::EditComments(); });
@@ -177,25 +177,25 @@ TEST_F(Comments, EditorInsAndDel) {
 
 TEST_F(Comments, EditorWithTwentyEntries) {
   for (int k = 1; k <= 20; ++k) entry(k) = {"2026-01-01", "Olle", "N" + std::to_string(k)};
-  files::state().CommentCount = 20;
+  base::currentFile().CommentCount = 20;
   // Ins keeps 20 entries and drops the last; Enter on entry 20 closes the editor.
   keys("Ins Enter Enter Enter");
   text("SIST");
   keys("Enter");
   run([] { files::EditComments(); });
   EXPECT_EQ(host.pending(), 0u);
-  EXPECT_EQ(files::state().CommentCount, 20);
+  EXPECT_EQ(base::currentFile().CommentCount, 20);
   EXPECT_EQ(entry(19).Comment.str(), "N19");
   EXPECT_EQ(entry(20).Comment.str(), "SIST");
 }
 
 TEST_F(Comments, ShowCommentsAfterALoad) {
-  files::state().CurrentName = "BASE12";
+  base::currentFile().CurrentName = "BASE12";
   fill({{" 2026-1-1 ", " Olle ", "  Kund AB  "}, {"2026-01-02", "Pelle", std::string(64, 'x')}});
   keys("Esc");
   run([] { files::ShowComments(10); });
   EXPECT_EQ(host.pending(), 0u);
-  std::string shown = platform::Dump(platform::screen());  // it stays drawn
+  std::string shown = terminal::Dump(terminal::screen());  // it stays drawn
   EXPECT_NE(shown.find("BASE12.R40"), std::string::npos);
   EXPECT_NE(shown.find("│ 2026-1-1 Olle Kund AB "), std::string::npos) << shown;
   EXPECT_NE(shown.find("│ 2026-01-02 Pelle " + std::string(53, 'x') + " "), std::string::npos);
@@ -205,30 +205,30 @@ TEST_F(Comments, ShowCommentsAfterALoad) {
   EXPECT_GE(host.nowMs(), 2000);
 
   // Nothing during a batch printout.
-  platform::screen() = {};
+  terminal::screen() = {};
   files::commentsState().BatchPrinting = true;
   run([] { files::ShowComments(10); });
-  EXPECT_EQ(platform::screen(), platform::Screen{});
+  EXPECT_EQ(terminal::screen(), terminal::Screen{});
 }
 
 TEST_F(Comments, HistoryLogLine) {
-  auto& f = files::state();
+  auto& f = base::currentFile();
   f.FileId = "C:BASE12.R40;7";
   f.FileComment = "Kund AB";
   put("history.log", "2026-12-01  C:OTHER.R40;1      Annan\r\n");
-  setup::settings().LogFileName = "C:\\HISTORY.LOG";
+  base::settings().LogFileName = "C:\\HISTORY.LOG";
   files::AppendHistoryLog();
   EXPECT_EQ(get("history.log"),
             "2026-12-01  C:OTHER.R40;1      Annan\r\n"
             "2026-12-22  C:BASE12.R40;7     Kund AB\r\n");
 
   // An empty setting writes nothing.
-  setup::settings().LogFileName = "";
+  base::settings().LogFileName = "";
   files::AppendHistoryLog();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 1);
 
   // A log that cannot be opened shows the error window; nothing is created.
-  setup::settings().LogFileName = "C:\\NOPE\\HISTORY.LOG";
+  base::settings().LogFileName = "C:\\NOPE\\HISTORY.LOG";
   keys("Enter");
   run([] { files::AppendHistoryLog(); });
   EXPECT_NE(shownDump().find("Felorsak: Path not found"), std::string::npos);  // code 3

@@ -16,7 +16,7 @@ class FileErrors : public TempDriveTest {
  protected:
   // Columns of the window's top corners on row y of the shown screen (0 when missing).
   std::pair<int, int> corners(int y) const {
-    std::string row = platform::RowUtf8(host.shown(), y);
+    std::string row = terminal::RowUtf8(host.shown(), y);
     auto left = row.find("┌"), right = row.find("┐");
     if (left == std::string::npos || right == std::string::npos) return {0, 0};
     // Every cell before the corner is one byte here (blanks and box lines are not).
@@ -41,11 +41,11 @@ TEST_F(FileErrors, MissingFolderNamesFileAndCause) {
   EXPECT_FALSE(platform::IsOpen(f));
   EXPECT_EQ(opened, platform::kPathNotFound);
   EXPECT_EQ(host.pending(), 0u);
-  platform::Screen after = platform::screen();
-  platform::screen() = host.shown();
+  terminal::Screen after = terminal::screen();
+  terminal::screen() = host.shown();
   expectGolden("files_error_window");
   // The window is gone once Enter was pressed.
-  EXPECT_EQ(platform::RowUtf8(after, 9).find("Filen"), std::string::npos);
+  EXPECT_EQ(terminal::RowUtf8(after, 9).find("Filen"), std::string::npos);
 }
 
 TEST_F(FileErrors, CauseTexts) {
@@ -85,7 +85,7 @@ TEST_F(FileErrors, WindowWidensForLongPathsAndStaysOnScreen) {
     keys("Enter");
     run([&] { files::ReportFileError(platform::kPathNotFound, c.path); });
     EXPECT_EQ(corners(7), std::make_pair(c.left, c.right));
-    std::string shown = platform::Dump(host.shown());
+    std::string shown = terminal::Dump(host.shown());
     EXPECT_NE(shown.find(c.shows), std::string::npos) << shown;
     EXPECT_EQ(shown.find(c.path.substr(0, 20)) == std::string::npos, c.right == 80);
     EXPECT_NE(shown.find("Var vänlig vidtag åtgärder för att rätta till felet!"), std::string::npos);
@@ -100,8 +100,8 @@ TEST_F(FileErrors, CheckIoTakesTheLastCodeAndAWaitingEsc) {
   run([&] { failed = files::CheckIo(kIoOk, "C:\\A.R40"); });
   EXPECT_EQ(failed, kIoOk);
   ASSERT_EQ(host.pending(), 2u);
-  EXPECT_EQ(platform::ReadKey(0), testing_support::K("x"));
-  EXPECT_EQ(platform::ReadKey(0), testing_support::K("Esc"));
+  EXPECT_EQ(terminal::ReadKey(0), testing_support::K("x"));
+  EXPECT_EQ(terminal::ReadKey(0), testing_support::K("Esc"));
 
   // The last operation's failure.
   platform::File closed;
@@ -243,9 +243,9 @@ TEST_F(FileErrors, ANameNoListWouldShowIsRefused) {
 
 TEST_F(FileErrors, ConfirmOverwrite) {
   // A missing file is no question: nothing is drawn and no key is read.
-  platform::Screen before = platform::screen();
+  terminal::Screen before = terminal::screen();
   EXPECT_TRUE(files::ConfirmOverwrite("C:\\NEW.R40"));
-  EXPECT_EQ(platform::screen(), before);
+  EXPECT_EQ(terminal::screen(), before);
 
   put("base12.r40", "x");
   struct {
@@ -259,9 +259,9 @@ TEST_F(FileErrors, ConfirmOverwrite) {
     run([&] { yes = files::ConfirmOverwrite("C:\\BASE12.R40"); });
     EXPECT_EQ(yes, c.result);
     EXPECT_EQ(host.pending(), 0u);
-    EXPECT_EQ(platform::screen(), before);  // restored
+    EXPECT_EQ(terminal::screen(), before);  // restored
   }
-  platform::screen() = host.shown();
+  terminal::screen() = host.shown();
   expectGolden("files_overwrite_warning");
 }
 

@@ -170,9 +170,9 @@ TEST(FileList, PathAndTextRules) {
 
   EXPECT_EQ(files::LabelText("PROMDISK.12"), "PROMDISK12");
   EXPECT_EQ(files::LabelText("MY.DISK"), "MY.DISK");
-  EXPECT_EQ(files::NamePart("C:\\PROM\\BASE12.R40"), "BASE12");
+  EXPECT_EQ(codec::NamePart("C:\\PROM\\BASE12.R40"), "BASE12");
   EXPECT_EQ(files::ExtensionPart("C:\\PROM\\BASE12.R40"), "R40");
-  EXPECT_EQ(files::NamePart("A:NOEXT"), "NOEXT");
+  EXPECT_EQ(codec::NamePart("A:NOEXT"), "NOEXT");
   EXPECT_EQ(files::ExtensionPart("A:NOEXT"), "");
   EXPECT_EQ(files::FolderDrive("d:\\x\\"), 'D');
 
@@ -191,7 +191,7 @@ TEST(FileList, PathAndTextRules) {
       {"#2,d,n," + std::string(70, 'x'), std::string(57, 'x')},
   };
   for (const auto& c : comments) EXPECT_EQ(files::SearchComment(c.line), c.comment) << c.line;
-  const files::CommentEntry e = files::codec::CommentFields("#2,2026-01-02,Kalle,Kund");
+  const base::CommentEntry e = codec::CommentFields("#2,2026-01-02,Kalle,Kund");
   EXPECT_EQ(e.Date.str(), "2026-01-02");
   EXPECT_EQ(e.Name.str(), "Kalle");
 

@@ -36,9 +36,9 @@ class FileMenu : public TempDriveTest {
     TempDriveTest::SetUp();
     prom::MAKE_PROM("1FFF", 2, "FF", true);
     prom::state().Saved = true;
-    files::ResetToNoname();
-    setup::settings().Signature = "Kalle";
-    setup::settings().LogFileName = "";
+    base::ResetToNoname();
+    base::settings().Signature = "Kalle";
+    base::settings().LogFileName = "";
   }
   int menu() {
     int r = -1;
@@ -83,7 +83,7 @@ TEST_F(FileMenu, SaveWritesTheFileAndClosesTheMenu) {
 }
 
 TEST_F(FileMenu, RecentFilesFollowTheItems) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   s.SaveFileHistory = true;
   s.FileHistory[0] = "FIRST.R40     Kund ett";
   s.FileHistory[1] = "SECOND.R40    Kund tva";
@@ -93,9 +93,9 @@ TEST_F(FileMenu, RecentFilesFollowTheItems) {
   keys("2");
   EXPECT_EQ(menu(), files::kMenuLoaded);
   // The menu as it stood when "2" was pressed: separator, three files, then the leave item.
-  platform::screen() = host.shown();
+  terminal::screen() = host.shown();
   expectGolden("files_menu_recent");
-  EXPECT_EQ(files::state().CurrentPath.str(), "C:\\SECOND.R40");
+  EXPECT_EQ(base::currentFile().CurrentPath.str(), "C:\\SECOND.R40");
   EXPECT_EQ(prom::READ_DEC(0, 2), "5A");
 
   // With three recent files the leave item is item 12: Up from the first item reaches it.
@@ -110,7 +110,7 @@ TEST_F(FileMenu, RecentFilesFollowTheItems) {
 }
 
 TEST_F(FileMenu, RecentFileWithUnsavedChangesAsksFirst) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   s.SaveFileHistory = true;
   s.FileHistory[0] = "FIRST.R40     Kund ett";
   put("FIRST.R40", Record(0x11));
@@ -123,7 +123,7 @@ TEST_F(FileMenu, RecentFileWithUnsavedChangesAsksFirst) {
 }
 
 TEST_F(FileMenu, ARecentFileChosenBeforeASaveUnderANewNameIsTheOneLoaded) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   s.SaveFileHistory = true;
   s.FileHistory[0] = "FIRST.R40     Kund ett";
   s.FileHistory[1] = "SECOND.R40    Kund tva";
@@ -136,12 +136,12 @@ TEST_F(FileMenu, ARecentFileChosenBeforeASaveUnderANewNameIsTheOneLoaded) {
   keys("Enter O Enter");  // the name, OK, the comment prompt
   EXPECT_EQ(menu(), files::kMenuLoaded);
   EXPECT_TRUE(std::filesystem::exists(root / "NYFIL.R40"));
-  EXPECT_EQ(files::state().CurrentPath.str(), "C:\\SECOND.R40");
+  EXPECT_EQ(base::currentFile().CurrentPath.str(), "C:\\SECOND.R40");
   EXPECT_EQ(prom::READ_DEC(0, 2), "5A");
 }
 
 TEST_F(FileMenu, NewImageOrAutostartFile) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   keys("N");
   EXPECT_EQ(menu(), files::kMenuNewImage);
 
@@ -149,7 +149,7 @@ TEST_F(FileMenu, NewImageOrAutostartFile) {
   s.AutostartFile = "C:\\AUTO.R40";
   keys("N");
   EXPECT_EQ(menu(), files::kMenuLoaded);
-  EXPECT_EQ(files::state().CurrentName.str(), "AUTO");
+  EXPECT_EQ(base::currentFile().CurrentName.str(), "AUTO");
   EXPECT_EQ(prom::READ_DEC(0, 2), "42");
 
   // Unsaved changes: the warning comes first; going back keeps the menu open.
@@ -162,8 +162,8 @@ TEST_F(FileMenu, NewImageOrAutostartFile) {
 }
 
 TEST_F(FileMenu, FilterIsOfferedForTheCurrentName) {
-  auto& s = setup::settings();
-  files::state().CurrentName = "BASE1234";
+  auto& s = base::settings();
+  base::currentFile().CurrentName = "BASE1234";
   struct {
     const char* filter;
     const char* offered;
@@ -188,7 +188,7 @@ TEST_F(FileMenu, SaveWarningChoices) {
 
   prom::state().Saved = false;
   // The box is gone after each way back, and the screen under it is as it was.
-  platform::WriteText(10, 12, "under the box", 0x1E);
+  terminal::WriteText(10, 12, "under the box", 0x1E);
   const std::string under = dump(true);
   keys("Esc");
   EXPECT_EQ(warning(), files::kWarnGoBack);
@@ -258,13 +258,13 @@ class SaveByHostName : public FileMenu {
 TEST_F(SaveByHostName, TwinInAnotherCase) {
   saveLoaded({{"TWIN.R40", 1}, {"twin.r40", 2}}, "twin.r40", okAndNote, "twin.r40");
   EXPECT_FALSE(warned()) << "an ordinary save of the current file";
-  EXPECT_EQ(files::state().FileId.str(), "C:twin.R40;2");
+  EXPECT_EQ(base::currentFile().FileId.str(), "C:twin.R40;2");
 }
 
 TEST_F(SaveByHostName, LongNameBesideItsDosForm) {
   saveLoaded({{"STATION_NORTH.R40", 1}, {"STATION_.R40", 2}}, "STATION_NORTH.R40", okAndNote, "STATION_NORTH.R40");
   EXPECT_FALSE(warned());
-  EXPECT_EQ(files::state().HostName.str(), "STATION_NORTH.R40");
+  EXPECT_EQ(base::currentFile().HostName.str(), "STATION_NORTH.R40");
 }
 
 TEST_F(SaveByHostName, NamesOfAnyLengthAndWithBlanks) {

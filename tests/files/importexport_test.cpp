@@ -20,9 +20,9 @@ class ImportExport : public TempDriveTest {
   void SetUp() override {
     TempDriveTest::SetUp();
     image("1FFF", 2, "FF");
-    files::ResetToNoname();
-    setup::settings().LogFileName = "";
-    setup::settings().Signature = "Kalle";
+    base::ResetToNoname();
+    base::settings().LogFileName = "";
+    base::settings().Signature = "Kalle";
   }
   void image(std::string_view end, uint8_t width, std::string_view erased) {
     prom::MAKE_PROM(end, width, erased, true);
@@ -67,25 +67,25 @@ TEST_F(ImportExport, BinaryExportThenImportGivesTheSameCells) {
   EXPECT_EQ(static_cast<uint8_t>(file[0x10]), 0xA5);
   EXPECT_EQ(file, bytes);
   EXPECT_TRUE(prom::state().Saved) << "an export changes neither the image nor the file values";
-  EXPECT_EQ(files::exportState().BinaryExportPath.str(), "C:\\NONAME.BIN");
+  EXPECT_EQ(codec::exportState().BinaryExportPath.str(), "C:\\NONAME.BIN");
 
   put("DUMP.BIN", file);
   std::filesystem::remove(root / "NONAME.BIN");
   image("1FFF", 2, "FF");
-  files::state().CommentCount = 2;
-  files::state().FileComment = "Kund";
+  base::currentFile().CommentCount = 2;
+  base::currentFile().FileComment = "Kund";
   // The import picker lists the .bin files; the cursor starts on the first.
   keys("Enter");
   EXPECT_TRUE(import());
   EXPECT_EQ(cells(), bytes);
   EXPECT_TRUE(seen("Filen C:\\DUMP.BIN importerad"));
   EXPECT_TRUE(seen("2000h bytes importerade"));
-  EXPECT_EQ(files::state().CurrentName.str(), "DUMP");
-  EXPECT_EQ(files::state().FileExtension.str(), "R40");
-  EXPECT_EQ(files::state().FileComment.str(), "");
-  EXPECT_EQ(files::state().CommentCount, 0);
+  EXPECT_EQ(base::currentFile().CurrentName.str(), "DUMP");
+  EXPECT_EQ(base::currentFile().FileExtension.str(), "R40");
+  EXPECT_EQ(base::currentFile().FileComment.str(), "");
+  EXPECT_EQ(base::currentFile().CommentCount, 0);
   EXPECT_FALSE(prom::state().Saved);
-  EXPECT_EQ(files::state().FileId.str(), "C:DUMP.R40;1");
+  EXPECT_EQ(base::currentFile().FileId.str(), "C:DUMP.R40;1");
 }
 
 TEST_F(ImportExport, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
@@ -127,7 +127,7 @@ TEST_F(ImportExport, SRecordExportReadsBackThroughObjcopyAsTheSameBytes) {
     prom::WRITE_DEC(0x20, std::string(c.width, 'F'), c.width);  // erased cells are written too
     bytes[0x20] = static_cast<char>(c.width == 2 ? 0xFF : 0x0F);
     prom::state().Saved = true;  // no identification block written over the pattern
-    setup::settings().CompressFiles = true;
+    base::settings().CompressFiles = true;
     std::filesystem::remove(root / "NONAME.MOT");
     keys("Enter");
     run([] { files::ExportSRecords(); });
@@ -148,7 +148,7 @@ TEST_F(ImportExport, SRecordExportReadsBackThroughObjcopyAsTheSameBytes) {
       EXPECT_EQ(get("NONAME.BIN"), get("OBJ.BIN"));
     }
     // The export is a save without header: it becomes the current path, the image counts as saved.
-    EXPECT_EQ(files::state().CurrentPath.str(), "C:\\NONAME.MOT");
+    EXPECT_EQ(base::currentFile().CurrentPath.str(), "C:\\NONAME.MOT");
     EXPECT_TRUE(prom::state().Saved);
   }
 }
@@ -179,7 +179,7 @@ TEST_F(ImportExport, ALongFileFillsTheImageAndTheRestIsCounted) {
     if (got.size() > n) {
       EXPECT_EQ(got[n], '\xFF') << "cells beyond the file keep their values";
     }
-    EXPECT_EQ(files::state().CurrentName.str(), "DATA");
+    EXPECT_EQ(base::currentFile().CurrentName.str(), "DATA");
   }
 }
 

@@ -13,10 +13,10 @@ class NameEntry : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    files::state().CurrentName = "BASE12";
+    base::currentFile().CurrentName = "BASE12";
   }
   platform::CutText<79> folder = "C:\\PROM\\";
-  platform::CutText<8>& name = files::state().CurrentName;
+  platform::CutText<8>& name = base::currentFile().CurrentName;
   platform::CutText<3> ext = "R40";
   std::string path;
   bool cancelled = false;
@@ -36,11 +36,11 @@ TEST_F(NameEntry, OkAtOnceKeepsTheValues) {
   EXPECT_EQ(path, "C:\\PROM\\BASE12.R40");
   EXPECT_FALSE(cancelled);
   EXPECT_EQ(folder.str(), "C:\\PROM\\");
-  EXPECT_EQ(files::state().FileId.str(), "C:BASE12.R40;1");
-  platform::Screen after = platform::screen();
-  platform::screen() = host.shown();
+  EXPECT_EQ(base::currentFile().FileId.str(), "C:BASE12.R40;1");
+  terminal::Screen after = terminal::screen();
+  terminal::screen() = host.shown();
   expectGolden("files_name_entry");
-  EXPECT_EQ(platform::RowUtf8(after, 16).find("Katalog"), std::string::npos);  // restored
+  EXPECT_EQ(terminal::RowUtf8(after, 16).find("Katalog"), std::string::npos);  // restored
 }
 
 TEST_F(NameEntry, EditsAreUpperCasedAndTheFolderGetsItsBackslash) {
@@ -57,9 +57,9 @@ TEST_F(NameEntry, EditsAreUpperCasedAndTheFolderGetsItsBackslash) {
   EXPECT_EQ(name.str().substr(0, 7), "BASE123");
   EXPECT_EQ(ext.str(), "MOT");
   EXPECT_EQ(path, "D:\\EXPORT\\" + name.str() + ".MOT");
-  EXPECT_EQ(setup::settings().DriveLetter, 'D');
+  EXPECT_EQ(base::settings().DriveLetter, 'D');
   // The current file was renamed through the caller's variable; its own extension stays.
-  EXPECT_EQ(files::state().FileId.str(), "D:" + name.str() + ".R40;1");
+  EXPECT_EQ(base::currentFile().FileId.str(), "D:" + name.str() + ".R40;1");
 }
 
 TEST_F(NameEntry, EscLeavesWithTheEditsMade) {
@@ -93,13 +93,13 @@ TEST_F(NameEntry, FolderForms) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     folder = "C:\\";
-    setup::settings().DriveLetter = 'Q';
+    base::settings().DriveLetter = 'Q';
     keys("K");
     text(c.typed);
     keys("Enter O");
     enter();
     EXPECT_EQ(folder.str(), c.folder);
-    EXPECT_EQ(setup::settings().DriveLetter, c.drive);
+    EXPECT_EQ(base::settings().DriveLetter, c.drive);
     EXPECT_EQ(path, c.folder + "BASE12.R40");
   }
 }

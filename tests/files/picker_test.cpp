@@ -32,9 +32,9 @@ class Picker : public TempDriveTest {
     platform::state().env["VELK_C"] = root.string();
     prom::MAKE_PROM("1FFF", 2, "FF", true);
     prom::state().Saved = true;
-    files::ResetToNoname();
-    setup::settings().LogFileName = "";
-    setup::settings().Signature = "Kalle";
+    base::ResetToNoname();
+    base::settings().LogFileName = "";
+    base::settings().Signature = "Kalle";
   }
   // A PROM file with one comment and cells 0..3 = value 2 3 4 (value 1: 01 02 03 04), dated
   // noon of 2026-03-04: the same day in every time zone within 11 hours of UTC.
@@ -74,12 +74,12 @@ class Picker : public TempDriveTest {
   }
   void refresh(int page = 0) {
     files::pickerState().ListPage = page;
-    files::RefreshFileList(setup::settings().DefaultFolder, setup::settings().FileFilter);
+    files::RefreshFileList(base::settings().DefaultFolder, base::settings().FileFilter);
   }
-  std::string shownRow(int y) const { return platform::RowUtf8(host.shown(), y); }
+  std::string shownRow(int y) const { return terminal::RowUtf8(host.shown(), y); }
   // n cells from column x of row y, as UTF-8; from the screen last shown when shown is set.
   std::string cells(int x, int y, int n, bool shown = false) const {
-    const platform::Screen& sc = shown ? host.shown() : platform::screen();
+    const terminal::Screen& sc = shown ? host.shown() : terminal::screen();
     std::string cp;
     for (int i = 0; i < n; ++i) cp += static_cast<char>(sc.cells[y - 1][x - 1 + i].ch);
     return platform::Cp437ToUtf8(cp);
@@ -151,12 +151,12 @@ TEST_F(Picker, EveryKeyOnTheMoreCellTurnsThePage) {
     EXPECT_FALSE(seen("Disk- och filinformation"));
     EXPECT_FALSE(seen("Search:"));
     EXPECT_TRUE(files::MarkedFiles().empty());
-    EXPECT_EQ(files::state().CurrentName.str(), "NONAME");
+    EXPECT_EQ(base::currentFile().CurrentName.str(), "NONAME");
   }
   // The import picker too.
   bool leave = false;
   keys("End Del J Esc");
-  run([&] { files::ImportPicker(setup::settings().DefaultFolder, "*.", leave); });
+  run([&] { files::ImportPicker(base::settings().DefaultFolder, "*.", leave); });
   EXPECT_EQ(host.pending(), 0u);
   EXPECT_TRUE(leave);
   EXPECT_EQ(list().ListPage, 1);
@@ -178,16 +178,16 @@ TEST_F(Picker, ACaseTwinIsTakenAsChosen) {
                {"Enter Right Enter", "C:\\TWIN.R40", "11", "TWIN"}};
   for (const auto& c : loads) {
     SCOPED_TRACE(c.path);
-    files::state().CurrentName = "NONAME";  // the cursor starts on entry 2
+    base::currentFile().CurrentName = "NONAME";  // the cursor starts on entry 2
     keys(c.keys);
     int r = -1;
     run([&] { r = files::RunFileMenu(); });
     EXPECT_EQ(r, files::kMenuLoaded);
-    EXPECT_EQ(files::state().CurrentPath.str(), c.path);
-    EXPECT_EQ(files::state().CurrentName.str(), c.name);
+    EXPECT_EQ(base::currentFile().CurrentPath.str(), c.path);
+    EXPECT_EQ(base::currentFile().CurrentName.str(), c.name);
     EXPECT_EQ(prom::READ_DEC(0, 2), c.cells);
   }
-  files::state().CurrentName = "NONAME";
+  base::currentFile().CurrentName = "NONAME";
   keys("Right Down Ins");
   pause(1);  // the file is read after Ins: a key waiting then would stop the read
   keys("Esc Esc");
@@ -205,7 +205,7 @@ TEST_F(Picker, ACaseTwinIsTakenAsChosen) {
   bool chosen = false;
   run([&] { chosen = files::CommentList(""); });
   EXPECT_TRUE(chosen);
-  EXPECT_EQ(files::state().CurrentPath.str(), "C:\\twin.r40");
+  EXPECT_EQ(base::currentFile().CurrentPath.str(), "C:\\twin.r40");
   for (const auto& c : loads) {
     SCOPED_TRACE(c.path);
     files::pickerState().SearchText = "";
@@ -215,12 +215,12 @@ TEST_F(Picker, ACaseTwinIsTakenAsChosen) {
     keys("Enter");
     run([&] { chosen = files::TextSearch(); });
     EXPECT_TRUE(chosen);
-    EXPECT_EQ(files::state().CurrentPath.str(), c.path);
+    EXPECT_EQ(base::currentFile().CurrentPath.str(), c.path);
     EXPECT_EQ(prom::READ_DEC(0, 2), c.cells);
   }
 
   // Delete takes the twin chosen: Esc leaves the comment list for the grid, entry 3 is twin.r40.
-  files::state().CurrentName = "NONAME";
+  base::currentFile().CurrentName = "NONAME";
   pause(1);
   keys("Esc Down Del J Esc");
   EXPECT_EQ(pick(), files::kPickNothing);
@@ -234,10 +234,10 @@ TEST_F(Picker, EnterChoosesAFileAndTheCursorStartsOnTheCurrentFile) {
   // Not in the folder: the cursor starts on entry 2, the first file of a root.
   keys("Enter");
   EXPECT_EQ(pick(), files::kPickFile);
-  EXPECT_EQ(files::state().CurrentPath.str(), "C:\\F1001.R40");
-  EXPECT_EQ(files::state().CurrentName.str(), "F1001");
+  EXPECT_EQ(base::currentFile().CurrentPath.str(), "C:\\F1001.R40");
+  EXPECT_EQ(base::currentFile().CurrentName.str(), "F1001");
 
-  files::state().CurrentName = "f1007";  // the list finds it whatever its case
+  base::currentFile().CurrentName = "f1007";  // the list finds it whatever its case
   keys("F1 Enter Esc");  // F1 shows the picker's keys
   EXPECT_EQ(pick(), files::kPickNothing);
   EXPECT_EQ(shownAttr(3, 10), ui::Attr(ui::Colour::GridCursor)) << "the bar on entry 8, row 8";
@@ -245,13 +245,13 @@ TEST_F(Picker, EnterChoosesAFileAndTheCursorStartsOnTheCurrentFile) {
   EXPECT_TRUE(seen("Enter = Load selected file"));
 
   // The file menu's "Hämta" loads the file chosen.
-  files::state().CurrentName = "NONAME";
+  base::currentFile().CurrentName = "NONAME";
   keys("Enter Down Enter");
   int r = -1;
   run([&] { r = files::RunFileMenu(); });
   EXPECT_EQ(r, files::kMenuLoaded);
-  EXPECT_EQ(files::state().CurrentPath.str(), "C:\\F1002.R40");
-  EXPECT_EQ(files::state().FileComment.str(), "Kund 2");
+  EXPECT_EQ(base::currentFile().CurrentPath.str(), "C:\\F1002.R40");
+  EXPECT_EQ(base::currentFile().FileComment.str(), "Kund 2");
   EXPECT_EQ(prom::READ_DEC(0, 8), "01020304");
 }
 
@@ -270,7 +270,7 @@ TEST_F(Picker, MarksToggleAndStayAcrossFolders) {
   // its own (the folder's one file opens the comment list first: Esc goes to the grid).
   keys("Enter");
   EXPECT_EQ(pick(true), files::kPickFolder);
-  EXPECT_EQ(setup::settings().DefaultFolder.str(), "C:\\SUB\\");
+  EXPECT_EQ(base::settings().DefaultFolder.str(), "C:\\SUB\\");
   EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\F1001.R40"}));
   pause(1);
   keys("Esc Down Enter Esc");
@@ -278,7 +278,7 @@ TEST_F(Picker, MarksToggleAndStayAcrossFolders) {
   EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\F1001.R40", "C:\\SUB\\F1001.R40"}));
 
   // The same folder by another spelling shows the same marks; a mark can go there too.
-  setup::settings().DefaultFolder = "c:\\sub\\";
+  base::settings().DefaultFolder = "c:\\sub\\";
   pause(1);
   keys("Esc Esc");
   EXPECT_EQ(pick(true), files::kPickNothing);
@@ -287,13 +287,13 @@ TEST_F(Picker, MarksToggleAndStayAcrossFolders) {
   keys("Esc Down Enter Esc");
   EXPECT_EQ(pick(true), files::kPickNothing);
   EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\F1001.R40"}));
-  setup::settings().DefaultFolder = "C:\\SUB\\";
+  base::settings().DefaultFolder = "C:\\SUB\\";
 
   // The parent entry leads back; a root has none.
   pause(1);
   keys("Esc Enter");
   EXPECT_EQ(pick(), files::kPickParent);
-  EXPECT_EQ(setup::settings().DefaultFolder.str(), "C:\\");
+  EXPECT_EQ(base::settings().DefaultFolder.str(), "C:\\");
   refresh();
   EXPECT_TRUE(list().AtRoot);
   EXPECT_EQ(list().FileList[2].Name.str(), "SUB");
@@ -304,7 +304,7 @@ TEST_F(Picker, MarksToggleAndStayAcrossFolders) {
 TEST_F(Picker, InMarkingModeTheCommentListMarks) {
   promFile("A.R40", "Kund A");
   promFile("B.R40", "Kund B");
-  const std::string path = files::state().CurrentPath.str();
+  const std::string path = base::currentFile().CurrentPath.str();
   pause(1);
   keys("Enter");  // the list starts on its last item, B
   pause(1);
@@ -313,8 +313,8 @@ TEST_F(Picker, InMarkingModeTheCommentListMarks) {
   EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\B.R40"}));
   EXPECT_EQ(cells(1, 4, 4, true), "│  A");
   EXPECT_EQ(cells(1, 5, 4, true), "│√ B");
-  EXPECT_EQ(files::state().CurrentName.str(), "NONAME");
-  EXPECT_EQ(files::state().CurrentPath.str(), path);
+  EXPECT_EQ(base::currentFile().CurrentName.str(), "NONAME");
+  EXPECT_EQ(base::currentFile().CurrentPath.str(), path);
 }
 
 TEST_F(Picker, FewFilesOpenWithTheCommentList) {
@@ -335,7 +335,7 @@ TEST_F(Picker, FewFilesOpenWithTheCommentList) {
       EXPECT_EQ(pick(), files::kPickFile);
       EXPECT_NE(shownDump().find("F" + std::to_string(1000 + c.files) + ".R40    Kund " + std::to_string(c.files)),
                 std::string::npos);
-      EXPECT_EQ(files::state().CurrentPath.str(), "C:\\F" + std::to_string(1000 + c.files) + ".R40");
+      EXPECT_EQ(base::currentFile().CurrentPath.str(), "C:\\F" + std::to_string(1000 + c.files) + ".R40");
     } else {
       keys("Esc");
       EXPECT_EQ(pick(), files::kPickNothing);
@@ -357,7 +357,7 @@ TEST_F(Picker, CommentListShowsSeventeenAtATime) {
   EXPECT_TRUE(seen("F1017.R40    Kund 17"));
   EXPECT_NE(shownDump().find("F1020.R40    Kund 20"), std::string::npos);
   EXPECT_EQ(shownDump().find("F1017.R40"), std::string::npos);
-  EXPECT_EQ(files::state().CurrentPath.str(), "C:\\F1019.R40");
+  EXPECT_EQ(base::currentFile().CurrentPath.str(), "C:\\F1019.R40");
   EXPECT_TRUE(seen("Search:    20   Found:    19"));
 }
 
@@ -375,7 +375,7 @@ TEST_F(Picker, TextSearchLoadsTheFileWhoseCommentHoldsTheText) {
   run([&] { loaded = files::TextSearch(); });
   EXPECT_TRUE(loaded);
   EXPECT_TRUE(seen("Varning!"));
-  EXPECT_EQ(files::state().CurrentName.str(), "MALMO");
+  EXPECT_EQ(base::currentFile().CurrentName.str(), "MALMO");
   EXPECT_EQ(prom::READ_DEC(0, 2), "22");
   EXPECT_EQ(files::pickerState().SearchText.str(), std::string("malmö"_cp));
 
@@ -392,7 +392,7 @@ TEST_F(Picker, TextSearchLoadsTheFileWhoseCommentHoldsTheText) {
   keys("Esc");
   run([&] { loaded = files::TextSearch(); });
   EXPECT_FALSE(loaded);
-  EXPECT_EQ(files::state().CurrentName.str(), "MALMO");
+  EXPECT_EQ(base::currentFile().CurrentName.str(), "MALMO");
 }
 
 TEST_F(Picker, AFileThatCannotBeReadIsReportedAndTheSearchGoesOn) {
@@ -411,7 +411,7 @@ TEST_F(Picker, AFileThatCannotBeReadIsReportedAndTheSearchGoesOn) {
   EXPECT_TRUE(chosen);
   EXPECT_NE(shownDump().find("C.R40        Kund C"), std::string::npos);
   EXPECT_EQ(shownDump().find("B.R40"), std::string::npos);
-  EXPECT_EQ(files::state().CurrentPath.str(), "C:\\C.R40");
+  EXPECT_EQ(base::currentFile().CurrentPath.str(), "C:\\C.R40");
 }
 
 TEST_F(Picker, DrivesAreListedAndAnUnmappedOneIsReported) {
@@ -425,14 +425,14 @@ TEST_F(Picker, DrivesAreListedAndAnUnmappedOneIsReported) {
   EXPECT_NE(shown.find("B: Floppy drive"), std::string::npos);
   EXPECT_NE(shown.find("C: PROMDISK "), std::string::npos);
   EXPECT_NE(shown.find("D: PROMDISKD1"), std::string::npos);  // the label's dot after 8 removed
-  EXPECT_EQ(setup::settings().DefaultFolder.str(), "D:\\");
-  EXPECT_EQ(setup::settings().DriveLetter, 'D');
-  EXPECT_EQ(files::state().FileId.str()[0], 'D');
+  EXPECT_EQ(base::settings().DefaultFolder.str(), "D:\\");
+  EXPECT_EQ(base::settings().DriveLetter, 'D');
+  EXPECT_EQ(base::currentFile().FileId.str()[0], 'D');
 
   // A: has no folder: the error window, then a list that still leads to the drives.
   keys("Up Enter Enter");
   EXPECT_EQ(pick(), files::kPickDrives);
-  EXPECT_EQ(setup::settings().DefaultFolder.str(), "A:\\");
+  EXPECT_EQ(base::settings().DefaultFolder.str(), "A:\\");
   keys("Enter Esc");
   EXPECT_EQ(pick(), files::kPickNothing);
   EXPECT_TRUE(seen("Felorsak: Drive not ready"));
@@ -450,7 +450,7 @@ TEST_F(Picker, AFolderOfMoreThan1024EntriesIsCutWithAWarning) {
 
   bool leave = false;
   keys("Enter Esc");
-  run([&] { files::ImportPicker(setup::settings().DefaultFolder, "*.r40", leave); });
+  run([&] { files::ImportPicker(base::settings().DefaultFolder, "*.r40", leave); });
   EXPECT_TRUE(seen("alla kan inte visas"));
   EXPECT_TRUE(leave);
 }
@@ -465,7 +465,7 @@ TEST_F(Picker, AFullFolderKeepsItsFoldersAndTheFirstFilesByTheirBytes) {
   // n2009.r40.
   for (int i = 1000; i < 2030; ++i)
     put("PROM/" + std::string(i % 2 ? "n" : "N") + std::to_string(i) + (i % 2 ? ".r40" : ".R40"), "");
-  setup::settings().DefaultFolder = "C:\\PROM\\";
+  base::settings().DefaultFolder = "C:\\PROM\\";
   refresh();
   EXPECT_TRUE(list().Overflow);
   ASSERT_EQ(list().LastIndex, 1024);
@@ -485,7 +485,7 @@ TEST_F(Picker, AFullFolderKeepsItsFoldersAndTheFirstFilesByTheirBytes) {
 
   // A filter that leads into a folder: the folders of this one, the files of that one.
   put("PROM/Alfa/X.R40", "");
-  setup::settings().FileFilter = "ALFA\\*.";
+  base::settings().FileFilter = "ALFA\\*.";
   refresh();
   EXPECT_FALSE(list().Overflow);
   ASSERT_EQ(list().LastIndex, 5);
@@ -559,7 +559,7 @@ TEST_F(Picker, ImportPickerChoosesOnlyBinaryFiles) {
   put("DATA.BIN", "x");
   put("data2.bin", "y");
   put("OTHER.R40", "z");
-  auto& folder = setup::settings().ImportFolder;
+  auto& folder = base::settings().ImportFolder;
   bool leave = true;
   std::string path;
   // Entries: Drives, BIN, DATA.BIN, data2.bin; the cursor starts on entry 2.
@@ -596,8 +596,8 @@ TEST_F(Picker, APathTooLongIsToldAndNothingIsTaken) {
   // 18 files, so that the picker opens on its grid.
   std::ofstream(deep / "LONGNAME.R40") << "S1040000AA51\r\n";
   for (int i = 1; i <= 17; ++i) std::ofstream(deep / ("M" + std::to_string(100 + i) + ".R40")) << "S1040000AA51\r\n";
-  auto& s = setup::settings();
-  const std::string current = files::state().CurrentPath.str();
+  auto& s = base::settings();
+  const std::string current = base::currentFile().CurrentPath.str();
   // Entries: Drives, the parent, SUBFOLDR, LONGNAME.R40, M101.R40 ...; the cursor starts on the
   // parent. The note goes by itself before the next key.
   s.DefaultFolder = folder;
@@ -611,7 +611,7 @@ TEST_F(Picker, APathTooLongIsToldAndNothingIsTaken) {
   pause(3000);
   keys("Esc");
   EXPECT_EQ(pick(), files::kPickNothing);
-  EXPECT_EQ(files::state().CurrentPath.str(), current);
+  EXPECT_EQ(base::currentFile().CurrentPath.str(), current);
   keys("Down Down Enter");  // nor marked: the batch print would load it by that path
   pause(3000);
   keys("Esc");
@@ -642,15 +642,15 @@ TEST_F(Picker, APathTooLongIsToldAndNothingIsTaken) {
   pause(3000);
   keys("Esc");
   EXPECT_EQ(pick(), files::kPickNothing);
-  EXPECT_EQ(files::state().CurrentPath.str(), current);
+  EXPECT_EQ(base::currentFile().CurrentPath.str(), current);
 }
 
 TEST_F(Picker, AFileGoneBeforeItLoadsIsReportedAndThePickerComesBack) {
   many(20);
   // The chosen file disappears as soon as it is chosen (the top line is redrawn then).
   ui::state().hooks.fileId = [this] {
-    if (files::state().CurrentPath == "C:\\F1001.R40") std::filesystem::remove(root / "F1001.R40");
-    return files::state().FileId.str();
+    if (base::currentFile().CurrentPath == "C:\\F1001.R40") std::filesystem::remove(root / "F1001.R40");
+    return base::currentFile().FileId.str();
   };
   // Hämta, Enter on F1001, Enter in the error window, Esc in the picker shown again, Esc.
   keys("Enter Enter Enter Esc Esc");
@@ -659,8 +659,8 @@ TEST_F(Picker, AFileGoneBeforeItLoadsIsReportedAndThePickerComesBack) {
   EXPECT_EQ(host.pending(), 0u);
   EXPECT_EQ(r, files::kMenuNothing);
   EXPECT_TRUE(seen("Felorsak: File not found"));
-  EXPECT_EQ(files::state().CurrentName.str(), "NONAME");
-  EXPECT_EQ(files::state().CurrentPath.str(), "");
+  EXPECT_EQ(base::currentFile().CurrentName.str(), "NONAME");
+  EXPECT_EQ(base::currentFile().CurrentPath.str(), "");
 }
 
 }  // namespace

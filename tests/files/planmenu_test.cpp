@@ -23,14 +23,14 @@ class PlanMenu : public testing_support::TempDriveTest {
     root = top / "promdisk";
     std::filesystem::create_directory(root);
     platform::state().env["VELK_C"] = root.string();
-    core::InitRadioTypes();
-    files::ResetToNoname();
-    setup::settings().LogFileName = "";
-    prom::WRITE_DEC(core::kRadioTypeCell, "04", 2);  // 144-174 MHz
-    prom::WRITE_DEC(core::kDefaultSpacingCell, "03", 2);
-    core::ReadTypeAndSpacing();
-    core::EncodeHertz(1, core::RX, 146'012'500, 3);
-    core::EncodeHertz(1, core::TX, 146'012'500, 3);
+    radio::InitRadioTypes();
+    base::ResetToNoname();
+    base::settings().LogFileName = "";
+    prom::WRITE_DEC(radio::kRadioTypeCell, "04", 2);  // 144-174 MHz
+    prom::WRITE_DEC(radio::kDefaultSpacingCell, "03", 2);
+    radio::ReadTypeAndSpacing();
+    radio::EncodeHertz(1, radio::RX, 146'012'500, 3);
+    radio::EncodeHertz(1, radio::TX, 146'012'500, 3);
     prom::state().Saved = true;
   }
   bool menu() {
@@ -72,7 +72,7 @@ TEST_F(PlanMenu, ARefusedPlanChangesNothingAndListsEveryBadRow) {
   keys("PgDn");                       // the last rows
   keys("Esc");
   EXPECT_FALSE(menu());
-  platform::screen() = host.shown();
+  terminal::screen() = host.shown();
   expectGolden("files_plan_refused");
   EXPECT_EQ(banks(), before);
   EXPECT_TRUE(prom::state().Saved);
@@ -108,11 +108,11 @@ TEST_F(PlanMenu, ReasonsFollowTheScreenLanguageAndAnEmptyPlanChangesNothing) {
   keys("Down Down Down Down Enter Enter Enter");
   menu();
   EXPECT_TRUE(seen("rad 2: TX 180.000000 MHz ligger utanför bandet 144 - 174 MHz för VR412-15B"));
-  setup::settings().ScreenLanguage = 1;
+  base::settings().ScreenLanguage = 1;
   keys("Down Down Down Down Enter Enter Enter");
   menu();
   EXPECT_TRUE(seen("line 2: TX 180.000000 MHz is outside the band 144 - 174 MHz of VR412-15B"));
-  setup::settings().ScreenLanguage = 0;
+  base::settings().ScreenLanguage = 0;
 
   const std::string before = banks();
   std::filesystem::remove(root / "BAD.CSV");
@@ -129,7 +129,7 @@ TEST_F(PlanMenu, TheMenuListsThePlanLinesWithTheirHelp) {
   keys("F1 Esc Esc");
   menu();
   EXPECT_TRUE(seen("Exportera kanalplan (CSV): the channels of both banks as a CSV"));
-  platform::screen() = host.shown();
+  terminal::screen() = host.shown();
   expectGolden("files_importexport_menu");
 }
 

@@ -40,9 +40,9 @@ using files::SavePromFile;
 // Keeps every screen shown; can press Esc after a number of keyboard polls made while no key is
 // waiting (the polls of a file operation), answer every wait with Esc once the script is done,
 // and let the clock run on each reading.
-class Recorder : public platform::HeadlessHost {
+class Recorder : public terminal::HeadlessHost {
  public:
-  platform::HeadlessHost* inner = nullptr;
+  terminal::HeadlessHost* inner = nullptr;
   std::string seen;
   int escAfterPolls = -1;
   bool enterWhenWaiting = false;
@@ -52,8 +52,8 @@ class Recorder : public platform::HeadlessHost {
   int polls = 0;
   std::function<void()> onFlush;
 
-  void flush(const platform::Screen& s) override {
-    seen += platform::Dump(s);
+  void flush(const terminal::Screen& s) override {
+    seen += terminal::Dump(s);
     if (enterWhenWaiting && inner->pending() == 0) inner->push(testing_support::K("Enter"));
     inner->flush(s);
     if (onFlush) onFlush();
@@ -92,8 +92,8 @@ class PromFileTest : public testing_support::ScreenTest {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     root = tmpl;
     platform::state().env["VELK_C"] = root.string();
-    setup::settings().Signature = "SIG";
-    setup::settings().LogFileName = "";
+    base::settings().Signature = "SIG";
+    base::settings().LogFileName = "";
     prom::MAKE_PROM("1FFF", 2, "FF", true);
     prom::state().Saved = true;
   }
@@ -150,7 +150,7 @@ class PromFileTest : public testing_support::ScreenTest {
     return ok;
   }
   void makeOwn(const std::string& name) {
-    auto& f = files::state();
+    auto& f = base::currentFile();
     f.CurrentName = name;
     f.SavedName = name;
     f.CurrentPath = "C:\\" + name + ".R40";
@@ -174,15 +174,15 @@ TEST_F(PromFileTest, SaveAndLoadKeepImageCommentsAndHeaderFields) {
     SCOPED_TRACE(c.what);
     testing_support::ResetAll();
     platform::state().env["VELK_C"] = root.string();
-    setup::settings().Signature = "SIG";
-    setup::settings().LogFileName = "";
+    base::settings().Signature = "SIG";
+    base::settings().LogFileName = "";
     prom::MAKE_PROM("1FFF", c.width, "FF", true);
     // 256 cells of 4 bits cannot bring the sum of a 4-bit image to the target.
     prom::state().CompensationOn = c.width == 2;
     const std::string digits = c.width == 2 ? "00A15C" : "0A5C";
     prom::WRITE_DEC(0x0100, digits, static_cast<int>(digits.size()));
     prom::WRITE_DEC(0x1DFF, c.width == 2 ? "7E" : "7", c.width);
-    auto& f = files::state();
+    auto& f = base::currentFile();
     f.CurrentName = "RT";
     f.CommentTable[1] = {"2026-12-01", "SIG", "Kund, Åkesson & Söner, Växjö"_cp};
     f.CommentTable[2] = {"2026-12-02", "ANNA", "ändrad, kanal 5"_cp};
@@ -191,7 +191,7 @@ TEST_F(PromFileTest, SaveAndLoadKeepImageCommentsAndHeaderFields) {
     f.ExtraText4 = "fyra, med komma";
     f.ExtraText5 = "fem";
     f.PromRevision = 'C';
-    setup::settings().PrintLanguage = 1;
+    base::settings().PrintLanguage = 1;
 
     keys("Enter");  // the file comment prompt of a new name keeps the comment
     returns([] { SavePromFile("C:\\RT.R40", 0, prom::state().PromEnd, true, false); });
@@ -203,7 +203,7 @@ TEST_F(PromFileTest, SaveAndLoadKeepImageCommentsAndHeaderFields) {
 
     // Load into an image of another layout, then write it again under a new folder.
     prom::MAKE_PROM("0FFF", c.width == 2 ? 1 : 2, "00", true);
-    files::ClearFileInfo();
+    base::ClearFileInfo();
     f.CurrentName = "X";
     bool ok = false;
     returns([&] { ok = LoadPromFile("C:\\RT.R40", true); });
@@ -219,7 +219,7 @@ TEST_F(PromFileTest, SaveAndLoadKeepImageCommentsAndHeaderFields) {
     EXPECT_EQ(f.CommentTable[2].Name.str(), "ANNA");
     EXPECT_EQ(f.ExtraText4.str(), "fyra, med komma");
     EXPECT_EQ(f.PromRevision, 'C');
-    EXPECT_EQ(setup::settings().PrintLanguage, 1);
+    EXPECT_EQ(base::settings().PrintLanguage, 1);
     EXPECT_TRUE(prom::state().Saved);
 
     fs::create_directory(root / "B");
@@ -234,7 +234,7 @@ TEST_F(PromFileTest, WritesTheFileLineByLine) {
   prom::WRITE_DEC(0, "01020304", 8);
   prom::WRITE_DEC(0x40, "05", 2);
   prom::state().Saved = true;  // keep the identification block out of this file
-  auto& f = files::state();
+  auto& f = base::currentFile();
   makeOwn("BASE12");
   f.CommentTable[1] = {"2026-12-22", "SIG", "a,b"};
   f.CommentCount = 1;
@@ -260,7 +260,7 @@ TEST_F(PromFileTest, WritesTheFileLineByLine) {
 
 // The revision and change-note rules of saving a file under its own name.
 TEST_F(PromFileTest, RevisionAndChangeNotesFollowTheDays) {
-  auto& f = files::state();
+  auto& f = base::currentFile();
   f.CurrentName = "REV";
   const std::string path = "C:\\REV.R40";
   auto save = [&] { returns([&] { SavePromFile(path, 0, 0x1FFF, true, false); }); };
@@ -355,9 +355,9 @@ TEST_F(PromFileTest, HeaderAndCommentLinesAreReadAsWritten) {
     file += "#2,2026-01-" + n + ",N" + n + ",C" + n + "\r\n";
   }
   file += "#4\r\nS1050000123495\r\n";
-  setup::settings().PrintLanguage = 1;
+  base::settings().PrintLanguage = 1;
   EXPECT_FALSE(load(file, false)) << "a load that does not make the file current gives false";
-  const auto& f = files::state();
+  const auto& f = base::currentFile();
   EXPECT_EQ(prom::state().PromEndText.str(), "0FFF");
   EXPECT_EQ(prom::state().CellWidth, 1);
   EXPECT_EQ(prom::state().ErasedText.str(), "0");
@@ -365,7 +365,7 @@ TEST_F(PromFileTest, HeaderAndCommentLinesAreReadAsWritten) {
   EXPECT_EQ(cell(0), "2");  // a 4-bit cell stores the record byte 12 whole and shows its low digit
   EXPECT_EQ(f.PromRevision, 'b');
   EXPECT_EQ(f.FileRevision, 42);
-  EXPECT_EQ(setup::settings().PrintLanguage, 0);
+  EXPECT_EQ(base::settings().PrintLanguage, 0);
   EXPECT_EQ(f.CommentCount, 20);
   EXPECT_EQ(f.CommentTable[19].Comment.str(), "C19");
   EXPECT_EQ(f.CommentTable[20].Date.str(), "2026-01-21");
@@ -382,7 +382,7 @@ TEST_F(PromFileTest, HeaderAndCommentLinesAreReadAsWritten) {
   EXPECT_TRUE(f.CommentTable[1].Name.empty());
   EXPECT_EQ(f.CommentTable[2].Name.str(), "n");
   EXPECT_TRUE(f.CommentTable[2].Comment.empty());
-  EXPECT_EQ(setup::settings().PrintLanguage, 1);
+  EXPECT_EQ(base::settings().PrintLanguage, 1);
   EXPECT_EQ(f.CurrentName.str(), "IN");
   EXPECT_EQ(f.CurrentPath.str(), "C:\\IN.HEX");
   EXPECT_TRUE(prom::state().Saved);
@@ -455,7 +455,7 @@ TEST_F(PromFileTest, WrongRecordChecksumsAreLoadedAndCounted) {
 TEST_F(PromFileTest, AByteOrderMarkBeforeTheHeaderIsSkipped) {
   EXPECT_TRUE(load("\xEF\xBB\xBF#1,RT1,0FFF,00,2,B,004\r\nS1040010AA41\r\n"));
   EXPECT_EQ(prom::state().PromEndText.str(), "0FFF");
-  EXPECT_EQ(files::state().FileRevision, 4);
+  EXPECT_EQ(base::currentFile().FileRevision, 4);
   EXPECT_EQ(cell(0x10), "AA");
   EXPECT_EQ(cell(0x11), "00");
 }
@@ -533,7 +533,7 @@ TEST_F(PromFileTest, EscAfterTheLastRecordStillLogsTheSave) {
   day(3);
   makeOwn("SMALL");
   put("SMALL.R40", "OLD");
-  setup::settings().LogFileName = "C:\\HISTORY.LOG";
+  base::settings().LogFileName = "C:\\HISTORY.LOG";
   keys("Esc");  // waiting when the file has been written (the clock stands: no poll was due)
   EXPECT_FALSE(run([] { SavePromFile("C:\\SMALL.R40", 0, 0x1FFF, true, false); }));
   EXPECT_FALSE(shown("FELMEDDELANDE"));
@@ -571,7 +571,7 @@ TEST_F(PromFileTest, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(get("BIG.R40"), "OLD");
   EXPECT_EQ(dirNames().size(), 1u);
   EXPECT_TRUE(prom::state().Saved);
-  EXPECT_NE(files::state().CurrentPath.str(), "") << "unchanged";
+  EXPECT_NE(base::currentFile().CurrentPath.str(), "") << "unchanged";
 
   // Then a save that succeeds writes the 64 K image in 2048 records.
   returns([] { SavePromFile("C:\\BIG.R40", 0, 0xFFFF, true, false); });
@@ -587,7 +587,7 @@ TEST_F(PromFileTest, ASaveToADriveNotReadyIsToldOnce) {
   makeOwn("BASE");
   prom::state().Saved = false;
   prom::state().CompensationOn = true;
-  setup::settings().TraceOn = true;
+  base::settings().TraceOn = true;
   prom::state().TraceOutput = setup::TraceWrite;
   int windows = 0;
   rec.onFlush = [&] {
@@ -598,7 +598,7 @@ TEST_F(PromFileTest, ASaveToADriveNotReadyIsToldOnce) {
   };
   returns([] { SavePromFile("Q:\\BASE.R40", 0, 0x1FFF, true, false); });
   rec.onFlush = nullptr;
-  setup::settings().TraceOn = false;
+  base::settings().TraceOn = false;
   EXPECT_EQ(windows, 1);
   EXPECT_TRUE(shown("Filen Q:\\BASE.R40 kan inte behandlas"));
   EXPECT_FALSE(shown("Filen NUL"));
@@ -618,8 +618,8 @@ TEST_F(PromFileTest, StartFile) {
   EXPECT_FALSE(shown("Can't find /dev/zero"));
   put("START.R40", "#1,RT1,0FFF,00,2,A,003,1.63,,,,,S\r\nS1040010AA41\r\n");
   returns([] { EXPECT_TRUE(files::OpenStartFile("C:\\START.R40")); });
-  EXPECT_EQ(files::state().CurrentName.str(), "START");
-  EXPECT_EQ(files::state().FileId.str(), "C:START.R40;3");
+  EXPECT_EQ(base::currentFile().CurrentName.str(), "START");
+  EXPECT_EQ(base::currentFile().FileId.str(), "C:START.R40;3");
   EXPECT_EQ(cell(0x10), "AA");
   EXPECT_EQ(cell(0x11), "00");
 }
@@ -628,7 +628,7 @@ TEST_F(PromFileTest, ProgressBarFollowsTheAddress) {
   // Columns 1..80 of a screen row as code page 437 text.
   auto text = [](int y) {
     std::string r;
-    for (int x = 1; x <= 80; ++x) r += static_cast<char>(platform::CharAt(x, y));
+    for (int x = 1; x <= 80; ++x) r += static_cast<char>(terminal::CharAt(x, y));
     return r;
   };
   files::ShowProgress("T", "L");
@@ -683,7 +683,7 @@ TEST_F(PromFileTest, LoaderLinesAndLineEnds) {
       EXPECT_FALSE(shown("skipped"));
     }
   }
-  EXPECT_EQ(files::state().FileRevision, 1) << "the refused file's header was not taken";
+  EXPECT_EQ(base::currentFile().FileRevision, 1) << "the refused file's header was not taken";
 
   // A 64 K file with CR-only line ends, many read pieces long, loads every record.
   testing_support::FillPattern64K();
@@ -703,8 +703,8 @@ TEST_F(PromFileTest, LoaderLinesAndLineEnds) {
 // sets, the top line.
 std::string Snapshot() {
   const prom::State& p = prom::state();
-  const files::State& f = files::state();
-  const auto& set = setup::settings();
+  const base::CurrentFile& f = base::currentFile();
+  const auto& set = base::settings();
   std::ostringstream o;
   o << p.PromEndText.str() << ' ' << int(p.CellWidth) << ' ' << p.ErasedText.str() << ' ' << p.Saved << ' '
     << p.ChecksumText.str() << ' ' << p.FullChecksumText.str() << '\n';
@@ -716,7 +716,7 @@ std::string Snapshot() {
   for (const auto& e : f.CommentTable) o << e.Date.str() << ',' << e.Name.str() << ',' << e.Comment.str() << '\n';
   o << int(set.PrintLanguage) << '|' << set.HexPrintEnd.str() << '\n';
   for (const auto& h : set.FileHistory) o << h.str() << '\n';
-  for (int x = 1; x <= 80; ++x) o << static_cast<char>(platform::CharAt(x, 1));
+  for (int x = 1; x <= 80; ++x) o << static_cast<char>(terminal::CharAt(x, 1));
   return o.str();
 }
 
@@ -750,9 +750,9 @@ TEST_F(PromFileTest, ARefusedLoadChangesNothing) {
       // The current file: a loaded PROM file with comments, then a change where the road allows it.
       testing_support::ResetAll();
       platform::state().env["VELK_C"] = root.string();
-      setup::settings().LogFileName = "";
-      setup::settings().SaveFileHistory = true;
-      setup::settings().FileHistory[0] = "REFUSED.R40   the refused file";
+      base::settings().LogFileName = "";
+      base::settings().SaveFileHistory = true;
+      base::settings().FileHistory[0] = "REFUSED.R40   the refused file";
       prom::MAKE_PROM("1FFF", 2, "FF", true);
       put("BASE.R40", "#1,RT1,0FFF,00,2,C,012,1.63,,,,,E\r\n#2,2026-12-01,SIG,kund\r\n#2,2026-12-02,SIG,note\r\n"
                       "#4,four\r\nS1050010AABBF5\r\nS9030000FC\r\n");
@@ -765,7 +765,7 @@ TEST_F(PromFileTest, ARefusedLoadChangesNothing) {
       const std::string before = Snapshot();
 
       put("REFUSED.R40", k.content);
-      setup::settings().AutostartFile = "C:\\REFUSED.R40";
+      base::settings().AutostartFile = "C:\\REFUSED.R40";
       rec.seen.clear();
       rec.msPerReading = k.esc ? 20 : 0;
       rec.escAfterPolls = k.esc ? 2 : -1;
@@ -898,7 +898,7 @@ TEST_F(PromFileTest, ProgressReachesTheTerminalOnTheClock) {
 // With the trace on, a load traces the records it writes, and a refused one traces none.
 TEST_F(PromFileTest, TraceSeesTheRecordsOfALoad) {
   std::vector<std::string> trace;
-  setup::settings().TraceOn = true;
+  base::settings().TraceOn = true;
   prom::state().TraceOutput = [&](std::string_view line) {
     trace.emplace_back(line);
     return true;
@@ -906,7 +906,7 @@ TEST_F(PromFileTest, TraceSeesTheRecordsOfALoad) {
   EXPECT_FALSE(load("S1050010AABBF5\n#1,RT1,1FFF,FF,7\n"));
   EXPECT_TRUE(trace.empty());
   EXPECT_TRUE(load("S1040000FF00\n#1,RT1,0FFF,00,2,A,001\nS1050010AABBF5\n"));
-  setup::settings().TraceOn = false;
+  base::settings().TraceOn = false;
   ASSERT_EQ(trace.size(), 1u) << "the record before the header is lost with the old image";
   EXPECT_NE(trace[0].find("A=0010,D=AA BB;"), std::string::npos) << trace[0];
   EXPECT_EQ(cell(0x10), "AA");

@@ -39,7 +39,7 @@ class TempDriveTest : public ScreenTest {
     return ss.str();
   }
   // The screen as last shown to the user (during the last key wait).
-  std::string shownDump() const { return platform::Dump(host.shown()); }
+  std::string shownDump() const { return terminal::Dump(host.shown()); }
 
   std::filesystem::path root;
 };

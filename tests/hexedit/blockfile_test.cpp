@@ -71,9 +71,9 @@ TEST(BlockLines, RecordsOfEveryFormat) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    files::codec::Decoder d(files::codec::Image::Make("FFFF", 2, "FF"), true);
+    codec::Decoder d(codec::Image::Make("FFFF", 2, "FF"), true);
     d.Line(c.line);
-    const files::codec::Loaded& r = d.result();
+    const codec::Loaded& r = d.result();
     EXPECT_EQ(r.data, c.kind == Data);
     EXPECT_EQ(r.unreadable, c.kind == Bad ? 1 : 0);
     EXPECT_EQ(r.header, c.kind == Header);
@@ -86,8 +86,8 @@ TEST(BlockLines, RecordsOfEveryFormat) {
       }
     }
     if (c.kind == Base) {
-      files::hexrecord::Record record;
-      files::intelhex::Read(c.line, record);
+      codec::hexrecord::Record record;
+      codec::intelhex::Read(c.line, record);
       EXPECT_EQ(record.base, c.base);
       // The Intel records after it are placed from the base on, here beyond a 64 K image.
       d.Line(":0100000055AA");
@@ -102,12 +102,12 @@ class BlockFileTest : public TempDriveTest {
   void SetUp() override {
     TempDriveTest::SetUp();
     prom::MAKE_PROM("1FFF", 2, "FF", true);
-    files::ResetToNoname();
-    files::state().FileComment = "Bas 12";
-    files::state().FileRevision = 7;
-    files::UpdateFileId();
-    setup::settings().ExportFolder = "C:\\";
-    setup::settings().LogFileName = "";
+    base::ResetToNoname();
+    base::currentFile().FileComment = "Bas 12";
+    base::currentFile().FileRevision = 7;
+    base::UpdateFileId();
+    base::settings().ExportFolder = "C:\\";
+    base::settings().LogFileName = "";
   }
   void write(uint16_t at, const std::vector<uint8_t>& bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -117,8 +117,8 @@ class BlockFileTest : public TempDriveTest {
     }
   }
   void block(const char* start, const char* end) {
-    setup::settings().HexPrintStart = start;
-    setup::settings().HexPrintEnd = end;
+    base::settings().HexPrintStart = start;
+    base::settings().HexPrintEnd = end;
     hexedit::state().BlockStart = prom::HTOD(start);
     hexedit::state().BlockEnd = prom::HTOD(end);
   }
@@ -139,7 +139,7 @@ TEST_F(BlockFileTest, SavedBlockIsTheCellsAsShownAndTheImageStaysUnsaved) {
   write(0x0120, Bytes(0x20, 40));
   write(0x1F00, {0x48, 0x65, 0x6A});  // in the identification block's place
   block("0120", "0147");
-  const std::string fileId = files::state().FileId.str();
+  const std::string fileId = base::currentFile().FileId.str();
   keys("s Enter");  // Save Block To File, OK in the name dialog
   later("Esc");
   menu();
@@ -148,9 +148,9 @@ TEST_F(BlockFileTest, SavedBlockIsTheCellsAsShownAndTheImageStaysUnsaved) {
   EXPECT_FALSE(prom::state().Saved);
   EXPECT_EQ(cells(0x1F00, 8), "48656AFF");
   EXPECT_EQ(cells(0x1E00, 4), "FFFF");
-  EXPECT_EQ(files::state().CurrentPath.str(), "");
-  EXPECT_EQ(files::state().FileId.str(), fileId);
-  EXPECT_EQ(files::state().FileRevision, 7);
+  EXPECT_EQ(base::currentFile().CurrentPath.str(), "");
+  EXPECT_EQ(base::currentFile().FileId.str(), fileId);
+  EXPECT_EQ(base::currentFile().FileRevision, 7);
 
   // A block of the two top cells of a 64 K image.
   prom::MAKE_PROM("FFFF", 2, "00", true);
@@ -199,8 +199,8 @@ TEST_F(BlockFileTest, ReadPutsTheRecordsIntoTheImageAndKeepsTheCurrentFile) {
   put("TEMP.HEX", "S00600004844521B\r\n" + S1(0x0120, Bytes(0x20, 4)) + "\r\n:020200004142" "79\r\n" +
                       "/030002054344" "0F\r\nS9030000FC\r\n");
   prom::state().Saved = true;
-  files::state().CommentCount = 2;
-  files::state().CommentTable[2].Comment = "kanal 5";
+  base::currentFile().CommentCount = 2;
+  base::currentFile().CommentTable[2].Comment = "kanal 5";
   keys("g Enter");
   later("Esc");
   menu();
@@ -209,11 +209,11 @@ TEST_F(BlockFileTest, ReadPutsTheRecordsIntoTheImageAndKeepsTheCurrentFile) {
   EXPECT_EQ(cells(0x0300, 4), "4344");
   EXPECT_FALSE(prom::state().Saved);
   EXPECT_TRUE(hexedit::state().RedrawPage);
-  EXPECT_EQ(files::state().FileComment.str(), "Bas 12");
-  EXPECT_EQ(files::state().FileRevision, 7);
-  EXPECT_EQ(files::state().CommentCount, 2);
-  EXPECT_EQ(files::state().CommentTable[2].Comment.str(), "kanal 5");
-  EXPECT_EQ(files::state().CurrentName.str(), "NONAME");
+  EXPECT_EQ(base::currentFile().FileComment.str(), "Bas 12");
+  EXPECT_EQ(base::currentFile().FileRevision, 7);
+  EXPECT_EQ(base::currentFile().CommentCount, 2);
+  EXPECT_EQ(base::currentFile().CommentTable[2].Comment.str(), "kanal 5");
+  EXPECT_EQ(base::currentFile().CurrentName.str(), "NONAME");
 }
 
 TEST_F(BlockFileTest, ReadIntoAFourBitImageMarksItUnsaved) {
@@ -239,10 +239,10 @@ TEST_F(BlockFileTest, HeaderGivesTheImageItsLayoutOnly) {
   EXPECT_EQ(p.CellWidth, 1);
   EXPECT_EQ(p.ErasedText.str(), "F");
   EXPECT_EQ(cells(0x0000, 4), "12FF");
-  EXPECT_EQ(files::state().PromRevision, 'A');
-  EXPECT_EQ(files::state().FileRevision, 7);
-  EXPECT_EQ(files::state().FileComment.str(), "Bas 12");
-  EXPECT_EQ(setup::settings().PrintLanguage, 0);
+  EXPECT_EQ(base::currentFile().PromRevision, 'A');
+  EXPECT_EQ(base::currentFile().FileRevision, 7);
+  EXPECT_EQ(base::currentFile().FileComment.str(), "Bas 12");
+  EXPECT_EQ(base::settings().PrintLanguage, 0);
 
   // A bad header refuses the file before the image is touched.
   put("TEMP.HEX", "#1,RT1,1FFF,FF,3,A,001\r\n" + S1(0x0000, {0x09}) + "\r\n");

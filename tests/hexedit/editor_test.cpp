@@ -82,8 +82,8 @@ TEST_F(HexEditTest, SecondDigitPassesOverEveryOtherKey) {
 
 TEST_F(HexEditTest, TypedCellShowsAtOnceAndIsTraced) {
   image("1FFF", 2);
-  setup::settings().TraceOn = true;
-  setup::settings().TracePrefix = "T;";
+  base::settings().TraceOn = true;
+  base::settings().TracePrefix = "T;";
   keys("Down");
   text("a5");
   edit();
@@ -103,7 +103,7 @@ TEST_F(HexEditTest, KeysTypedAheadWithTheTraceOnAllLand) {
     testing_support::ResetAll();
     setup::InitSetUp();  // the trace output and its check, as at start-up
     image(eightBit ? "1FFF" : "00FF", eightBit ? 2 : 1);
-    setup::settings().TraceOn = true;
+    base::settings().TraceOn = true;
     keys("Down");
     text("B6C7D8E9");
     edit();
@@ -116,7 +116,7 @@ TEST_F(HexEditTest, KeysTypedAheadWithTheTraceOnAllLand) {
   testing_support::ResetAll();
   setup::InitSetUp();
   image("1FFF", 2);
-  setup::settings().TraceOn = true;
+  base::settings().TraceOn = true;
   text("12");
   keys("Esc Enter");  // Esc waiting when 12 is written, Enter closes the report
   text("34");
@@ -163,8 +163,8 @@ TEST_F(HexEditTest, PageAndBlockAreKeptBetweenVisits) {
   EXPECT_EQ(host.pending(), 0u);
   edit();
   EXPECT_EQ(hexedit::state().CurrentPage, 2);
-  EXPECT_EQ(setup::settings().HexPrintStart.str(), "0200");
-  EXPECT_EQ(setup::settings().HexPrintEnd.str(), "0201");
+  EXPECT_EQ(base::settings().HexPrintStart.str(), "0200");
+  EXPECT_EQ(base::settings().HexPrintEnd.str(), "0201");
   EXPECT_EQ(attr(12, 6), slot(ui::Colour::Title));
 
   // A smaller image shows page 0.
@@ -210,8 +210,8 @@ TEST_F(HexEditTest, BlockMarkedBackwardsIsReordered) {
   keys("Home Down Right Enter");   // and ends at 0011
   keys("Del j");
   edit();
-  EXPECT_EQ(setup::settings().HexPrintStart.str(), "0011");
-  EXPECT_EQ(setup::settings().HexPrintEnd.str(), "00FF");
+  EXPECT_EQ(base::settings().HexPrintStart.str(), "0011");
+  EXPECT_EQ(base::settings().HexPrintEnd.str(), "00FF");
   EXPECT_EQ(cells(0x0010, 4), "10FF");
   EXPECT_EQ(cells(0x001F, 2), "FF");
   EXPECT_EQ(attr(12, 7), slot(ui::Colour::Field));   // 0010 is outside the block
@@ -248,8 +248,8 @@ TEST_F(HexEditTest, CopyOrEraseReachingPastTheImageIsRefused) {
     testing_support::ResetAll();
     image("1FFF", 2);
     fill(0x1FF0, 0x1FFF, Identity);
-    setup::settings().HexPrintStart = c.start;
-    setup::settings().HexPrintEnd = c.end;
+    base::settings().HexPrintStart = c.start;
+    base::settings().HexPrintEnd = c.end;
     keys("PgUp");
     keys(c.keys);
     keys("Enter");  // the note
@@ -279,15 +279,15 @@ TEST_F(HexEditTest, LastPageOfAnImageNotEndingOnAPageShowsOnlyItsCells) {
 
 TEST_F(HexEditTest, MainMenuOpensTheEditorAndReadsTheRadioTypeBack) {
   program::InitModules();
-  core::InitRadioTypes();
+  radio::InitRadioTypes();
   keys("h F2 0 7 Enter End Left");  // 07FE, the default spacing cell
   text("0304");                      // spacing 3, radio type 4
   keys("Esc");
   keys("a f");  // Avsluta without saving
   EXPECT_FALSE(run([] { program::MainMenu(); }));
   EXPECT_EQ(cells(0x07FE, 4), "0304");
-  EXPECT_EQ(core::radio().CurrentRadioType, 4);
-  EXPECT_EQ(core::radio().DefaultSpacing, 3);
+  EXPECT_EQ(radio::state().CurrentRadioType, 4);
+  EXPECT_EQ(radio::state().DefaultSpacing, 3);
 }
 
 TEST_F(HexEditTest, F1ShowsTheKeysWithTheBlockAndDestination) {

@@ -27,7 +27,7 @@ void Put(uint16_t at, std::string_view bytes) {
 
 // Keys by name, each taken by the editor's key step as HexEditor takes it, so that a test can
 // look at the screen between them within one visit; "Pause" lets file work end first.
-void Press(platform::HeadlessHost& host, std::string_view names) {
+void Press(terminal::HeadlessHost& host, std::string_view names) {
   std::istringstream in{std::string(names)};
   std::string w;
   while (in >> w) {
@@ -189,7 +189,7 @@ TEST_F(HexEditTest, GoToOutsideTheImageIsRefused) {
 
 TEST_F(HexEditTest, EntriesAndNotesInEnglishWhenTheScreenIs) {
   image("1FFF", 2);
-  setup::settings().ScreenLanguage = 1;
+  base::settings().ScreenLanguage = 1;
   keys("F3");
   text("\"xyz\"");
   keys("Enter Enter F3");
@@ -323,7 +323,7 @@ TEST_F(HexEditTest, NewPromEndsTheHistory) {
 
 TEST_F(HexEditTest, UndoAndRedoWriteThroughTheTrace) {
   image("1FFF", 2);
-  setup::settings().TraceOn = true;
+  base::settings().TraceOn = true;
   keys("Down");
   text("a5");
   keys("CtrlZ");
@@ -371,7 +371,7 @@ TEST_F(UndoTest, SequencesGoBackAndForthCellForCell) {
     SCOPED_TRACE(c.what);
     testing_support::ResetAll();
     platform::state().env["VELK_C"] = root.string();
-    setup::settings().ExportFolder = "C:\\";
+    base::settings().ExportFolder = "C:\\";
     if (std::string(c.end) == "FFFF") {
       testing_support::FillPattern64K();
     } else {
@@ -383,8 +383,8 @@ TEST_F(UndoTest, SequencesGoBackAndForthCellForCell) {
     }
     prom::state().Saved = true;
     if (*c.block) {
-      setup::settings().HexPrintStart = std::string(c.block, 4);
-      setup::settings().HexPrintEnd = std::string(c.block + 5, 4);
+      base::settings().HexPrintStart = std::string(c.block, 4);
+      base::settings().HexPrintEnd = std::string(c.block + 5, 4);
     }
     std::vector<std::vector<uint8_t>> images{image()};
     std::vector<uint16_t> before, after;  // the cursor around each step
@@ -428,7 +428,7 @@ TEST_F(UndoTest, SequencesGoBackAndForthCellForCell) {
 }
 
 TEST_F(UndoTest, ABlockReadThatChangesTheLayoutEndsTheHistory) {
-  setup::settings().ExportFolder = "C:\\";
+  base::settings().ExportFolder = "C:\\";
   prom::MAKE_PROM("1FFF", 2, "FF", true);
   prom::state().Saved = true;
   put("TEMP.HEX", "#1,RT1,00FF,F,1,C,042,1.63,,,,,E\r\nS1040010A744\r\n");

@@ -29,7 +29,7 @@ class SpecialTest : public HexEditTest {
     run([] {
       try {
         hexedit::SpecialFunctions();
-      } catch (const platform::HarnessStop& s) {
+      } catch (const terminal::HarnessStop& s) {
         if (!s.scriptExhausted) throw;
       }
     });
@@ -38,7 +38,7 @@ class SpecialTest : public HexEditTest {
 };
 
 TEST_F(SpecialTest, MenuFromF10) {
-  files::state().FileRevision = 12;
+  base::currentFile().FileRevision = 12;
   keys("Down F10");
   edit();
   EXPECT_TRUE(seen("Copy Block [Ins] 0000 - 1FFF to 0010"));
@@ -46,7 +46,7 @@ TEST_F(SpecialTest, MenuFromF10) {
 }
 
 TEST_F(SpecialTest, ValuesAreEditedInPlaceAndTheMenuStays) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   auto& h = hexedit::state();
   keys("b 0 1 2 0 Enter");  // Start of Block
   keys("n 0 1 3 5 Enter");  // End of Block
@@ -68,8 +68,8 @@ TEST_F(SpecialTest, ValuesAreEditedInPlaceAndTheMenuStays) {
   EXPECT_EQ(h.CursorAddress, 0x0200);
   EXPECT_EQ(prom::state().ErasedText.str(), "00");
   EXPECT_EQ(prom::state().ErasedByte, 0);
-  EXPECT_EQ(files::state().PromRevision, 'b');
-  EXPECT_EQ(files::state().FileRevision, 7);
+  EXPECT_EQ(base::currentFile().PromRevision, 'b');
+  EXPECT_EQ(base::currentFile().FileRevision, 7);
   EXPECT_TRUE(seen("File Rev:        007"));
   EXPECT_EQ(h.CurrentPage, 5);
   EXPECT_EQ(h.GoToText.str(), "05");
@@ -91,7 +91,7 @@ TEST_F(SpecialTest, EntriesLeftWithEscOrOutOfRangeChangeNothing) {
   EXPECT_EQ(prom::state().ErasedText.str(), "F");
   EXPECT_EQ(h.CurrentPage, 3);
   EXPECT_EQ(h.GoToText.str(), "40");
-  EXPECT_EQ(files::state().FileRevision, 1);
+  EXPECT_EQ(base::currentFile().FileRevision, 1);
   EXPECT_TRUE(seen("Filrevisionen måste vara 1 - 999"));
 }
 
@@ -106,19 +106,19 @@ TEST_F(SpecialTest, ACommaIsNoPromRevision) {
     SCOPED_TRACE(c.note);
     testing_support::ResetAll();
     image("1FFF", 2);
-    setup::settings().ScreenLanguage = c.language;
-    files::state().PromRevision = 'C';
+    base::settings().ScreenLanguage = c.language;
+    base::currentFile().PromRevision = 'C';
     keys("r");
     text(",");
     keys("Enter Enter Esc");
     menu();
     EXPECT_TRUE(seen(c.note));
-    EXPECT_EQ(files::state().PromRevision, 'C');
+    EXPECT_EQ(base::currentFile().PromRevision, 'C');
   }
 }
 
 TEST_F(SpecialTest, EraseAndCopyLinesActWithoutAskingAndCloseTheMenu) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   auto& h = hexedit::state();
   fill(0x0120, 0x0135, Identity);
   s.HexPrintStart = "0120";
@@ -164,7 +164,7 @@ TEST_F(SpecialTest, ChecksumShortOrLong) {
     testing_support::ResetAll();
     image("1FFF", 2);
     prom::WRITE_DEC(0x0010, "A5", 2);
-    setup::settings().LongChecksum = c.longSum;
+    base::settings().LongChecksum = c.longSum;
     keys("h Esc");
     menu();
     EXPECT_TRUE(seen(c.shown));
@@ -174,7 +174,7 @@ TEST_F(SpecialTest, ChecksumShortOrLong) {
 
 // A sum worked out before an edit or a new PROM is no sum of the image after it.
 TEST_F(SpecialTest, LongChecksumIsNeverStale) {
-  setup::settings().LongChecksum = true;
+  base::settings().LongChecksum = true;
   prom::Checksum(true);
   ASSERT_EQ(prom::state().FullChecksumText.str(), "001FE000");
   prom::WRITE_DEC(0x0010, "A5", 2);
@@ -218,7 +218,7 @@ TEST_F(SpecialTest, NewPromOnlyAfterEnterAndYes) {
   EXPECT_EQ(p.LastPage, 0);
   EXPECT_EQ(cells(0x0000, 16), std::string(16, 'F'));
   EXPECT_EQ(cells(0x00FF, 1), "F");
-  EXPECT_EQ(setup::settings().HexPrintEnd.str(), "00FF");
+  EXPECT_EQ(base::settings().HexPrintEnd.str(), "00FF");
   EXPECT_EQ(hexedit::state().CurrentPage, 0);
   EXPECT_EQ(cursor(), 0x0000);
   EXPECT_EQ(at(11, 6, 6), "  F  F");
@@ -227,7 +227,7 @@ TEST_F(SpecialTest, NewPromOnlyAfterEnterAndYes) {
 
 TEST_F(SpecialTest, ProgramInfoListsTheRegistryInOrder) {
   program::InitModules();
-  core::InitRadioTypes();
+  radio::InitRadioTypes();
   keys("i p");
   look();  // waits in the "Prog rev" window
   const char* want[] = {"Glob_Dec: 2000-04-24", "HexProm:  1996-03-22", "FileMenu: 2000-08-06",

@@ -36,7 +36,7 @@ class HexEditTest : public testing_support::ScreenTest {
     run([] {
       try {
         hexedit::HexEditor();
-      } catch (const platform::HarnessStop& s) {
+      } catch (const terminal::HarnessStop& s) {
         if (!s.scriptExhausted) throw;
       }
     });
@@ -49,7 +49,7 @@ class HexEditTest : public testing_support::ScreenTest {
   // The screen cells from (x, y) as UTF-8.
   static std::string at(int x, int y, int n) {
     std::string cp;
-    for (int i = 0; i < n; ++i) cp += static_cast<char>(platform::CharAt(x + i, y));
+    for (int i = 0; i < n; ++i) cp += static_cast<char>(terminal::CharAt(x + i, y));
     return platform::Cp437ToUtf8(cp);
   }
 };

@@ -13,28 +13,28 @@
 
 namespace {
 
-using core::RX;
-using core::TX;
+using radio::RX;
+using radio::TX;
 
 class PlanTest : public testing_support::ScreenTest {
  protected:
   // An empty image of radio type row type whose default spacing is code.
   void image(int type, int spacing) {
-    core::InitRadioTypes();
-    prom::WRITE_DEC(core::kRadioTypeCell, base::Hex2(static_cast<uint8_t>(type)), 2);
-    prom::WRITE_DEC(core::kDefaultSpacingCell, base::Hex2(static_cast<uint8_t>(spacing)), 2);
-    core::ReadTypeAndSpacing();
+    radio::InitRadioTypes();
+    prom::WRITE_DEC(radio::kRadioTypeCell, base::Hex2(static_cast<uint8_t>(type)), 2);
+    prom::WRITE_DEC(radio::kDefaultSpacingCell, base::Hex2(static_cast<uint8_t>(spacing)), 2);
+    radio::ReadTypeAndSpacing();
   }
-  static std::string record(int number, core::Direction d) {
-    core::radio().CurrentBank = static_cast<uint8_t>(number / 100);
-    const std::string r = prom::READ_DEC(core::ChannelAddress(number % 100, d), 16);
-    core::radio().CurrentBank = 0;
+  static std::string record(int number, radio::Direction d) {
+    radio::state().CurrentBank = static_cast<uint8_t>(number / 100);
+    const std::string r = prom::READ_DEC(radio::ChannelAddress(number % 100, d), 16);
+    radio::state().CurrentBank = 0;
     return r;
   }
-  static void put(int number, core::Direction d, const std::string& digits) {
-    core::radio().CurrentBank = static_cast<uint8_t>(number / 100);
-    prom::WRITE_DEC(core::ChannelAddress(number % 100, d), digits, 16);
-    core::radio().CurrentBank = 0;
+  static void put(int number, radio::Direction d, const std::string& digits) {
+    radio::state().CurrentBank = static_cast<uint8_t>(number / 100);
+    prom::WRITE_DEC(radio::ChannelAddress(number % 100, d), digits, 16);
+    radio::state().CurrentBank = 0;
   }
   static std::string banks() { return prom::READ_DEC(0x0000, 2 * 0x0630) + prom::READ_DEC(0x0800, 2 * 0x0630); }
   // Every cell from the first channel to the last, the type and spacing cells between included.
@@ -44,7 +44,7 @@ class PlanTest : public testing_support::ScreenTest {
     return s;
   }
   plan::Plan read(const std::string& csv) {
-    return plan::Read(csv, core::radio().CurrentRadioType, core::radio().DefaultSpacing, plan::Holdings());
+    return plan::Read(csv, radio::state().CurrentRadioType, radio::state().DefaultSpacing, plan::Holdings());
   }
   static std::vector<std::string> texts(const std::vector<plan::Problem>& v, plan::Language l = plan::English) {
     std::vector<std::string> out;
@@ -60,17 +60,17 @@ TEST_F(PlanTest, AFullPlanComesBackByteForByte) {
   image(4, 3);
   int other = 0;
   for (int number : {1, 101}) {
-    core::radio().CurrentBank = static_cast<uint8_t>(number / 100);
+    radio::state().CurrentBank = static_cast<uint8_t>(number / 100);
     for (int ch = 1; ch <= 99; ++ch) {
       const auto code = static_cast<uint8_t>(1 + (ch + number) % 5);
-      const int64_t tx = 150'000'000 + (ch * 37 + number) % 400 * core::StepHertz(code);
-      const int64_t rx = ch % 3 == 0 ? tx : ch % 3 == 1 ? tx - 4'600'000 : tx + 3 * core::StepHertz(code);
-      core::EncodeHertz(ch, RX, rx, code);
-      core::EncodeHertz(ch, TX, tx, code);
+      const int64_t tx = 150'000'000 + (ch * 37 + number) % 400 * radio::StepHertz(code);
+      const int64_t rx = ch % 3 == 0 ? tx : ch % 3 == 1 ? tx - 4'600'000 : tx + 3 * radio::StepHertz(code);
+      radio::EncodeHertz(ch, RX, rx, code);
+      radio::EncodeHertz(ch, TX, tx, code);
       other += code != 5;
     }
   }
-  core::radio().CurrentBank = 0;
+  radio::state().CurrentBank = 0;
   const std::string want = banks();
   const std::string csv = plan::Write();
   EXPECT_EQ(csv.substr(0, plan::kHeader.size() + 2), std::string(plan::kHeader) + "\r\n");
@@ -90,11 +90,11 @@ TEST_F(PlanTest, AFullPlanComesBackByteForByte) {
 // The rows of a written plan, as the mobiles see the base, with every column CHIRP needs.
 TEST_F(PlanTest, RowsAreSeenFromTheMobiles) {
   image(4, 3);
-  core::EncodeHertz(5, RX, 146'012'500, 3);
-  core::EncodeHertz(5, TX, 146'012'500, 3);
-  core::EncodeHertz(6, RX, 150'000'000, 1);
-  core::EncodeHertz(6, TX, 155'000'000, 1);
-  core::EncodeHertz(7, TX, 160'000'000, 4);  // RX record erased
+  radio::EncodeHertz(5, RX, 146'012'500, 3);
+  radio::EncodeHertz(5, TX, 146'012'500, 3);
+  radio::EncodeHertz(6, RX, 150'000'000, 1);
+  radio::EncodeHertz(6, TX, 155'000'000, 1);
+  radio::EncodeHertz(7, TX, 160'000'000, 4);  // RX record erased
   const std::string tail = ",,88.5,88.5,023,NN,023,Tone->Tone,";
   EXPECT_EQ(plan::Write(), std::string(plan::kHeader) + "\r\n" +
                                "5,,146.012500,,0.000000" + tail + "NFM,12.50,,50W,,,,,\r\n" +
@@ -166,8 +166,8 @@ TEST_F(PlanTest, PlansFromChirpAndSwedishSpreadsheetsCodeTheRecordsWorkedOut) {
     std::string csv;
     for (const std::string& line : c.lines) csv += line + c.end;
     image(4, 3);  // 144-174 MHz, 12.5 kHz
-    core::EncodeHertz(10, RX, 170'000'000, 1);
-    core::EncodeHertz(10, TX, 170'000'000, 1);
+    radio::EncodeHertz(10, RX, 170'000'000, 1);
+    radio::EncodeHertz(10, TX, 170'000'000, 1);
     const plan::Plan p = read(csv);
     ASSERT_TRUE(p.ok()) << plan::ProblemText(p.bad.front());
     EXPECT_EQ(texts(p.notes), notes);
@@ -198,17 +198,17 @@ TEST_F(PlanTest, PlansFromChirpAndSwedishSpreadsheetsCodeTheRecordsWorkedOut) {
 // frequencies.
 TEST_F(PlanTest, AnyImageComesBackFromItsExportCellForCell) {
   image(4, 3);
-  core::EncodeHertz(1, RX, 146'500'000, 1);  // 25 kHz
-  core::EncodeHertz(1, TX, 146'512'500, 3);  // 12.5 kHz
-  core::EncodeHertz(2, TX, 147'000'000, 3);  // RX erased
+  radio::EncodeHertz(1, RX, 146'500'000, 1);  // 25 kHz
+  radio::EncodeHertz(1, TX, 146'512'500, 3);  // 12.5 kHz
+  radio::EncodeHertz(2, TX, 147'000'000, 3);  // RX erased
   put(3, RX, "71523B6940080700");            // 146.0125 with the ignored digits set
   put(3, TX, "0102060B00080700");
   put(4, RX, "01060A0900080700");            // N one less, A = 97: 146.0125 the long way round
   put(4, TX, "0102060B00080700");
-  core::radio().CurrentBank = 1;
-  core::EncodeHertz(5, RX, 180'000'000, 1);  // channel 105, outside 144-174 MHz
-  core::EncodeHertz(5, TX, 180'000'000, 1);
-  core::radio().CurrentBank = 0;
+  radio::state().CurrentBank = 1;
+  radio::EncodeHertz(5, RX, 180'000'000, 1);  // channel 105, outside 144-174 MHz
+  radio::EncodeHertz(5, TX, 180'000'000, 1);
+  radio::state().CurrentBank = 0;
   put(7, TX, "0102060B00FFFFFF");            // no known spacing; RX erased
   const std::string before = channelArea();
   const std::string csv = plan::Write();
@@ -260,10 +260,10 @@ TEST_F(PlanTest, AnyImageComesBackFromItsExportCellForCell) {
 // changes a frequency codes both by the rules.
 TEST_F(PlanTest, OnlyChangedChannelsAreCoded) {
   image(4, 3);
-  core::EncodeHertz(1, RX, 146'500'000, 1);
-  core::EncodeHertz(1, TX, 146'500'000, 1);
-  core::EncodeHertz(2, RX, 146'500'000, 1);
-  core::EncodeHertz(2, TX, 146'500'000, 1);
+  radio::EncodeHertz(1, RX, 146'500'000, 1);
+  radio::EncodeHertz(1, TX, 146'500'000, 1);
+  radio::EncodeHertz(2, RX, 146'500'000, 1);
+  radio::EncodeHertz(2, TX, 146'500'000, 1);
   const plan::Plan p = read(
       "Location,Frequency,TStep\n"
       "1,146.5,12.5\n"
@@ -421,7 +421,7 @@ TEST_F(PlanTest, HugeInputIsBounded) {
 }
 
 TEST_F(PlanTest, ImagesWithoutTheChannelLayoutAreUnfit) {
-  core::InitRadioTypes();
+  radio::InitRadioTypes();
   EXPECT_EQ(plan::Unfit(), "");
   prom::MAKE_PROM("0FFF", 1, "F", true);
   EXPECT_EQ(plan::Unfit(), "a 4-bit PROM has no channel layout");

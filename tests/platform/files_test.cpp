@@ -26,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;
+using namespace terminal;
 
 // Runs body in a child process and gives its exit code (-signal when a signal ended it).
 template <class Body>

@@ -12,6 +12,7 @@
 namespace {
 
 using namespace platform;
+using namespace terminal;
 
 TEST(SourceDateEpoch, OnlyValuesThatGiveADate) {
   struct Case {
@@ -127,7 +128,7 @@ TEST(ProcessContext, ADateEpochThatIsNoDateIsDroppedWithAWarning) {
 }
 
 TEST(HeadlessHost, PeekLeavesTheKeyWaiting) {
-  platform::HeadlessHost h;
+  terminal::HeadlessHost h;
   EXPECT_EQ(h.peekKey(), std::nullopt);
   h.pause(10);  // time without keys first: nothing waits yet
   h.push({'a', 0x1E});

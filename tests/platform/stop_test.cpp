@@ -28,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;
+using namespace terminal;
 
 struct Child {
   pid_t pid = -1;

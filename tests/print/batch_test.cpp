@@ -24,17 +24,17 @@ class Batch : public PrintTest {
     saveFile("A", "Bas A, kanalplan", 3);
     saveFile("C", "Bas C, kanalplan", 5);
     put("B.R40", "this is no PROM file\r\n");
-    core::InitRadioTypes();
-    auto& f = files::state();
+    radio::InitRadioTypes();
+    auto& f = base::currentFile();
     f.CurrentName = "BASE12";
     f.SavedName = "BASE12";
     prom::state().Saved = true;
     print::state().hooks.markedFiles = [] { return std::vector<std::string>{"C:\\A.R40", "C:\\B.R40", "C:\\C.R40"}; };
   }
   static void saveFile(const std::string& name, const std::string& comment, int channels) {
-    core::InitRadioTypes();
+    radio::InitRadioTypes();
     BuildPlan(channels);
-    auto& f = files::state();
+    auto& f = base::currentFile();
     f.CurrentName = name;
     f.SavedName = name;
     f.FileComment = comment;
@@ -48,7 +48,7 @@ class Batch : public PrintTest {
 };
 
 TEST_F(Batch, LabelsOfAllLoadableFilesInOneJob) {
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrinterType = print::kNone;
   set.Copies = 2;
   const std::string out = printToFile([] { print::PrintBatch(true); });
@@ -64,14 +64,14 @@ TEST_F(Batch, LabelsOfAllLoadableFilesInOneJob) {
   EXPECT_EQ(count("B.R40"), 0);
   EXPECT_EQ(count("Bas A, kanalplan"), 4);  // lines 3 and 5 of block A
   EXPECT_EQ(count("Date: 2026-11-05"), 6);  // block A, B and B of C's two rows
-  EXPECT_EQ(files::state().CurrentName.str(), "C");
+  EXPECT_EQ(base::currentFile().CurrentName.str(), "C");
   EXPECT_FALSE(print::state().BatchRunning);
   EXPECT_EQ(print::state().LabelCount, 0);  // ejected at the end
   EXPECT_EQ(platform::OpenFileCount(), 0);
 }
 
 TEST_F(Batch, APlainBatchPrintsEachFileAsAJobOfItsOwn) {
-  setup::settings().PrintDest = print::kFile;
+  base::settings().PrintDest = print::kFile;
   answers("Enter Esc Enter");  // A.TXT; the note on B; C.TXT
   ASSERT_FALSE(run([] { print::PrintBatch(false); }));
   EXPECT_EQ(host.pending(), 0u);
@@ -89,7 +89,7 @@ TEST_F(Batch, MarksOfTwoRoundsAndTwoFoldersAreAllPrinted) {
   std::filesystem::create_directory(root / "SUB");
   saveFile("S", "Bas S i SUB", 4);
   std::filesystem::rename(root / "S.R40", root / "SUB" / "A.R40");
-  files::state().CurrentName = "BASE12";
+  base::currentFile().CurrentName = "BASE12";
   auto& hooks = print::state().hooks;
   hooks.markedFiles = files::MarkedFiles;
   // C:\ holds SUB, A, B and C: few files, so each picker opens on the comment list (Esc leaves
@@ -106,8 +106,8 @@ TEST_F(Batch, MarksOfTwoRoundsAndTwoFoldersAreAllPrinted) {
   EXPECT_TRUE(seen("Märk filer för utskrift: 3"));
   EXPECT_EQ(files::MarkedFiles(), (std::vector<std::string>{"C:\\A.R40", "C:\\C.R40", "C:\\SUB\\A.R40"}));
 
-  setup::settings().Copies = 1;
-  setup::settings().PrinterType = print::kNone;
+  base::settings().Copies = 1;
+  base::settings().PrinterType = print::kNone;
   const std::string out = printToFile([] { print::PrintBatch(true); });
   for (const char* comment : {"Bas A, kanalplan", "Bas C, kanalplan", "Bas S i SUB"})
     EXPECT_NE(out.find(comment), std::string::npos) << comment;
@@ -129,7 +129,7 @@ TEST_F(Batch, MarksGoWithAvmarkeraAllaOrACompletedPrint) {
   EXPECT_EQ(files::MarkCount(), 0);
 
   files::SetMark("C:\\", "A.R40", true);
-  setup::settings().PrintDest = print::kFile;
+  base::settings().PrintDest = print::kFile;
   answers("Esc");  // A's file name: the job is cancelled
   ASSERT_FALSE(run([] { print::PrintBatch(false); }));
   EXPECT_EQ(host.pending(), 0u);
@@ -143,12 +143,12 @@ TEST_F(Batch, MarksGoWithAvmarkeraAllaOrACompletedPrint) {
 
 TEST_F(Batch, UnsavedWorkIsOfferedASaveFirst) {
   prom::WRITE_DEC(0x0100, "12", 2);
-  setup::settings().PrintDest = print::kFile;
+  base::settings().PrintDest = print::kFile;
   keys("Esc");  // back: no batch
   ASSERT_FALSE(run([] { print::PrintBatch(true); }));
   EXPECT_TRUE(seen("Filen skall INTE sparas"));
   EXPECT_FALSE(seen("Filnamn"));
-  EXPECT_EQ(files::state().CurrentName.str(), "BASE12");
+  EXPECT_EQ(base::currentFile().CurrentName.str(), "BASE12");
   EXPECT_FALSE(prom::state().Saved);
 }
 

@@ -31,7 +31,7 @@ class Devices : public PrintTest {
 
 TEST_F(Devices, APipeGetsTheSetupStringTheLinesAndTheResetCodes) {
   setDevice("LPT1", "|cat > '" + (root / "out.prn").string() + "'");
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrintDest = print::kLpt1;
   set.PrinterType = print::kHpLaser;
   set.SetupString = "\\027&l1O";
@@ -50,7 +50,7 @@ TEST_F(Devices, APipeGetsTheSetupStringTheLinesAndTheResetCodes) {
 
 TEST_F(Devices, ASetupStringIsSentCutTo16Bytes) {
   setDevice("COM1", "|cat > '" + (root / "out.prn").string() + "'");
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrintDest = print::kCom1;
   set.PrinterType = print::kNone;
   set.SetupString = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -64,7 +64,7 @@ TEST_F(Devices, ASetupStringIsSentCutTo16Bytes) {
 TEST_F(Devices, ACommandThatFailsIsReportedWhenTheDeviceCloses) {
   // Alive while the lines go out, so the failure shows at the close.
   setDevice("LPT1", "|cat > /dev/null; sleep 0.3; exit 3");
-  setup::settings().PrintDest = print::kLpt1;
+  base::settings().PrintDest = print::kLpt1;
   answers("Enter");  // the file error window of the close
   ASSERT_FALSE(run([] {
     print::BeginPrint();
@@ -79,7 +79,7 @@ TEST_F(Devices, ACommandThatFailsIsReportedWhenTheDeviceCloses) {
 TEST_F(Devices, EscWhileTheCloseWaitsForAStuckCommandCancelsAtOnce) {
   // Neither reads nor ends: the close would wait three device timeouts for it.
   setDevice("LPT1", "|exec sleep 1000");
-  setup::settings().PrintDest = print::kLpt1;
+  base::settings().PrintDest = print::kLpt1;
   testing_support::PollHost polls(host);
   platform::SetHost(&polls);
   std::chrono::steady_clock::duration took{};
@@ -102,7 +102,7 @@ TEST_F(Devices, EscWhileTheCloseWaitsForAStuckCommandCancelsAtOnce) {
 
 TEST_F(Devices, ACommandThatEndsAtOnceGivesTheErrorWindow) {
   setDevice("LPT1", "|exit 1");
-  setup::settings().PrintDest = print::kLpt1;
+  base::settings().PrintDest = print::kLpt1;
   answers("Esc");  // cancel in the printer error window
   ASSERT_FALSE(run([] {
     print::BeginPrint();
@@ -117,7 +117,7 @@ TEST_F(Devices, ACommandThatEndsAtOnceGivesTheErrorWindow) {
 
 TEST_F(Devices, AMissingDevicePrintsNothingAndEnterTriesItAgain) {
   setDevice("LPT2", (root / "nodir" / "printer").string());
-  setup::settings().PrintDest = print::kLpt2;
+  base::settings().PrintDest = print::kLpt2;
   answers("Enter Esc");  // try again (still missing), then give up
   ASSERT_FALSE(run([] {
     print::BeginPrint();
@@ -141,7 +141,7 @@ void ManyLines() {
 TEST_F(Devices, ACommandThatStopsReadingNeverHangsTheProgram) {
   platform::SetDeviceTimeout(200);
   setDevice("LPT1", "|sleep 30");
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrintDest = print::kLpt1;
   set.PageLength = 250;
   set.LeftMargin = 7;
@@ -162,7 +162,7 @@ TEST_F(Devices, ASerialPortThatBlocksNeverHangsTheProgramAndEnterResumes) {
   close(slave);
   platform::SetDeviceTimeout(200);
   setDevice("COM2", name);
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrintDest = print::kCom2;
   set.PageLength = 250;
   // Nobody reads the port: the first stall asks; Enter waits once more, Esc gives up.
@@ -177,7 +177,7 @@ TEST_F(Devices, ASerialPortThatBlocksNeverHangsTheProgramAndEnterResumes) {
 }
 
 TEST_F(Devices, AStalledCommandThatReadsAgainLosesNoByte) {
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrintDest = print::kLpt1;
   set.PageLength = 250;
   setDevice("LPT1", "|cat > '" + (root / "whole.prn").string() + "'");
@@ -187,8 +187,8 @@ TEST_F(Devices, AStalledCommandThatReadsAgainLosesNoByte) {
   setDevice("LPT1", "|while [ ! -e '" + go + "' ]; do sleep 0.02; done; cat > '" + (root / "out.prn").string() + "'");
   platform::SetDeviceTimeout(150);
   testing_support::PollHost host2(host);
-  host2.onFlush = [&](const platform::Screen& s) {
-    if (platform::Dump(s).find("FEL VID UTSKRIFT!") != std::string::npos) put("go", "");
+  host2.onFlush = [&](const terminal::Screen& s) {
+    if (terminal::Dump(s).find("FEL VID UTSKRIFT!") != std::string::npos) put("go", "");
   };
   platform::SetHost(&host2);
   for (int i = 0; i < 30; ++i) answers("Enter");  // as often as the port stalls

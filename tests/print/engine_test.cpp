@@ -68,7 +68,7 @@ TEST(PrintTexts, ControlTableOfTheThreePrinterTypes) {
 }
 
 TEST(PrintTexts, SeparatorFollowsTheCharacterSet) {
-  auto& set = setup::settings();
+  auto& set = base::settings();
   const char want[3] = {'\xC4', '-', '\xF6'};
   for (uint8_t cs = 0; cs < 3; ++cs) {
     set.Charset = cs;
@@ -88,7 +88,7 @@ using Engine = PrintTest;
 
 TEST_F(Engine, ACopyCountOfZeroPrintsNothing) {
   BuildPlan(3);
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.Copies = 0;
   set.PrintDest = print::kFile;
   // No name dialog, no job: the runs need no key.
@@ -102,7 +102,7 @@ TEST_F(Engine, ACopyCountOfZeroPrintsNothing) {
 
 TEST_F(Engine, TheDryRunCountsPagesOnTheNullDevice) {
   BuildPlan(99);
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PageLength = 20;
   set.PrintDest = print::kNul;
   ASSERT_FALSE(run(print::PrintChannelPlan));
@@ -113,8 +113,8 @@ TEST_F(Engine, TheDryRunCountsPagesOnTheNullDevice) {
 }
 
 TEST_F(Engine, ProgressWindowDuringAJob) {
-  setup::settings().PrintDest = print::kNul;
-  setup::settings().Copies = 3;
+  base::settings().PrintDest = print::kNul;
+  base::settings().Copies = 3;
   ASSERT_FALSE(run([] {
     print::BeginPrint();
     print::NextCopy();
@@ -128,7 +128,7 @@ TEST_F(Engine, ProgressWindowDuringAJob) {
 TEST_F(Engine, TheScreenPreviewUsesTheSmallFont) {
   BuildPlan(2);
   host.setSmallFontRows(43);
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrintDest = print::kCon;
   set.PrinterType = print::kHpLaser;
   ASSERT_FALSE(run(print::PrintChannelPlan));
@@ -141,7 +141,7 @@ TEST_F(Engine, TheScreenPreviewUsesTheSmallFont) {
   bool tall = false;
   for (const auto& f : host.frames()) tall = tall || std::count(f.begin(), f.end(), '\n') == 43;
   EXPECT_TRUE(tall) << "the preview had 43 rows";
-  EXPECT_EQ(platform::screen().rows, 25);  // back to the normal screen
+  EXPECT_EQ(terminal::screen().rows, 25);  // back to the normal screen
   EXPECT_EQ(platform::OpenFileCount(), 0);
 }
 
@@ -155,7 +155,7 @@ void Lines() {
 }
 
 TEST_F(Engine, EscThenEnterContinuesWithoutALostLine) {
-  setup::settings().PrinterType = print::kEpson;
+  base::settings().PrinterType = print::kEpson;
   const std::string whole = printToFile(Lines);
   std::filesystem::remove(root / "BASE12.TXT");
   testing_support::PollHost polls(host);
@@ -168,7 +168,7 @@ TEST_F(Engine, EscThenEnterContinuesWithoutALostLine) {
 }
 
 TEST_F(Engine, EscTwiceCancelsAndClosesTheDestination) {
-  setup::settings().PrinterType = print::kEpson;
+  base::settings().PrinterType = print::kEpson;
   const std::string whole = printToFile(Lines);
   ASSERT_EQ(whole.substr(whole.size() - 3), "\x0C\x1B@");
   std::filesystem::remove(root / "BASE12.TXT");
@@ -188,7 +188,7 @@ TEST_F(Engine, EscTwiceCancelsAndClosesTheDestination) {
 // not fit: the print error window offers to go on once there is room, or to cancel, which leaves
 // no partial printout and an older one as it was.
 TEST_F(Engine, AFullDiskStopsAFilePrintoutAtTheLineThatDoesNotFit) {
-  setup::settings().PrinterType = print::kEpson;
+  base::settings().PrinterType = print::kEpson;
   const std::string whole = printToFile(Lines);
   ASSERT_GT(whole.size(), 100u);
   signal(SIGXFSZ, SIG_IGN);  // as the program has it: the write fails instead
@@ -204,13 +204,13 @@ TEST_F(Engine, AFullDiskStopsAFilePrintoutAtTheLineThatDoesNotFit) {
     testing_support::PollHost polls(host);
     // Room again once the window is up.
     bool windowUp = false;
-    polls.onFlush = [&](const platform::Screen& shown) {
-      if (platform::Dump(shown, false).find("FEL VID UTSKRIFT!") == std::string::npos) return;
+    polls.onFlush = [&](const terminal::Screen& shown) {
+      if (terminal::Dump(shown, false).find("FEL VID UTSKRIFT!") == std::string::npos) return;
       windowUp = true;
       setrlimit(RLIMIT_FSIZE, &saved);
     };
     platform::SetHost(&polls);
-    setup::settings().PrintDest = print::kFile;
+    base::settings().PrintDest = print::kFile;
     answers(std::string("Enter Enter ") + answer);  // the name, overwriting, the error window
     EXPECT_FALSE(run(Lines));
     platform::SetHost(&host);
@@ -226,14 +226,14 @@ TEST_F(Engine, AFullDiskStopsAFilePrintoutAtTheLineThatDoesNotFit) {
 }
 
 TEST_F(Engine, ErrorWindow) {
-  setup::settings().PrintDest = print::kLpt2;  // no device behind it
+  base::settings().PrintDest = print::kLpt2;  // no device behind it
   pause(1);
   keys("Esc");
   ASSERT_FALSE(run([] {
     print::BeginPrint();
     EXPECT_TRUE(print::state().PrintAbort);
   }));
-  platform::screen() = host.shown();
+  terminal::screen() = host.shown();
   expectGolden("print_error_window");
   print::EndPrint();
   EXPECT_EQ(platform::OpenFileCount(), 0);

@@ -10,7 +10,7 @@ namespace {
 class LimitsTest : public testing_support::ScreenTest {};
 
 TEST_F(LimitsTest, EditsStartAndEndInPlace) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   s.HexPrintStart = "0000";
   s.HexPrintEnd = "1FFF";
   keys("s");
@@ -25,12 +25,12 @@ TEST_F(LimitsTest, EditsStartAndEndInPlace) {
   EXPECT_EQ(s.HexPrintEnd.str(), "1FFF");
   // The window sits at column 55, row 18, values in column 64.
   EXPECT_NE(row(19).find("│ Start: 01A0 │"), std::string::npos) << row(19);
-  EXPECT_EQ(platform::CharAt(55, 19), 0xB3);
-  EXPECT_EQ(platform::CharAt(64, 19), '0');
+  EXPECT_EQ(terminal::CharAt(55, 19), 0xB3);
+  EXPECT_EQ(terminal::CharAt(64, 19), '0');
 }
 
 TEST_F(LimitsTest, ValuesAreNotCheckedAgainstTheImage) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   s.HexPrintEnd = "1FFF";
   keys("e");
   text("FFFF");

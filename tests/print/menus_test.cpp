@@ -28,17 +28,17 @@ class Menus : public PrintTest {
 };
 
 TEST_F(Menus, PrintMenuNamesBothDestinations) {
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrintDest1 = print::kLpt1;
   set.PrintDest2 = print::kFile;
   set.Copies = 2;
   EXPECT_EQ(printMenu("Esc"), print::kPrintNothing);
-  platform::screen() = host.shown();
+  terminal::screen() = host.shown();
   expectGolden("print_menu");
 }
 
 TEST_F(Menus, APlainPrintoutGoesBackToTheMainMenuWithItsDestination) {
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrintDest1 = print::kCom1;
   set.Printer1 = print::kEpson;
   set.PrintDest2 = print::kFile;
@@ -64,7 +64,7 @@ TEST_F(Menus, OpeningThePrintMenuSealsAnEditedImage) {
 }
 
 TEST_F(Menus, CopiesAndLanguage) {
-  auto& set = setup::settings();
+  auto& set = base::settings();
   // Copies: typed; anything but a number gives 0.
   EXPECT_EQ(printMenu("Down Down Down Down Down Enter 3 Enter Esc"), print::kPrintNothing);
   EXPECT_EQ(set.Copies, 3);
@@ -84,7 +84,7 @@ TEST_F(Menus, CopiesAndLanguage) {
 }
 
 TEST_F(Menus, ALabelPrintoutClosesTheMenuAHexPrintoutReturnsToIt) {
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrintDest1 = print::kNul;
   EXPECT_EQ(printMenu("Down Down Enter"), print::kPrintNothing);
   EXPECT_EQ(print::state().CopyNo, 1);
@@ -103,7 +103,7 @@ TEST_F(Menus, ALabelPrintoutClosesTheMenuAHexPrintoutReturnsToIt) {
 // Alt-X in the limits asked in the middle of a hex printout to a file: the job ends unasked,
 // the half-made printout is dropped, and the menus close on the way out.
 TEST_F(Menus, LeavingInAJobDialogEndsTheJob) {
-  setup::settings().PrintDest1 = print::kFile;
+  base::settings().PrintDest1 = print::kFile;
   keys("Down Down Down Enter");
   answers("Enter AltX");  // the file name as proposed, then Alt-X in the limits menu
   ASSERT_FALSE(run([] { print::PrintMenu(); }));
@@ -119,7 +119,7 @@ TEST_F(Menus, LeavingInAJobDialogEndsTheJob) {
 TEST_F(Menus, AHexPreviewShowsTheDumpAloneAndTheMenuComesBackWhole) {
   host.setSmallFontRows(43);
   host.recordFrames(true);
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrintDest1 = print::kCon;
   set.HexPrintStart = "0000";
   set.HexPrintEnd = "00FF";
@@ -158,7 +158,7 @@ TEST_F(Menus, AHexPreviewShowsTheDumpAloneAndTheMenuComesBackWhole) {
 // one shows no total, neither the plan's nor 0.
 TEST_F(Menus, OnlyAChannelPlanShowsAPageTotal) {
   BuildPlan(99);
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PageLength = 20;
   set.PrintDest = print::kNul;
   ASSERT_FALSE(run(print::PrintChannelPlan));
@@ -190,12 +190,12 @@ TEST_F(Menus, BatchMenuMarksUntilThePickerIsClosedThenNamesTheKind) {
   EXPECT_EQ(calls, 4);
   EXPECT_EQ(printMenu("Down Down Down Down Enter Down Enter"), print::kPrintBatchPlain);
   EXPECT_EQ(printMenu("Down Down Down Down Enter Esc"), print::kPrintNothing);
-  platform::screen() = host.shown();
+  terminal::screen() = host.shown();
   expectGolden("print_batch_menu");
 }
 
 TEST_F(Menus, PrinterSettings) {
-  auto& set = setup::settings();
+  auto& set = base::settings();
   const struct {
     uint8_t before, after;
   } lengths[] = {{5, 66}, {9, 66}, {10, 10}, {254, 254}, {255, 66}};
@@ -205,7 +205,7 @@ TEST_F(Menus, PrinterSettings) {
     ASSERT_FALSE(run(print::PrintSettingsMenu));
     EXPECT_EQ(set.PageLength, c.after) << int(c.before);
   }
-  platform::screen() = host.shown();
+  terminal::screen() = host.shown();
   expectGolden("print_settings_menu");
 
   // Margin 300 stops at 255; printer 2 becomes HP Laser; destination 2 COM2; character set

@@ -25,16 +25,16 @@ namespace testing_support {
 // number of keyboard polls (the polls of the print engine between its outputs).
 class PollHost : public platform::Host {
  public:
-  explicit PollHost(platform::HeadlessHost& inner) : inner_(inner) {}
+  explicit PollHost(terminal::HeadlessHost& inner) : inner_(inner) {}
   void pressAfterPolls(int polls, std::vector<platform::Key> keys) {
     countdown_ = polls;
     keys_ = std::move(keys);
   }
   int polls() const { return polls_; }
 
-  std::function<void(const platform::Screen&)> onFlush;
+  std::function<void(const terminal::Screen&)> onFlush;
 
-  void flush(const platform::Screen& s) override {
+  void flush(const terminal::Screen& s) override {
     if (onFlush) onFlush(s);
     inner_.flush(s);
   }
@@ -57,7 +57,7 @@ class PollHost : public platform::Host {
   }
 
  private:
-  platform::HeadlessHost& inner_;
+  terminal::HeadlessHost& inner_;
   int countdown_ = 0;
   int polls_ = 0;
   std::vector<platform::Key> keys_;
@@ -67,14 +67,14 @@ class PrintTest : public TempDriveTest {
  protected:
   void SetUp() override {
     TempDriveTest::SetUp();
-    core::InitRadioTypes();
-    auto& set = setup::settings();
+    radio::InitRadioTypes();
+    auto& set = base::settings();
     set.PrintFolder = "C:\\";
     set.Signature = "TEKNIKER";
     set.ZPosition = "Z12";
     set.PartNo = "RK 123 456/1";
     set.DocNo1 = "1/1056-RKB 123 45";
-    auto& f = files::state();
+    auto& f = base::currentFile();
     f.CurrentName = "BASE12";
     f.SavedName = "BASE12";
     f.FileComment = "Bas 12 G\x94teborg, kanalplan 1";
@@ -87,24 +87,24 @@ class PrintTest : public TempDriveTest {
 
   // The radio type (1..10) and spacing (1..5) in their cells, read back as a load does.
   static void SetType(uint8_t type, uint8_t spacing) {
-    prom::WRITE_DEC(core::kRadioTypeCell, base::Hex2(type), 2);
-    prom::WRITE_DEC(core::kDefaultSpacingCell, base::Hex2(spacing), 2);
+    prom::WRITE_DEC(radio::kRadioTypeCell, base::Hex2(type), 2);
+    prom::WRITE_DEC(radio::kDefaultSpacingCell, base::Hex2(spacing), 2);
   }
   static void SetChannel(int channel, double txMHz, double rxMHz) {
-    core::EncodeHertz(channel, core::TX, core::ToHertz(txMHz), 3);
-    core::EncodeHertz(channel, core::RX, core::ToHertz(rxMHz), 3);
+    radio::EncodeHertz(channel, radio::TX, radio::ToHertz(txMHz), 3);
+    radio::EncodeHertz(channel, radio::RX, radio::ToHertz(rxMHz), 3);
   }
   // VR412-15B at 12.5 kHz; the first `count` channels in use, unless `skip` leaves some out.
   static void BuildPlan(int count, const std::set<int>& skip = {}) {
     SetType(4, 3);
     for (int ch = 1; ch <= count; ++ch)
       if (!skip.count(ch)) SetChannel(ch, 146.0 + 0.0125 * (ch - 1), 150.6 + 0.025 * (ch - 1));
-    core::ReadTypeAndSpacing();
+    radio::ReadTypeAndSpacing();
   }
 
   // Runs a printout to FILE (the name dialog accepted as proposed) and returns the file.
   std::string printToFile(const std::function<void()>& printout, const std::string& name = "BASE12.TXT") {
-    setup::settings().PrintDest = print::kFile;
+    base::settings().PrintDest = print::kFile;
     answers("Enter");  // the name dialog
     EXPECT_FALSE(run(printout));
     return get(name);

@@ -22,7 +22,7 @@ TEST_F(Printout, ChannelPlanOf35ChannelsOnHpLaserInTwoCopies) {
   BuildPlan(40, {3, 33, 38, 39});
   SetChannel(17, 146.2, 100.0);
   SetChannel(20, 144.0, 174.0);
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrinterType = print::kHpLaser;
   set.Copies = 2;
   const std::string out = printToFile(print::PrintChannelPlan);
@@ -33,7 +33,7 @@ TEST_F(Printout, ChannelPlanOf35ChannelsOnHpLaserInTwoCopies) {
 
 TEST_F(Printout, ChannelPlanOf99ChannelsOnEpsonOverTwoPagesInEnglish) {
   BuildPlan(99);
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrinterType = print::kEpson;
   set.PageLength = 40;
   set.PrintLanguage = 1;
@@ -44,7 +44,7 @@ TEST_F(Printout, ChannelPlanOf99ChannelsOnEpsonOverTwoPagesInEnglish) {
 }
 
 TEST_F(Printout, LabelSheetOf13CopiesOnHpLaser) {
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrinterType = print::kHpLaser;
   set.Copies = 13;
   const std::string out = printToFile([] { print::PrintLabel(false); });
@@ -60,14 +60,14 @@ void HexJob() {
     print::NextCopy();
     print::PrintHexDump();
     print::EjectAndReset();
-  } while (s.CopyNo != setup::settings().Copies && !s.PrintAbort);
+  } while (s.CopyNo != base::settings().Copies && !s.PrintAbort);
   print::EndPrint();
 }
 
 TEST_F(Printout, HexDumpOfA4BitRangeOnPrinterTypeNone) {
   prom::MAKE_PROM("00FF", 1, "F", true);
   for (int a = 0; a < 0x40; ++a) prom::WRITE_DEC(static_cast<uint16_t>(a), base::Hex4(static_cast<uint16_t>(a)).substr(3), 1);
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrinterType = print::kNone;
   set.LeftMargin = 0;
   set.HexPrintStart = "0008";
@@ -79,7 +79,7 @@ TEST_F(Printout, HexDumpOfA4BitRangeOnPrinterTypeNone) {
 TEST_F(Printout, HexDumpPagesOnEpsonWithAShortPage) {
   prom::WRITE_DEC(0x0010, "4D6F7272656E6C756E64", 20);       // "Morrenlund"
   prom::WRITE_DEC(0x0020, "070E0F111213181B7F80", 20);       // codes a printer would act on
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrinterType = print::kEpson;
   set.PageLength = 20;
   set.HexPrintStart = "0000";
@@ -90,7 +90,7 @@ TEST_F(Printout, HexDumpPagesOnEpsonWithAShortPage) {
 }
 
 TEST_F(Printout, PromInfoBoxNeedsEightLinesLeft) {
-  auto& set = setup::settings();
+  auto& set = base::settings();
   set.PrinterType = print::kNone;
   set.LeftMargin = 0;
   set.PageLength = 30;
@@ -104,7 +104,7 @@ TEST_F(Printout, PromInfoBoxNeedsEightLinesLeft) {
     s.LineNo = 22;  // 8 left: two blank lines and the box, ending on the last line
     print::PromInfoBox();
     EXPECT_EQ(s.LineNo, 30);
-    setup::settings().DocNo1 = "";
+    base::settings().DocNo1 = "";
     s.LineNo = 22;  // without documents the reference heading goes
     print::PromInfoBox();
     print::EndPrint();
@@ -126,7 +126,7 @@ TEST_F(Printout, TheEndToEndFixtureHoldsThe35ChannelPlan) {
   ASSERT_EQ(rows.size(), 34u);
   const std::string fixture = std::string(R40_GOLDEN_DIR) + "/../print/fixtures/PLAN35.R40";
   if (const char* u = std::getenv("R40_UPDATE_GOLDEN"); u && *u == '1') {
-    auto& f = files::state();
+    auto& f = base::currentFile();
     f.CurrentName = f.SavedName = "PLAN35";
     f.FileComment = "Bas 35, kanalplan";
     f.CommentTable = {};
@@ -136,9 +136,9 @@ TEST_F(Printout, TheEndToEndFixtureHoldsThe35ChannelPlan) {
     files::SavePromFile(fixture, 0, prom::state().PromEnd, true, true);
     ASSERT_TRUE(prom::state().Saved);
   }
-  core::InitRadioTypes();
+  radio::InitRadioTypes();
   ASSERT_TRUE(files::LoadPromFile(fixture, true));
-  core::ReadTypeAndSpacing();
+  radio::ReadTypeAndSpacing();
   EXPECT_EQ(print::ChannelTableRows(), rows);
 }
 

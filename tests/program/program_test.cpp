@@ -40,13 +40,13 @@ TEST_F(ProgramTest, CommandLineChoosesStartFileOrExtension) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     testing_support::ResetAll();
-    auto& s = setup::settings();
+    auto& s = base::settings();
     s.AutostartFile = c.autostart;
     s.SaveFileHistory = c.history;
     s.FileHistory[0] = "TEST.R40      Provfil";
     program::EvaluateCommandLine(c.args);
     EXPECT_EQ(program::state().StartFile.str(), c.startFile);
-    EXPECT_EQ(files::state().FileExtension.str(), c.extension);
+    EXPECT_EQ(base::currentFile().FileExtension.str(), c.extension);
   }
 }
 
@@ -67,7 +67,7 @@ TEST_F(ProgramTest, StartUpRegistersModulesInOrder) {
   const char* want[] = {"Glob_Dec: 2000-04-24", "HexProm:  1996-03-22", "FileMenu: 2000-08-06",
                         "Print:    2000-04-24", "Hex_Edit: 1993-12-04", "SetUp:    2000-04-24"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(base::modules().Registry[i].str(), want[i]);
-  EXPECT_EQ(files::state().FileId.str(), "C:NONAME.R40;1");
+  EXPECT_EQ(base::currentFile().FileId.str(), "C:NONAME.R40;1");
 }
 
 // The whole start: welcome for 15 s without keys, the main menu, Avsluta.
@@ -83,7 +83,7 @@ TEST_F(ProgramTest, MainMenuScreen) {
   bool stopped = run([&] {
     try {
       program::RunProgram({});
-    } catch (const platform::HarnessStop& s) {
+    } catch (const terminal::HarnessStop& s) {
       if (!s.scriptExhausted) throw;
     }
   });
@@ -100,17 +100,17 @@ class MainMenuTest : public testing_support::ScreenTest {};
 
 TEST_F(MainMenuTest, KodningSealsTheImageOnlyWhenItChanged) {
   program::InitModules();
-  core::InitRadioTypes();
+  radio::InitRadioTypes();
   keys("k Esc a");  // Kodning, leave at once, Avsluta
   EXPECT_FALSE(run([] { program::MainMenu(); }));
-  EXPECT_EQ(prom::READ_DEC(core::kIdBlockAddress, 32), std::string(32, 'F'));
+  EXPECT_EQ(prom::READ_DEC(radio::kIdBlockAddress, 32), std::string(32, 'F'));
   EXPECT_TRUE(prom::state().Saved);
 
   keys("k r Home Down Down Down Enter Esc");  // radio type row 4, then back to the main menu
   keys("a å");  // Avsluta, then back from the save warning: the menu stays, on Filer
   keys("a f");  // Avsluta without saving
   EXPECT_FALSE(run([] { program::MainMenu(); }));
-  EXPECT_NE(prom::READ_DEC(core::kIdBlockAddress, 32), std::string(32, 'F'));
+  EXPECT_NE(prom::READ_DEC(radio::kIdBlockAddress, 32), std::string(32, 'F'));
   prom::Checksum(true);
   EXPECT_EQ(prom::state().ChecksumText.str(), "5A5A");
   EXPECT_NE(row(1).find("R40;1*"), std::string::npos) << row(1);

@@ -41,7 +41,7 @@ class RecoveryTest : public testing_support::TempDriveTest {
   }
   // Loads the file as the current one and changes a cell, unsaved.
   void editFile(const std::string& path) {
-    ASSERT_EQ(files::ReadPromFile(path).io, platform::kIoOk);
+    ASSERT_EQ(codec::ReadPromFile(path).io, platform::kIoOk);
     ASSERT_TRUE(prom::state().Saved);
     prom::WRITE_DEC(0x10, "A5", 2);
     prom::state().Saved = false;
@@ -50,7 +50,7 @@ class RecoveryTest : public testing_support::TempDriveTest {
   // The recovery file loads to the edited image.
   void expectImageIn(const std::string& path) {
     reset();
-    ASSERT_EQ(files::ReadPromFile(path).io, platform::kIoOk) << path;
+    ASSERT_EQ(codec::ReadPromFile(path).io, platform::kIoOk) << path;
     EXPECT_EQ(prom::READ_DEC(0x10, 2), "A5");
     EXPECT_TRUE(Cells() == edited) << "the recovery file holds another image";
   }
@@ -92,7 +92,7 @@ TEST_F(RecoveryTest, TheRecoveryFileTakesTheFileOwnNameInItsCase) {
 }
 
 TEST_F(RecoveryTest, NothingUnsavedKeepsNothing) {
-  ASSERT_EQ(files::ReadPromFile("C:\\PROM\\BASE7.R40").io, platform::kIoOk);
+  ASSERT_EQ(codec::ReadPromFile("C:\\PROM\\BASE7.R40").io, platform::kIoOk);
   EXPECT_EQ(program::KeepUnsavedImage(), "");
   EXPECT_FALSE(fs::exists(root / "PROM" / "BASE7.SAV"));
   EXPECT_FALSE(fs::exists(root / "SETUP" / "R40.REC"));

@@ -142,17 +142,17 @@ class IdBlockTest : public PromTest {
  protected:
   void SetUp() override {
     PromTest::SetUp();
-    core::InitRadioTypes();
-    setup::settings().Signature = "Kalle Anka";
-    files::state().FileRevision = 12;
-    files::state().FileComment = "Basstation Norra 12, kanalplan 1996 med extra text";
+    radio::InitRadioTypes();
+    base::settings().Signature = "Kalle Anka";
+    base::currentFile().FileRevision = 12;
+    base::currentFile().FileComment = "Basstation Norra 12, kanalplan 1996 med extra text";
   }
   std::string chars(uint16_t address) { return prom::CellChars(address, 16, false); }
 };
 
 TEST_F(IdBlockTest, FreshImageAfterOneChannelEditReachesTheTarget) {
-  core::radio().CurrentRadioType = 4;
-  core::Encode(5, core::TX, 146.0125, 3);
+  radio::state().CurrentRadioType = 4;
+  radio::Encode(5, radio::TX, 146.0125, 3);
   WRITE_DEC(0x1F00, std::string(64, '0'), 64);  // stale cells are erased first
   prom::WriteIdBlock(0x1F00);
   const struct {
@@ -178,9 +178,9 @@ TEST_F(IdBlockTest, FreshImageAfterOneChannelEditReachesTheTarget) {
 TEST_F(IdBlockTest, LeftAsItWasWhenSavedOrTracing) {
   for (const bool tracing : {false, true}) {
     SCOPED_TRACE(tracing);
-    core::InitRadioTypes();
+    radio::InitRadioTypes();
     prom::state().Saved = !tracing;
-    setup::settings().TraceOn = tracing;
+    base::settings().TraceOn = tracing;
     prom::WriteIdBlock(0x1F00);
     EXPECT_EQ(READ_DEC(0x1F00, 72), std::string(72, 'F'));
     EXPECT_EQ(READ_DEC(0x1FF0, 32), std::string(32, 'F'));

@@ -55,7 +55,7 @@ TEST_F(PromTest, MakePromLayouts) {
     EXPECT_EQ(s.cells.size(), c.storeCells);
     EXPECT_EQ(s.PromEnd, c.promEnd);
     EXPECT_EQ(s.LastPage, c.lastPage);
-    EXPECT_EQ(setup::settings().HexPrintEnd.str(), c.end);
+    EXPECT_EQ(base::settings().HexPrintEnd.str(), c.end);
     EXPECT_TRUE(s.ChecksumText.empty());
     EXPECT_EQ(READ_DEC(0, 4), c.firstRead);
   }
@@ -109,8 +109,8 @@ TEST_F(PromTest, WritesAndTraceLines) {
       {1, 0x00, "5A", 2, {5, 10, 0xFF}, "T;A=0000,D=5A;"},
       {1, 0xFE, "12", 2, {1, 2}, "T;A=00FE,D=12;"},
   };
-  setup::settings().TraceOn = true;
-  setup::settings().TracePrefix = "T;";
+  base::settings().TraceOn = true;
+  base::settings().TracePrefix = "T;";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     Make("00FF", c.width);
@@ -123,8 +123,8 @@ TEST_F(PromTest, WritesAndTraceLines) {
 
 TEST_F(PromTest, LongTraceLineIsCutTo80) {
   Make("1FFF", 2);
-  setup::settings().TraceOn = true;
-  setup::settings().TracePrefix = "PREFIX:";
+  base::settings().TraceOn = true;
+  base::settings().TracePrefix = "PREFIX:";
   const std::string digits(80, '0');  // cut to 72 digits, 36 cells
   WRITE_DEC(0, digits, 72);
   const std::string line = prom::state().TraceLine.str();
@@ -144,7 +144,7 @@ TEST_F(PromTest, TraceLineShowsOnTheStatusLineAndGoesToTheOutput) {
   };
   WRITE_DEC(0, "11", 2);  // tracing off: nothing built, nothing sent
   EXPECT_TRUE(sent.empty());
-  setup::settings().TraceOn = true;
+  base::settings().TraceOn = true;
   WRITE_DEC(0x20, "2233", 4);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0], "A=0020,D=22 33;");
@@ -173,7 +173,7 @@ TEST_F(PromTest, BadWritesAreReportedAndWriteNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     Make("1FFF", 2);
-    setup::settings().TraceOn = true;
+    base::settings().TraceOn = true;
     keys("BSpace");
     continued([&] { WRITE_DEC(0x10, c.text, c.count); });
     EXPECT_EQ(fatalModule(), std::string("Module: ") + c.module);
@@ -188,7 +188,7 @@ TEST_F(PromTest, BadWritesAreReportedAndWriteNothing) {
 
 TEST_F(PromTest, CountZeroIsTracedAndWritesNothing) {
   Make("1FFF", 2);
-  setup::settings().TraceOn = true;
+  base::settings().TraceOn = true;
   WRITE_DEC(0x40, "", 0);
   EXPECT_EQ(prom::state().TraceLine.str(), "A=0040,D=;");
   EXPECT_TRUE(prom::state().Saved);
@@ -337,9 +337,9 @@ TEST_F(PromTest, FillCellsOfA64KImageAndUnderTheTrace) {
     sent.emplace_back(line);
     return true;
   };
-  setup::settings().TraceOn = true;
+  base::settings().TraceOn = true;
   prom::FillCells("0010", "0012", "3");
-  setup::settings().TraceOn = false;
+  base::settings().TraceOn = false;
   EXPECT_EQ(sent, (std::vector<std::string>{"A=0010,D=3;", "A=0011,D=3;", "A=0012,D=3;"}));
   EXPECT_EQ(READ_DEC(0x0F, 5), "F333F");
 }

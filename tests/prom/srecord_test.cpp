@@ -102,7 +102,7 @@ TEST_F(PromTest, RecordRunPastTheLimitEnds) {
 }
 
 TEST_F(PromTest, WriteSRecord) {
-  setup::settings().TraceOn = true;
+  base::settings().TraceOn = true;
   // 8-bit cells: a traced WRITE_DEC.
   Make("1FFF", 2);
   prom::Checksum(true);

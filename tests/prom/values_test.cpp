@@ -28,14 +28,14 @@ class ValuesTest : public PromTest {
     for (std::size_t a = 0; a < prom::state().cells.size(); ++a) setRaw(static_cast<uint16_t>(a), static_cast<uint8_t>(a * 37));
     prom::Checksum(true);
     Written w;
-    setup::settings().TraceOn = true;
-    setup::settings().TracePrefix = "T;";
+    base::settings().TraceOn = true;
+    base::settings().TracePrefix = "T;";
     prom::state().TraceOutput = [&](std::string_view line) {
       w.trace.emplace_back(line);
       return true;
     };
     fn();
-    setup::settings().TraceOn = false;
+    base::settings().TraceOn = false;
     prom::state().TraceOutput = nullptr;
     w.cells = prom::state().cells;
     w.saved = prom::state().Saved;
@@ -125,7 +125,7 @@ TEST_F(ValuesTest, RunsBeyondTheImage) {
 // A refused trace line drops that write and the rest of the run.
 TEST_F(ValuesTest, ARefusedTraceLineDropsTheWrite) {
   Make("1FFF", 2);
-  setup::settings().TraceOn = true;
+  base::settings().TraceOn = true;
   int lines = 0;
   prom::state().TraceOutput = [&](std::string_view) { return ++lines < 2; };
   const std::vector<uint8_t> values(40, 0x12);  // two lines: 36 cells and 4

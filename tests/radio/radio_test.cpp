@@ -13,9 +13,9 @@
 
 namespace {
 
-using core::Direction;
-using core::RX;
-using core::TX;
+using radio::Direction;
+using radio::RX;
+using radio::TX;
 using prom::READ_DEC;
 using prom::WRITE_DEC;
 
@@ -23,12 +23,12 @@ class RadioTest : public testing_support::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    core::InitRadioTypes();
+    radio::InitRadioTypes();
     prom::state().Saved = true;
   }
   // Both halves of a channel record in bank b.
   void setChannel(int bank, int channel, const std::string& rx, const std::string& tx) {
-    const auto at = static_cast<uint16_t>(core::kBankBase[bank] + 16 * (channel - 1));
+    const auto at = static_cast<uint16_t>(radio::kBankBase[bank] + 16 * (channel - 1));
     WRITE_DEC(at, rx + tx, 32);
   }
 };
@@ -44,21 +44,21 @@ TEST_F(RadioTest, StartUpLayout) {
   EXPECT_EQ(p.CompensationAreaText.str(), "1E00");
   EXPECT_EQ(p.IdBlockAddress, 0x1F00);
   EXPECT_TRUE(p.CompensationOn);
-  EXPECT_EQ(setup::settings().PromType.str(), "27C64");
-  EXPECT_FALSE(setup::settings().CompressFiles);
-  EXPECT_EQ(setup::state().ProgramName.str(), "R40");
-  EXPECT_EQ(files::state().FileExtension.str(), "R40");
-  EXPECT_EQ(core::radio().CurrentBank, 0);
-  EXPECT_EQ(core::radio().PrintLanguageMask, 1);
+  EXPECT_EQ(base::settings().PromType.str(), "27C64");
+  EXPECT_FALSE(base::settings().CompressFiles);
+  EXPECT_EQ(base::settingsState().ProgramName.str(), "R40");
+  EXPECT_EQ(base::currentFile().FileExtension.str(), "R40");
+  EXPECT_EQ(radio::state().CurrentBank, 0);
+  EXPECT_EQ(radio::state().PrintLanguageMask, 1);
 
   // A second run (new image) wipes the image again but registers the module only once.
   WRITE_DEC(0x10, "00", 2);
-  core::radio().CurrentBank = 1;
-  core::radio().CurrentRadioType = 4;
-  core::InitRadioTypes();
+  radio::state().CurrentBank = 1;
+  radio::state().CurrentRadioType = 4;
+  radio::InitRadioTypes();
   EXPECT_EQ(READ_DEC(0x10, 2), "FF");
-  EXPECT_EQ(core::radio().CurrentBank, 0);
-  EXPECT_EQ(core::radio().CurrentRadioType, 4);  // left to ReadTypeAndSpacing
+  EXPECT_EQ(radio::state().CurrentBank, 0);
+  EXPECT_EQ(radio::state().CurrentRadioType, 4);  // left to ReadTypeAndSpacing
   EXPECT_EQ(base::modules().Count, 1);
   EXPECT_EQ(base::modules().Registry[0].str(), "R40:      2004-02-27");
 }
@@ -79,7 +79,7 @@ TEST_F(RadioTest, RadioTypeTableRows) {
   };
   for (int row = 1; row <= 11; ++row) {
     SCOPED_TRACE(row);
-    const core::RadioType& t = core::radio().RadioTypeTable[static_cast<std::size_t>(row)];
+    const radio::RadioType& t = radio::state().RadioTypeTable[static_cast<std::size_t>(row)];
     EXPECT_EQ(t.Model.str(), rows[row].model);
     EXPECT_EQ(t.Family.str(), rows[row].family);
     EXPECT_EQ(t.BandLow, rows[row].low);
@@ -88,11 +88,11 @@ TEST_F(RadioTest, RadioTypeTableRows) {
   }
   // Each code's low digits, least significant first, are 1500 / spacing.
   for (int code = 1; code <= 5; ++code) {
-    const std::string_view c = core::kSpacingTable[code].CodeText;
+    const std::string_view c = radio::kSpacingTable[code].CodeText;
     const int value = prom::HTOD(std::string{c[5], c[3], c[1]});
-    EXPECT_EQ(value * core::kSpacingTable[code].Spacing, 1500.0) << code;
+    EXPECT_EQ(value * radio::kSpacingTable[code].Spacing, 1500.0) << code;
   }
-  EXPECT_EQ(core::kSpacingTable[6].CodeText, "FFFFFF");
+  EXPECT_EQ(radio::kSpacingTable[6].CodeText, "FFFFFF");
 }
 
 TEST_F(RadioTest, ReadTypeAndSpacingFromTheImage) {
@@ -119,16 +119,16 @@ TEST_F(RadioTest, ReadTypeAndSpacingFromTheImage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    core::InitRadioTypes();
-    core::radio().CurrentBank = static_cast<uint8_t>(c.bank);
-    WRITE_DEC(core::kRadioTypeCell, c.typeCell, 2);
-    WRITE_DEC(core::kDefaultSpacingCell, c.spacingCell, 2);
+    radio::InitRadioTypes();
+    radio::state().CurrentBank = static_cast<uint8_t>(c.bank);
+    WRITE_DEC(radio::kRadioTypeCell, c.typeCell, 2);
+    WRITE_DEC(radio::kDefaultSpacingCell, c.spacingCell, 2);
     if (c.channel) setChannel(c.bank, c.channel, "0102060B00" + std::string(c.rxCode), erased);
     // A TX half with a known code in the other bank is never looked at.
     setChannel(1 - c.bank, 1, erased, "0102060B00080700");
-    core::ReadTypeAndSpacing();
-    EXPECT_EQ(core::radio().CurrentRadioType, c.type);
-    EXPECT_EQ(core::radio().DefaultSpacing, c.spacing);
+    radio::ReadTypeAndSpacing();
+    EXPECT_EQ(radio::state().CurrentRadioType, c.type);
+    EXPECT_EQ(radio::state().DefaultSpacing, c.spacing);
   }
 }
 
@@ -136,22 +136,22 @@ TEST_F(RadioTest, ImagesWithoutTheRadioCellsReadAsUnset) {
   for (const char* end : {"00FF", "07FF", "0800"}) {
     SCOPED_TRACE(end);
     prom::MAKE_PROM(end, 2, "FF", true);
-    if (prom::state().PromEnd >= core::kRadioTypeCell) WRITE_DEC(core::kRadioTypeCell, "03", 2);
-    core::radio().CurrentRadioType = 4;
-    core::radio().DefaultSpacing = 2;
+    if (prom::state().PromEnd >= radio::kRadioTypeCell) WRITE_DEC(radio::kRadioTypeCell, "03", 2);
+    radio::state().CurrentRadioType = 4;
+    radio::state().DefaultSpacing = 2;
     // No address report: the run would stop for want of keys.
-    EXPECT_FALSE(run([] { core::ReadTypeAndSpacing(); }));
-    EXPECT_EQ(core::radio().CurrentRadioType, prom::state().PromEnd >= core::kRadioTypeCell ? 3 : 11);
-    EXPECT_EQ(core::radio().DefaultSpacing, 6);
+    EXPECT_FALSE(run([] { radio::ReadTypeAndSpacing(); }));
+    EXPECT_EQ(radio::state().CurrentRadioType, prom::state().PromEnd >= radio::kRadioTypeCell ? 3 : 11);
+    EXPECT_EQ(radio::state().DefaultSpacing, 6);
   }
 }
 
 TEST_F(RadioTest, ChannelSpacingCodePerHalf) {
   setChannel(0, 7, "0102060B00FFFFFF", "0102060B000C0201");
-  EXPECT_EQ(core::ChannelSpacingCode(7, TX), 5);
-  EXPECT_EQ(core::ChannelSpacingCode(7, RX), 6);
-  core::radio().CurrentBank = 1;
-  EXPECT_EQ(core::ChannelSpacingCode(7, TX), 6);
+  EXPECT_EQ(radio::ChannelSpacingCode(7, TX), 5);
+  EXPECT_EQ(radio::ChannelSpacingCode(7, RX), 6);
+  radio::state().CurrentBank = 1;
+  EXPECT_EQ(radio::ChannelSpacingCode(7, TX), 6);
 }
 
 TEST_F(RadioTest, InBandIncludesBothEnds) {
@@ -165,8 +165,8 @@ TEST_F(RadioTest, InBandIncludesBothEnds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.f);
-    core::radio().CurrentRadioType = static_cast<uint8_t>(c.type);
-    EXPECT_EQ(core::InBand(c.f), c.in);
+    radio::state().CurrentRadioType = static_cast<uint8_t>(c.type);
+    EXPECT_EQ(radio::InBand(c.f), c.in);
   }
 }
 
@@ -198,18 +198,18 @@ TEST_F(RadioTest, EncodeAndDecodeWorkedExamples) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    core::InitRadioTypes();
-    core::radio().CurrentRadioType = static_cast<uint8_t>(c.type);
-    core::radio().CurrentBank = static_cast<uint8_t>(c.bank);
-    EXPECT_EQ(core::ChannelAddress(c.channel, c.direction), c.address);
-    core::Encode(c.channel, c.direction, c.f, c.code);
+    radio::InitRadioTypes();
+    radio::state().CurrentRadioType = static_cast<uint8_t>(c.type);
+    radio::state().CurrentBank = static_cast<uint8_t>(c.bank);
+    EXPECT_EQ(radio::ChannelAddress(c.channel, c.direction), c.address);
+    radio::Encode(c.channel, c.direction, c.f, c.code);
     EXPECT_EQ(READ_DEC(c.address, 16), c.record);
     // Nothing else was written: the record's neighbours are still erased.
     if (c.address >= 2) {
       EXPECT_EQ(READ_DEC(static_cast<uint16_t>(c.address - 2), 2), "FF");
     }
     EXPECT_EQ(READ_DEC(static_cast<uint16_t>(c.address + 8), 2), "FF");
-    EXPECT_NEAR(core::Decode(c.channel, c.direction), c.decoded, 1e-9);
+    EXPECT_NEAR(radio::Decode(c.channel, c.direction), c.decoded, 1e-9);
     EXPECT_FALSE(prom::state().Saved);
   }
 }
@@ -222,15 +222,15 @@ TEST_F(RadioTest, DecodeOfAnErasedRecord) {
   } cases[] = {{4, TX, 0.0}, {4, RX, 21.6}, {1, RX, -21.6}, {11, RX, 21.6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
-    core::radio().CurrentRadioType = static_cast<uint8_t>(c.type);
-    EXPECT_EQ(core::ChannelSpacingCode(3, c.direction), core::kNoSpacing);
-    EXPECT_NEAR(core::Decode(3, c.direction), c.f, 1e-12);
+    radio::state().CurrentRadioType = static_cast<uint8_t>(c.type);
+    EXPECT_EQ(radio::ChannelSpacingCode(3, c.direction), radio::kNoSpacing);
+    EXPECT_NEAR(radio::Decode(3, c.direction), c.f, 1e-12);
   }
 }
 
 // N and A as the record's cells hold them.
 std::pair<int, int> Counts(int channel, Direction d) {
-  const std::string t = READ_DEC(core::ChannelAddress(channel, d), 16);
+  const std::string t = READ_DEC(radio::ChannelAddress(channel, d), 16);
   return {prom::HTOD(std::string{'0', t[9], t[7], t[5]}), prom::HTOD(std::string{'0', '0', t[3], t[1]})};
 }
 
@@ -240,11 +240,11 @@ TEST_F(RadioTest, EveryFrequencyCodesToItsNearestStep) {
   // sample of all steps: the same, and a hertz either side of the upper half.
   constexpr int64_t kOffset = 21'600'000;
   for (int type = 1; type <= 10; ++type) {
-    core::radio().CurrentRadioType = static_cast<uint8_t>(type);
-    const core::RadioType& t = core::radio().RadioTypeTable[static_cast<std::size_t>(type)];
+    radio::state().CurrentRadioType = static_cast<uint8_t>(type);
+    const radio::RadioType& t = radio::state().RadioTypeTable[static_cast<std::size_t>(type)];
     const int64_t low = std::llround(t.BandLow * 1e6), high = std::llround(t.BandHigh * 1e6);
     for (uint8_t code = 1; code <= 5; ++code) {
-      const int64_t step = std::llround(core::kSpacingTable[code].Spacing * 1000);
+      const int64_t step = std::llround(radio::kSpacingTable[code].Spacing * 1000);
       ASSERT_EQ(kOffset % step, 0) << "the receiver offset is a whole number of steps";
       for (Direction d : {TX, RX}) {
         const int64_t shift = d == TX ? 0 : (t.RxSynthAbove == 1 ? kOffset : -kOffset) / step;
@@ -257,14 +257,14 @@ TEST_F(RadioTest, EveryFrequencyCodesToItsNearestStep) {
           for (int i = 0; i < (sample ? 5 : 3); ++i) {
             const auto& p = probes[i];
             const double f = static_cast<double>(k * step + p.off) / 1e6;
-            core::Encode(1, d, f, code);
+            radio::Encode(1, d, f, code);
             const auto [n, a] = Counts(1, d);
-            const int64_t decoded = std::llround(core::Decode(1, d) * 1e6);
+            const int64_t decoded = std::llround(radio::Decode(1, d) * 1e6);
             if (64 * n + a != p.steps + shift || a > (p.off == 0 ? 63 : 64) ||
                 decoded != p.steps * step) {
               ADD_FAILURE() << "type " << type << " code " << int(code) << " dir " << int(d) << " f "
                             << std::setprecision(12) << f << ": N " << n << " A " << a << ", decoded "
-                            << decoded << " Hz, record " << READ_DEC(core::ChannelAddress(1, d), 16);
+                            << decoded << " Hz, record " << READ_DEC(radio::ChannelAddress(1, d), 16);
               return;
             }
           }

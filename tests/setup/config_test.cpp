@@ -29,8 +29,8 @@ std::string Expected(const std::string& name) {
 }
 
 // Every stored field away from its start-up value, texts at their full length.
-setup::Settings Changed() {
-  setup::Settings s;
+base::Settings Changed() {
+  base::Settings s;
   s.PrintDest = 5;
   s.LeftMargin = 99;
   s.PrintLanguage = 1;
@@ -73,15 +73,15 @@ setup::Settings Changed() {
   return s;
 }
 
-std::vector<std::string> Written(const setup::Settings& s, bool common) {
+std::vector<std::string> Written(const base::Settings& s, bool common) {
   return setup::ConfigLines(s, common, "R40", "22 December 2026");
 }
 
 TEST_F(SetupTest, StartUpValuesGiveTheExpectedFiles) {
   program::InitModules();
   setup::NormalSettings();
-  core::InitRadioTypes();
-  setup::settings().FileFilter = "*." + files::state().FileExtension;
+  radio::InitRadioTypes();
+  base::settings().FileFilter = "*." + base::currentFile().FileExtension;
   ASSERT_TRUE(setup::WriteConfig(false));
   ASSERT_TRUE(setup::WriteConfig(true));
   EXPECT_EQ(cfg("R40.CFG"), Expected("R40.CFG"));
@@ -93,12 +93,12 @@ TEST_F(SetupTest, StartUpValuesGiveTheExpectedFiles) {
 }
 
 TEST_F(SetupTest, EveryFieldRoundTripsThroughTheOwnFile) {
-  const setup::Settings want = Changed();
-  setup::settings() = want;
+  const base::Settings want = Changed();
+  base::settings() = want;
   ASSERT_TRUE(setup::WriteConfig(false));
-  setup::settings() = {};
+  base::settings() = {};
   setup::ReadConfig(true);
-  const auto& s = setup::settings();
+  const auto& s = base::settings();
   // Every stored field is in the lines, so equal lines mean equal fields.
   EXPECT_EQ(Written(s, false), Written(want, false));
   // Longer than 56 characters, read back whole.
@@ -112,14 +112,14 @@ TEST_F(SetupTest, EveryFieldRoundTripsThroughTheOwnFile) {
 TEST_F(SetupTest, EveryLeftMarginAndPageLengthComesBack) {
   for (const int value : {0, 7, 99, 100, 255}) {
     SCOPED_TRACE(value);
-    setup::settings() = {};
-    setup::settings().LeftMargin = static_cast<uint8_t>(value);
-    setup::settings().PageLength = static_cast<uint8_t>(value);
+    base::settings() = {};
+    base::settings().LeftMargin = static_cast<uint8_t>(value);
+    base::settings().PageLength = static_cast<uint8_t>(value);
     ASSERT_TRUE(setup::WriteConfig(false));
-    setup::settings() = {};
+    base::settings() = {};
     setup::ReadConfig(true);
-    EXPECT_EQ(setup::settings().LeftMargin, value);
-    EXPECT_EQ(setup::settings().PageLength, value);
+    EXPECT_EQ(base::settings().LeftMargin, value);
+    EXPECT_EQ(base::settings().PageLength, value);
   }
 }
 
@@ -127,22 +127,22 @@ TEST_F(SetupTest, EveryLeftMarginAndPageLengthComesBack) {
 // 80 columns, and the files written before (an expanded log name, values cut at 80) read as they
 // always did.
 TEST_F(SetupTest, HostPathEntriesRoundTripWholeAndOldFilesReadAsBefore) {
-  setup::Settings want = Changed();
+  base::Settings want = Changed();
   want.AutostartFile = "/" + std::string(300, 'a') + "/" + std::string(100, 'b') + "/START.R40";
   want.LogFileName = "/" + std::string(250, 'l') + "/" + std::string(250, 'm') + "/LOG.TXT";
-  setup::settings() = want;
+  base::settings() = want;
   ASSERT_TRUE(setup::WriteConfig(false));
   EXPECT_NE(cfg("R40.CFG").find("F:08  Loggfilnamn:           " + want.LogFileName.str() + "\r\n"), std::string::npos);
-  setup::settings() = {};
+  base::settings() = {};
   setup::ReadConfig(true);
-  const auto& s = setup::settings();
+  const auto& s = base::settings();
   EXPECT_EQ(s.AutostartFile.str(), want.AutostartFile.str());
   EXPECT_EQ(s.LogFileName.str(), want.LogFileName.str());
   EXPECT_EQ(Written(s, false), Written(want, false));
   EXPECT_EQ(files::HistoryLogPath(), want.LogFileName.str());
 
   // As the previous version wrote and read them.
-  setup::settings() = {};
+  base::settings() = {};
   const std::string folder100 = "D:\\" + std::string(96, 'F') + "\\";
   putCfg("R40.CFG", Lines({
                         "F:01  Autostart filnamn:     C:\\PROM\\AUTO.R40",
@@ -160,9 +160,9 @@ TEST_F(SetupTest, HostPathEntriesRoundTripWholeAndOldFilesReadAsBefore) {
   EXPECT_EQ(s.Signature.str(), std::string(16, 'S'));
 
   // The plain default lies in the setup folder; a name with a folder stays where it says.
-  setup::settings().LogFileName = "HISTORY.LOG";
+  base::settings().LogFileName = "HISTORY.LOG";
   EXPECT_EQ(files::HistoryLogPath(), "C:\\SETUP\\HISTORY.LOG");
-  setup::settings().LogFileName = "LOGG\\HISTORY.LOG";
+  base::settings().LogFileName = "LOGG\\HISTORY.LOG";
   EXPECT_EQ(files::HistoryLogPath(), "LOGG\\HISTORY.LOG");
 }
 
@@ -173,20 +173,20 @@ TEST_F(SetupTest, AnEndlessLineKeepsItsFieldAndTheRestIsSkipped) {
   putCfg("R40.CFG", Lines({"F:08  Loggfilnamn:           /" + huge, "O:01  Egen signatur:         " + huge,
                            "Morrenlund " + huge, "T:02  Trace prefix string:   AFTER"}));
   setup::ReadConfig(true);
-  const auto& s = setup::settings();
+  const auto& s = base::settings();
   EXPECT_EQ(s.LogFileName.str(), "/" + std::string(setup::kMaxHostPath - 1, 'x'));
   EXPECT_EQ(s.Signature.str(), std::string(16, 'x'));
   EXPECT_EQ(s.TracePrefix.str(), "AFTER");
 }
 
 TEST_F(SetupTest, TheCommonFileLeavesTheProgramsOwnEntriesAlone) {
-  const setup::Settings want = Changed();
-  setup::settings() = want;
+  const base::Settings want = Changed();
+  base::settings() = want;
   ASSERT_TRUE(setup::WriteConfig(true));
-  setup::settings() = {};
+  base::settings() = {};
   setup::ReadConfig(true);  // no R40.CFG: VELK.CFG is read
-  const auto& s = setup::settings();
-  const setup::Settings start;
+  const auto& s = base::settings();
+  const base::Settings start;
   EXPECT_EQ(s.AutostartFile.str(), start.AutostartFile.str());
   EXPECT_EQ(s.FileFilter.str(), start.FileFilter.str());
   EXPECT_EQ(s.FileHistory[0].str(), "");
@@ -195,7 +195,7 @@ TEST_F(SetupTest, TheCommonFileLeavesTheProgramsOwnEntriesAlone) {
   EXPECT_EQ(s.PromType.str(), start.PromType.str());
   EXPECT_EQ(s.PartNo.str(), start.PartNo.str());
   // Everything else came back.
-  setup::Settings merged = want;
+  base::Settings merged = want;
   merged.AutostartFile = start.AutostartFile.str();
   merged.FileFilter = start.FileFilter.str();
   merged.FileHistory = start.FileHistory;
@@ -207,7 +207,7 @@ TEST_F(SetupTest, TheCommonFileLeavesTheProgramsOwnEntriesAlone) {
 }
 
 TEST_F(SetupTest, TraceFileDestinationIsNotStored) {
-  setup::Settings s;
+  base::Settings s;
   s.TraceDest = 7;
   for (bool common : {false, true})
     for (const auto& line : Written(s, common)) EXPECT_NE(line.rfind("T:01", 0), 0u) << line;
@@ -222,7 +222,7 @@ TEST_F(SetupTest, HandWrittenFile) {
   } cases[] = {{"read to the end", false}, {"stops at a non-number entry", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    setup::settings() = {};
+    base::settings() = {};
     ui::state().Colours = ui::ColoursOf(ui::ColourSet::ColourScreen);
     std::string text = Lines({
         "Handskriven",
@@ -247,7 +247,7 @@ TEST_F(SetupTest, HandWrittenFile) {
     putCfg("R40.CFG", text);
 
     setup::ReadConfig(true);
-    const auto& s = setup::settings();
+    const auto& s = base::settings();
     EXPECT_EQ(s.DefaultFolder.str(), folder60);
     EXPECT_EQ(s.PageLength, 70);
     EXPECT_EQ(s.PrintDest, 1);
@@ -274,29 +274,29 @@ TEST_F(SetupTest, OwnFileFirstThenTheCommonOneThenNothing) {
   putCfg("VELK.CFG", common);
   putCfg("r40.cfg", own);  // found whatever its case
   setup::ReadConfig(true);
-  EXPECT_EQ(setup::settings().Signature.str(), "OWN");
-  EXPECT_EQ(setup::settings().TracePrefix.str(), "");
+  EXPECT_EQ(base::settings().Signature.str(), "OWN");
+  EXPECT_EQ(base::settings().TracePrefix.str(), "");
 
   std::filesystem::remove(root / "SETUP" / "r40.cfg");
   setup::ReadConfig(true);
-  EXPECT_EQ(setup::settings().Signature.str(), "COMMON");
-  EXPECT_EQ(setup::settings().TracePrefix.str(), "P");
+  EXPECT_EQ(base::settings().Signature.str(), "COMMON");
+  EXPECT_EQ(base::settings().TracePrefix.str(), "P");
 
   std::filesystem::remove(root / "SETUP" / "VELK.CFG");
-  setup::settings().Signature = "KEPT";
+  base::settings().Signature = "KEPT";
   setup::ReadConfig(true);
-  EXPECT_EQ(setup::settings().Signature.str(), "KEPT");
+  EXPECT_EQ(base::settings().Signature.str(), "KEPT");
   EXPECT_FALSE(seen("FELMEDDELANDE"));
 }
 
 TEST_F(SetupTest, HistoryIsReadOnlyWhenAsked) {
   putCfg("R40.CFG", Lines({"Q:01  File history:          FROMFILE.R40", "O:01  Egen signatur:         SIG"}));
-  setup::settings().FileHistory[0] = "INMEMORY.R40";
+  base::settings().FileHistory[0] = "INMEMORY.R40";
   setup::ReadConfig(false);
-  EXPECT_EQ(setup::settings().FileHistory[0].str(), "INMEMORY.R40");
-  EXPECT_EQ(setup::settings().Signature.str(), "SIG");
+  EXPECT_EQ(base::settings().FileHistory[0].str(), "INMEMORY.R40");
+  EXPECT_EQ(base::settings().Signature.str(), "SIG");
   setup::ReadConfig(true);
-  EXPECT_EQ(setup::settings().FileHistory[0].str(), "FROMFILE.R40");
+  EXPECT_EQ(base::settings().FileHistory[0].str(), "FROMFILE.R40");
 }
 
 TEST_F(SetupTest, IoErrorsAreToldAndTheProgramGoesOn) {
@@ -316,7 +316,7 @@ TEST_F(SetupTest, IoErrorsAreToldAndTheProgramGoesOn) {
   keys("Enter");
   EXPECT_FALSE(run([] { setup::ReadConfig(true); }));
   EXPECT_TRUE(seen("Felorsak: Disk read error"));
-  EXPECT_EQ(setup::settings().Signature.str(), "");
+  EXPECT_EQ(base::settings().Signature.str(), "");
   EXPECT_EQ(host.pending(), 0u);
 }
 
@@ -327,17 +327,17 @@ namespace {
 // The programmer's device name: a later entry that older readers skip, so it is written only
 // when set, as the own file's last line, and read back whole.
 TEST_F(SetupTest, TheProgrammerDeviceIsTheLastEntryOnlyWhenSetAndReadWhole) {
-  setup::Settings s;
+  base::Settings s;
   for (const auto& line : Written(s, false)) EXPECT_NE(line.substr(0, 4), "I:05");
   s.ProgDevice = "AT27C512R@DIP28 " + std::string(54, 'x');  // 70 characters
   const auto lines = Written(s, false);
   EXPECT_EQ(lines.back(), "I:05  Programmer device:     " + s.ProgDevice.str());
   for (const auto& line : Written(s, true)) EXPECT_NE(line.substr(0, 4), "I:05");
-  setup::settings() = s;
+  base::settings() = s;
   ASSERT_TRUE(setup::WriteConfig(false));
-  setup::settings() = {};
+  base::settings() = {};
   setup::ReadConfig(true);
-  EXPECT_EQ(setup::settings().ProgDevice.str(), s.ProgDevice.str());
+  EXPECT_EQ(base::settings().ProgDevice.str(), s.ProgDevice.str());
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ class SettingsMenuTest : public testing_support::SetupTest {
     SetupTest::SetUp();
     prom::MAKE_PROM("1FFF", 2, "FF", true);
     ui::InitToolkit();
-    files::ResetToNoname();
-    setup::settings().Signature = "Kalle";
+    base::ResetToNoname();
+    base::settings().Signature = "Kalle";
   }
   // Runs the settings menu to its end; the keys must leave it.
   void menu(const char* keyNames) {
@@ -31,20 +31,20 @@ class SettingsMenuTest : public testing_support::SetupTest {
     keys(keyNames);
     try {
       fn();
-    } catch (const platform::HarnessStop& s) {
+    } catch (const terminal::HarnessStop& s) {
       EXPECT_TRUE(s.scriptExhausted);
     }
   }
 };
 
 TEST_F(SettingsMenuTest, Screen) {
-  setup::settings().TracePrefix = "T;";
+  base::settings().TracePrefix = "T;";
   upTo("", [] { setup::SettingsMenu(); });
   expectGolden("setup_settings_menu");
 }
 
 TEST_F(SettingsMenuTest, SaveWritesBothFilesAndLeaves) {
-  setup::settings().TracePrefix = "T;";
+  base::settings().TracePrefix = "T;";
   menu("Up Enter");  // item 14 (the bar starts on 15)
   EXPECT_NE(cfg("R40.CFG").find("T:02  Trace prefix string:   T;\r\n"), std::string::npos);
   EXPECT_NE(cfg("VELK.CFG").find("T:02  Trace prefix string:   T;\r\n"), std::string::npos);
@@ -54,9 +54,9 @@ TEST_F(SettingsMenuTest, SaveWritesBothFilesAndLeaves) {
   keys("a");  // Trace prefix string: the entry opens at the item
   text("NEW");
   menu("Enter Esc");
-  EXPECT_EQ(setup::settings().TracePrefix.str(), "NEW");
+  EXPECT_EQ(base::settings().TracePrefix.str(), "NEW");
   menu("h Esc");  // Hämta sparade inställningar
-  EXPECT_EQ(setup::settings().TracePrefix.str(), "T;");
+  EXPECT_EQ(base::settings().TracePrefix.str(), "T;");
 }
 
 TEST_F(SettingsMenuTest, SavingIntoAMissingFolderIsToldAndTheMenuStays) {
@@ -66,24 +66,24 @@ TEST_F(SettingsMenuTest, SavingIntoAMissingFolderIsToldAndTheMenuStays) {
 }
 
 TEST_F(SettingsMenuTest, NormalSettingsAfterConfirmation) {
-  auto& f = files::state();
+  auto& f = base::currentFile();
   f.CurrentName = "BASE12";
   f.FileComment = "Bas 12";
-  files::UpdateFileId();
-  setup::settings().PageLength = 40;
+  base::UpdateFileId();
+  base::settings().PageLength = 40;
   menu("s n Esc");  // Sätt normalinställningar, "Nej...?"
   EXPECT_EQ(f.CurrentName.str(), "BASE12");
-  EXPECT_EQ(setup::settings().PageLength, 40);
+  EXPECT_EQ(base::settings().PageLength, 40);
   menu("s j Esc");
   EXPECT_EQ(f.CurrentName.str(), "NONAME");
   EXPECT_EQ(f.FileComment.str(), "(C) Morrenlund 2026");
   EXPECT_EQ(f.FileId.str(), "C:NONAME.R40;1");
-  EXPECT_EQ(setup::settings().PageLength, 64);
-  EXPECT_EQ(setup::settings().Signature.str(), "");
+  EXPECT_EQ(base::settings().PageLength, 64);
+  EXPECT_EQ(base::settings().Signature.str(), "");
 }
 
 TEST_F(SettingsMenuTest, Folders) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   upTo("f", [] { setup::SettingsMenu(); });
   expectGolden("setup_folders_menu");
 
@@ -117,14 +117,14 @@ TEST_F(SettingsMenuTest, PromInfoAndReferenceDocuments) {
   keys("Enter");
   menu("p Esc Esc");  // Printout toggles
   EXPECT_TRUE(seen("8 * 1FFF"));
-  EXPECT_EQ(setup::settings().ZPosition.str(), "Z12");
-  EXPECT_FALSE(setup::settings().PromInfoPrintout);
+  EXPECT_EQ(base::settings().ZPosition.str(), "Z12");
+  EXPECT_FALSE(base::settings().PromInfoPrintout);
 
   keys("e 2");  // Referensdokument, Doc no 2
   text("EN 300 086");
   menu("Enter Esc Esc");
   EXPECT_TRUE(seen("Referensdokument"));
-  EXPECT_EQ(setup::settings().DocNo2.str(), "EN 300 086");
+  EXPECT_EQ(base::settings().DocNo2.str(), "EN 300 086");
 }
 
 TEST_F(SettingsMenuTest, PrinterSettingsOpenThePrinterMenu) {
@@ -141,7 +141,7 @@ TEST_F(SettingsMenuTest, DevicesWindowShowsWhereEachDeviceLeads) {
 }
 
 TEST_F(SettingsMenuTest, SignatureIsAskedUntilItHasThreeCharacters) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   s.Signature = "";
   upTo("", [] { setup::SignaturePrompt(); });
   expectGolden("setup_signature_prompt");

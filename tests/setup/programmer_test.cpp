@@ -17,18 +17,18 @@ class ProgrammerMenu : public testing_support::ChipTest {
   void SetUp() override {
     ChipTest::SetUp();
     ui::InitToolkit();
-    files::ResetToNoname();
+    base::ResetToNoname();
     prom::state().Saved = true;
-    setup::settings().Signature = "Kalle";
+    base::settings().Signature = "Kalle";
     platform::state().env["VELK_C"] = dir.string();
-    setup::settings().LogFileName = "C:\\HISTORY.LOG";
+    base::settings().LogFileName = "C:\\HISTORY.LOG";
   }
   // Runs the settings menu until the keys run out, for a look at a window inside.
   void upTo(const char* keyNames) {
     keys(keyNames);
     try {
       replaced = setup::SettingsMenu();
-    } catch (const platform::HarnessStop& s) {
+    } catch (const terminal::HarnessStop& s) {
       EXPECT_TRUE(s.scriptExhausted);
     }
   }
@@ -136,7 +136,7 @@ TEST_F(ProgrammerMenu, TheDeviceNameIsSetApartAndTheEnvironmentGoesFirst) {
   for (int i = 0; i < 5; ++i) keys("Del");
   text("27C256");
   menu("Enter Esc Esc");
-  EXPECT_EQ(setup::settings().ProgDevice.str(), "27C256");
+  EXPECT_EQ(base::settings().ProgDevice.str(), "27C256");
   EXPECT_EQ(chip::DeviceName(), "27C256");
   // The environment's name goes first and is shown, but is not copied into the setting.
   platform::state().env["VELK_PROG_DEVICE"] = "AT27C512R@DIP28";
@@ -145,7 +145,7 @@ TEST_F(ProgrammerMenu, TheDeviceNameIsSetApartAndTheEnvironmentGoesFirst) {
   text("A");
   menu("Enter Esc Esc");
   EXPECT_TRUE(seen("Enhetsnamn: AT27C512R@DIP28 (VELK_PROG_DEVICE)"));
-  EXPECT_EQ(setup::settings().ProgDevice.str(), "27C256A");
+  EXPECT_EQ(base::settings().ProgDevice.str(), "27C256A");
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(StartUpTest, FirstStartAsksForTheSignatureAndTheNextGoesStraightOn) {
   keys("Enter a");
   EXPECT_FALSE(run([] { EXPECT_EQ(program::RunProgram({}), 0); }));
   EXPECT_FALSE(shownSince(from, "To personalize"));
-  EXPECT_EQ(setup::settings().Signature.str(), "Kalle");
+  EXPECT_EQ(base::settings().Signature.str(), "Kalle");
 }
 
 TEST_F(StartUpTest, HistoryStartFileAndTheHistoryStoredAtShutdown) {
@@ -61,7 +61,7 @@ TEST_F(StartUpTest, HistoryStartFileAndTheHistoryStoredAtShutdown) {
   keys("Enter Esc");
   keys("a");  // Avsluta
   EXPECT_FALSE(run([] { EXPECT_EQ(program::RunProgram({}), 0); }));
-  EXPECT_EQ(files::state().CurrentName.str(), "BASE12");
+  EXPECT_EQ(base::currentFile().CurrentName.str(), "BASE12");
 
   const std::string saved = cfg("R40.CFG");
   EXPECT_NE(saved.find("Q:01  File history:          BASE12.R40    Bas 12 G\x94teborg, kanalplan 1\r\n"),
@@ -125,8 +125,8 @@ TEST_F(StartUpTest, LongSetupFolderAndHostStartPath) {
     std::ofstream(c.folder / "R40.CFG", std::ios::binary) << Lines({"O:01  Egen signatur:         SIG"});
     keys("Enter a");
     EXPECT_FALSE(run([&] { EXPECT_EQ(program::RunProgram({start}), 0); }));
-    EXPECT_EQ(files::state().CurrentPath.str(), start);
-    EXPECT_EQ(files::state().FileRevision, 4);
+    EXPECT_EQ(base::currentFile().CurrentPath.str(), start);
+    EXPECT_EQ(base::currentFile().FileRevision, 4);
     EXPECT_EQ(prom::READ_DEC(0x10, 2), "AA");
 
     // Saved back to the path it came from: no question, and the log line in the setup folder.
@@ -136,7 +136,7 @@ TEST_F(StartUpTest, LongSetupFolderAndHostStartPath) {
     run([&] { files::SavePromFile(start, 0, prom::state().PromEnd, true, false); });
     EXPECT_EQ(host.pending(), 0u) << "the change note was asked for";
     EXPECT_TRUE(prom::state().Saved);
-    EXPECT_EQ(files::state().FileRevision, 5);
+    EXPECT_EQ(base::currentFile().FileRevision, 5);
     std::ifstream in(c.folder / "HISTORY.LOG", std::ios::binary);
     std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(log, "2026-12-22  C:START.R40;5      Lang\r\n");

@@ -33,7 +33,7 @@ class TraceTest : public testing_support::SetupTest {
 };
 
 TEST_F(TraceTest, CellWritesTracedToAFile) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   s.TracePrefix = "T;";
   choose("Up Enter Enter");  // FILE, then OK in the name entry (C:\TRACE.TXT)
   EXPECT_EQ(s.TraceDest, 7);
@@ -67,12 +67,12 @@ TEST_F(TraceTest, FromADeviceToAFileTheDeviceGetsAFormFeed) {
   platform::state().env["VELK_LPT1"] = (root / "lpt1.out").string();
   put("TRACE.TXT", "old");
   choose("Down Enter");  // LPT1
-  EXPECT_EQ(setup::settings().TraceDest, 1);
+  EXPECT_EQ(base::settings().TraceDest, 1);
   write(0x0100, "42");
   choose("Up Up Enter Enter Enter");  // FILE, OK, overwrite the old trace file
   EXPECT_EQ(get("lpt1.out"), Lines({"A=0100,D=42;"}) + "\x0C");
   EXPECT_EQ(get("TRACE.TXT"), Lines({"TA:QNBTEST;"}));
-  EXPECT_EQ(setup::settings().TraceDest, 7);
+  EXPECT_EQ(base::settings().TraceDest, 7);
   setup::CloseTraceFile();
   EXPECT_EQ(platform::OpenFileCount(), 0);
 }
@@ -81,13 +81,13 @@ TEST_F(TraceTest, DeclinedOverwriteLeavesNul) {
   put("TRACE.TXT", "old");
   prom::state().TraceLine = "last line";
   choose("Up Enter Enter Esc");  // FILE, OK, Esc at the overwrite warning
-  EXPECT_EQ(setup::settings().TraceDest, 0);
-  EXPECT_FALSE(setup::settings().TraceOn);
+  EXPECT_EQ(base::settings().TraceDest, 0);
+  EXPECT_FALSE(base::settings().TraceOn);
   EXPECT_EQ(prom::state().TraceLine.str(), "last line");
   EXPECT_EQ(get("TRACE.TXT"), "old");
 
   choose("Up Enter Esc");  // FILE, Esc in the name entry
-  EXPECT_EQ(setup::settings().TraceDest, 0);
+  EXPECT_EQ(base::settings().TraceDest, 0);
   EXPECT_EQ(platform::OpenFileCount(), 0);
 }
 
@@ -96,15 +96,15 @@ TEST_F(TraceTest, DeviceThatCannotBeOpenedIsToldAndLeavesNul) {
   choose("Down Down Enter Enter");
   EXPECT_TRUE(seen("Filen LPT2 kan inte behandlas"));
   EXPECT_TRUE(seen("Felorsak: Drive not ready"));
-  EXPECT_EQ(setup::settings().TraceDest, 0);
-  EXPECT_FALSE(setup::settings().TraceOn);
+  EXPECT_EQ(base::settings().TraceDest, 0);
+  EXPECT_FALSE(base::settings().TraceOn);
 
   // The same from a configuration file, at start-up.
   putCfg("R40.CFG", Lines({"T:01  Trace destination:     LPT2"}));
   keys("Enter");
   EXPECT_FALSE(run([] { setup::ReadConfig(true); }));
-  EXPECT_EQ(setup::settings().TraceDest, 0);
-  EXPECT_FALSE(setup::settings().TraceOn);
+  EXPECT_EQ(base::settings().TraceDest, 0);
+  EXPECT_FALSE(base::settings().TraceOn);
   EXPECT_EQ(platform::OpenFileCount(), 0);
   EXPECT_EQ(host.pending(), 0u);
 }
@@ -113,7 +113,7 @@ TEST_F(TraceTest, DeviceFromTheConfigurationStartsTracing) {
   platform::state().env["VELK_LPT1"] = (root / "lpt1.out").string();
   putCfg("R40.CFG", Lines({"T:01  Trace destination:     LPT1", "T:02  Trace prefix string:   >"}));
   setup::ReadConfig(true);
-  EXPECT_TRUE(setup::settings().TraceOn);
+  EXPECT_TRUE(base::settings().TraceOn);
   write(0x0000, "00");
   // Read again with another destination: the device is closed with a form feed.
   putCfg("R40.CFG", Lines({"T:01  Trace destination:     CON "}));
@@ -126,7 +126,7 @@ TEST_F(TraceTest, DeviceFromTheConfigurationStartsTracing) {
 // them: its device is opened, or told and left for NUL, and an output of another destination is
 // closed. Tracing is not switched on by such a read.
 TEST_F(TraceTest, ADestinationBeforeABadEntryGetsItsOutput) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   platform::state().env["VELK_LPT1"] = (root / "lpt1.out").string();
   const std::string bad = "X:1a  Broken:                whatever";
   putCfg("R40.CFG", Lines({"T:01  Trace destination:     LPT1", bad}));
@@ -188,7 +188,7 @@ TEST_F(TraceTest, LeavingADeviceNeverWaitsForEver) {
 }
 
 TEST_F(TraceTest, EscWaitingOrAFailingOutputDropsTheWrite) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   s.TraceOn = true;  // NUL: the line is only shown
   keys("Esc Enter");  // Esc waiting when the write comes; Enter closes the error window
   write(0x0000, "12");

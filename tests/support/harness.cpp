@@ -50,7 +50,7 @@ void ScreenTest::text(std::string_view utf8) {
 bool ScreenTest::run(const std::function<void()>& fn) {
   try {
     fn();
-  } catch (const platform::HarnessStop& s) {
+  } catch (const terminal::HarnessStop& s) {
     if (s.scriptExhausted) {
       ADD_FAILURE() << "key script ran out; screen:\n" << dump();
       return false;
@@ -61,9 +61,9 @@ bool ScreenTest::run(const std::function<void()>& fn) {
   return false;
 }
 
-std::string ScreenTest::row(int y) const { return platform::RowUtf8(platform::screen(), y); }
-std::string ScreenTest::dump(bool attrs) const { return platform::Dump(platform::screen(), attrs); }
-uint8_t ScreenTest::attr(int x, int y) const { return platform::AttrAt(x, y); }
+std::string ScreenTest::row(int y) const { return terminal::RowUtf8(terminal::screen(), y); }
+std::string ScreenTest::dump(bool attrs) const { return terminal::Dump(terminal::screen(), attrs); }
+uint8_t ScreenTest::attr(int x, int y) const { return terminal::AttrAt(x, y); }
 
 bool ScreenTest::seen(std::string_view utf8) const {
   if (dump().find(utf8) != std::string::npos) return true;

@@ -43,7 +43,7 @@ class ScreenTest : public ::testing::Test {
   // R40_UPDATE_GOLDEN=1 rewrites the file instead.
   void expectGolden(const std::string& name);
 
-  platform::HeadlessHost host;
+  terminal::HeadlessHost host;
   int stopCode = -1;
 };
 

@@ -25,16 +25,16 @@ TEST(Text, AssignmentCuts) {
 }
 
 TEST_F(ScreenTest, CellServicesClipAndRestore) {
-  platform::WriteText(78, 1, "ABCDE", 0x1E);
+  terminal::WriteText(78, 1, "ABCDE", 0x1E);
   EXPECT_EQ(row(1).substr(77), "ABC");
   EXPECT_EQ(attr(80, 1), 0x1E);
-  auto saved = platform::SaveRect(1, 1, 80, 2);
-  platform::FillCells(79, 1, 'x', 0x70, 4);  // wraps onto row 2
+  auto saved = terminal::SaveRect(1, 1, 80, 2);
+  terminal::FillCells(79, 1, 'x', 0x70, 4);  // wraps onto row 2
   EXPECT_EQ(row(2).substr(0, 2), "xx");
-  platform::ChangeAttr(1, 2, 2, 0x4F);
-  EXPECT_EQ(platform::CharAt(1, 2), 'x');
+  terminal::ChangeAttr(1, 2, 2, 0x4F);
+  EXPECT_EQ(terminal::CharAt(1, 2), 'x');
   EXPECT_EQ(attr(2, 2), 0x4F);
-  platform::RestoreRect(saved);
+  terminal::RestoreRect(saved);
   EXPECT_EQ(row(1).substr(77), "ABC");
   EXPECT_EQ(row(2).substr(0, 2), "  ");
 }
@@ -46,8 +46,8 @@ TEST_F(ScreenTest, FillKeepsToTheScreen) {
   } cases[] = {{1, 1, 80 * 25}, {79, 1, 4}, {1, 25, 200}, {-5, 1, 10}, {1, 0, 85}, {81, 3, 2},
                {1, 26, 5}, {40, 12, 0}, {40, 12, -3}, {1, -1, 200}};
   for (const Case& c : cases) {
-    platform::FillCells(1, 1, ' ', 0x07, 80 * 25);
-    platform::FillCells(c.x, c.y, '#', 0x70, c.count);
+    terminal::FillCells(1, 1, ' ', 0x07, 80 * 25);
+    terminal::FillCells(c.x, c.y, '#', 0x70, c.count);
     std::string expect(80 * 25, ' ');
     for (int i = 0; i < c.count; ++i) {
       const long at = (c.y - 1) * 80L + (c.x - 1) + i;

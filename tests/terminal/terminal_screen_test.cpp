@@ -18,11 +18,11 @@
 
 namespace {
 
-using platform::Cell;
-using platform::CursorShape;
-using platform::kColumns;
-using platform::kRows;
-using platform::Screen;
+using terminal::Cell;
+using terminal::CursorShape;
+using terminal::kColumns;
+using terminal::kRows;
+using terminal::Screen;
 
 // The part of an xterm that curses drives: cursor motion, erasing, repeat, insert and delete of
 // characters, colours and the attributes the host uses. Anything else is noted in `unknown`, so
@@ -292,7 +292,7 @@ class PtyHost {
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
     out_ = fdopen(slave_, "w");
     in_ = fdopen(dup(slave_), "r");
-    host_ = std::make_unique<platform::TerminalHost>(out_, in_, term);
+    host_ = std::make_unique<terminal::TerminalHost>(out_, in_, term);
   }
   ~PtyHost() {
     if (host_) host_->restore();
@@ -335,7 +335,7 @@ class PtyHost {
   int master_ = -1, slave_ = -1;
   FILE* out_ = nullptr;
   FILE* in_ = nullptr;
-  std::unique_ptr<platform::TerminalHost> host_;
+  std::unique_ptr<terminal::TerminalHost> host_;
 };
 
 // The colour numbers a terminal gets for a DOS attribute; a bright foreground may come as bold.

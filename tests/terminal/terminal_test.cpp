@@ -10,10 +10,10 @@
 namespace {
 
 using platform::Key;
-using platform::RawInput;
+using terminal::RawInput;
 
 std::optional<Key> Decode(RawInput first, std::deque<RawInput> rest = {}) {
-  return platform::DecodeKey(
+  return terminal::DecodeKey(
       first,
       [&] {
         if (rest.empty()) return RawInput{ERR, 0};
@@ -35,7 +35,7 @@ std::vector<Key> DecodeAll(std::deque<RawInput> in) {
   };
   while (!in.empty()) {
     RawInput first = next();
-    if (auto k = platform::DecodeKey(first, next, [&](RawInput r) { in.push_front(r); })) out.push_back(*k);
+    if (auto k = terminal::DecodeKey(first, next, [&](RawInput r) { in.push_front(r); })) out.push_back(*k);
   }
   return out;
 }

@@ -121,7 +121,7 @@ TEST(FieldRules, PromptWords) {
 }
 
 // n cells of a screen from (x, y), as UTF-8.
-std::string Cells(const platform::Screen& s, int x, int y, int n) {
+std::string Cells(const terminal::Screen& s, int x, int y, int n) {
   std::string cp;
   for (int i = 0; i < n; ++i) cp += static_cast<char>(s.cells[y - 1][x - 1 + i].ch);
   return platform::Cp437ToUtf8(cp);
@@ -135,17 +135,17 @@ TEST_F(Input, FieldEditorColoursAndCursor) {
   ASSERT_FALSE(run([&] { got = ui::FieldEditor(10, 5, 4, ui::KindHex, "12"); }));
   EXPECT_EQ(got.text, "A000");
   EXPECT_EQ(got.key, ui::KeyEnter);
-  EXPECT_EQ(Cells(platform::screen(), 10, 5, 4), "A000");
+  EXPECT_EQ(Cells(terminal::screen(), 10, 5, 4), "A000");
   EXPECT_EQ(attr(10, 5), ui::Attr(ui::Colour::Echo));
-  EXPECT_EQ(platform::screen().cursor, platform::CursorShape::Hidden);
+  EXPECT_EQ(terminal::screen().cursor, terminal::CursorShape::Hidden);
 
   // As shown while the first key was awaited: zero-filled, Colour::Field, cursor on the first digit.
   keys("Enter");
   ASSERT_FALSE(run([&] { ui::FieldEditor(10, 5, 4, ui::KindHex, "12"); }));
-  const platform::Screen& shown = host.shown();
+  const terminal::Screen& shown = host.shown();
   EXPECT_EQ(Cells(shown, 10, 5, 4), "0000");
   EXPECT_EQ(shown.cells[4][9].attr, ui::Attr(ui::Colour::Field));
-  EXPECT_EQ(shown.cursor, platform::CursorShape::Normal);
+  EXPECT_EQ(shown.cursor, terminal::CursorShape::Normal);
   EXPECT_EQ(shown.cursorX, 10);
   EXPECT_EQ(shown.cursorY, 5);
 }
@@ -155,7 +155,7 @@ TEST_F(Input, FieldEditorStaysInsideTheLastWindow) {
   // Opened from a menu: the field stops before the window's right frame and scrolls.
   s.Input = ui::InputContext::Menu;
   s.WindowRight = 20;
-  platform::WriteText(20, 3, "|", 0x07);
+  terminal::WriteText(20, 3, "|", 0x07);
   keys("End Enter");
   ui::Entry got;
   ASSERT_FALSE(run([&] { got = ui::FieldEditor(11, 3, 16, ui::KindAny, "ABCDEFGHIJKLMNOP"); }));
@@ -164,7 +164,7 @@ TEST_F(Input, FieldEditorStaysInsideTheLastWindow) {
   EXPECT_EQ(host.shown().cursorX, 19);
   keys("Home Enter");
   ASSERT_FALSE(run([&] { ui::FieldEditor(11, 3, 16, ui::KindAny, "ABCDEFGHIJKLMNOP"); }));
-  EXPECT_EQ(Cells(platform::screen(), 11, 3, 10), "ABCDEFGHI|");
+  EXPECT_EQ(Cells(terminal::screen(), 11, 3, 10), "ABCDEFGHI|");
 
   // Elsewhere the field has its full length, padded.
   s.Input = ui::InputContext::None;
@@ -172,11 +172,11 @@ TEST_F(Input, FieldEditorStaysInsideTheLastWindow) {
   ASSERT_FALSE(run([&] { got = ui::FieldEditor(11, 3, 16, ui::KindAny, "AB"); }));
   EXPECT_EQ(got.text, "AB");
   EXPECT_TRUE(got.cancelled());
-  EXPECT_EQ(Cells(platform::screen(), 11, 3, 17), "AB               ");
+  EXPECT_EQ(Cells(terminal::screen(), 11, 3, 17), "AB               ");
 }
 
 TEST_F(Input, EditValueOnTheLabelLine) {
-  platform::FillCells(1, 2, '.', 0x07, 80 * 23);
+  terminal::FillCells(1, 2, '.', 0x07, 80 * 23);
   const std::string before = dump(true);
   keys("1 f Enter");
   ui::Entry got;
@@ -185,12 +185,12 @@ TEST_F(Input, EditValueOnTheLabelLine) {
   EXPECT_EQ(dump(true), before);  // the window is gone again
 
   // 2 + "Go To:" + 3 = 11 columns inside, centred, top frame on row 18.
-  const platform::Screen& shown = host.shown();
+  const terminal::Screen& shown = host.shown();
   EXPECT_EQ(Cells(shown, 35, 18, 13), "┌───────────┐");
   EXPECT_EQ(Cells(shown, 35, 19, 13), "│ Go To: 1F │");
   EXPECT_EQ(shown.cursorX, 45);
   EXPECT_EQ(shown.cells[18][43].attr, ui::Attr(ui::Colour::Echo));
-  EXPECT_NE(platform::RowUtf8(shown, 25).find("Skriv in hexdata (0..9, A..F), max 2 tecken"), std::string::npos);
+  EXPECT_NE(terminal::RowUtf8(shown, 25).find("Skriv in hexdata (0..9, A..F), max 2 tecken"), std::string::npos);
 }
 
 TEST_F(Input, EditValueOnItsOwnLine) {
@@ -203,7 +203,7 @@ TEST_F(Input, EditValueOnItsOwnLine) {
   }));
   EXPECT_EQ(got.text, "C:\\PROM\\");
   // 79 + 13 + 3 does not fit: 74 wide, columns 3..78, the field below the label.
-  const platform::Screen& shown = host.shown();
+  const terminal::Screen& shown = host.shown();
   EXPECT_EQ(Cells(shown, 2, 18, 3), " ┌─");
   EXPECT_EQ(Cells(shown, 77, 18, 3), "─┐ ");
   EXPECT_EQ(Cells(shown, 3, 19, 16), "│ Standardmapp: ");
@@ -213,7 +213,7 @@ TEST_F(Input, EditValueOnItsOwnLine) {
   EXPECT_EQ(Cells(shown, 3, 21, 1), "└");
   EXPECT_EQ(shown.cursorX, 5);
   EXPECT_EQ(shown.cursorY, 20);
-  EXPECT_NE(platform::RowUtf8(shown, 25).find("Skriv in en text, max 79 tecken"), std::string::npos);
+  EXPECT_NE(terminal::RowUtf8(shown, 25).find("Skriv in en text, max 79 tecken"), std::string::npos);
 }
 
 TEST_F(Input, EditValueEscGivesTheInitialText) {
@@ -232,18 +232,18 @@ TEST_F(Input, EditValueEscGivesTheInitialText) {
 }
 
 TEST_F(Input, EditAtWritesTheResultOverTheOldValue) {
-  platform::WriteText(30, 5, "ABCD", 0x30);
+  terminal::WriteText(30, 5, "ABCD", 0x30);
   keys("x Enter");
   ui::Entry got;
   ASSERT_FALSE(run([&] { got = ui::EditAt(30, 5, 4, ui::KindAny, "ABCD"); }));
   EXPECT_EQ(got.text, "x");
-  EXPECT_EQ(Cells(platform::screen(), 30, 5, 5), "x    ");
+  EXPECT_EQ(Cells(terminal::screen(), 30, 5, 5), "x    ");
   EXPECT_EQ(attr(30, 5), ui::Attr(ui::Colour::Echo));
-  EXPECT_EQ(Cells(platform::screen(), 30, 19, 10), std::string(10, ' '));  // entry window gone
+  EXPECT_EQ(Cells(terminal::screen(), 30, 19, 10), std::string(10, ' '));  // entry window gone
 }
 
 TEST_F(Input, PickListGivesTheOldChoiceUnlessEnter) {
-  platform::FillCells(1, 2, '.', 0x07, 80 * 23);
+  terminal::FillCells(1, 2, '.', 0x07, 80 * 23);
   ui::TopLine();  // the menu redraws the top line and shows its hint
   ui::StatusHint(ui::Hint::Choose);
   const std::string before = dump(true);
@@ -297,11 +297,11 @@ TEST_F(Input, DrawGridAndCursorGolden) {
   ui::DrawGrid(5, 2, columns, 3, 4, false, row);
   EXPECT_EQ(row, 2);
   auto& s = ui::state();
-  EXPECT_EQ(Cells(platform::screen(), 5, 3, 24), "┌────┬────────┬────────┐");
-  EXPECT_EQ(Cells(platform::screen(), 5, 5, 24), "├────┼────────┼────────┤");
-  EXPECT_EQ(Cells(platform::screen(), 5, 6, 24), "│    │        │        │");
-  EXPECT_EQ(Cells(platform::screen(), 5, 10, 24), "└────┴────────┴────────┘");
-  EXPECT_EQ(Cells(platform::screen(), 20, 9, 5), "Lämna");
+  EXPECT_EQ(Cells(terminal::screen(), 5, 3, 24), "┌────┬────────┬────────┐");
+  EXPECT_EQ(Cells(terminal::screen(), 5, 5, 24), "├────┼────────┼────────┤");
+  EXPECT_EQ(Cells(terminal::screen(), 5, 6, 24), "│    │        │        │");
+  EXPECT_EQ(Cells(terminal::screen(), 5, 10, 24), "└────┴────────┴────────┘");
+  EXPECT_EQ(Cells(terminal::screen(), 20, 9, 5), "Lämna");
   EXPECT_EQ(attr(20, 9), ui::Attr(ui::Colour::Field));
   EXPECT_EQ(attr(5, 6), ui::Attr(ui::Colour::Grid));
 
@@ -309,10 +309,10 @@ TEST_F(Input, DrawGridAndCursorGolden) {
   s.GridCol = 2;
   keys("Enter");
   ASSERT_FALSE(run([&] { ui::GridCursor(5, 5, 4, 3, row); }));
-  const platform::Screen keep = platform::screen();
-  platform::screen() = host.shown();
+  const terminal::Screen keep = terminal::screen();
+  terminal::screen() = host.shown();
   expectGolden("input_grid");
-  platform::screen() = keep;
+  terminal::screen() = keep;
   EXPECT_EQ(attr(11, 7), ui::Attr(ui::Colour::Grid));  // restored after the key
 }
 
@@ -320,17 +320,17 @@ TEST_F(Input, DrawGridFreshStartsOnTheLeaveCell) {
   const std::string columns = SetUpGrid();
   auto& s = ui::state();
   s.GridColWidth[3] = 2;  // a narrow leave cell: the word moves left to fit
-  setup::settings().ScreenLanguage = 1;
+  base::settings().ScreenLanguage = 1;
   int row = 1;
   s.GridCol = 2;
   ui::DrawGrid(5, 2, columns, 1, 3, true, row);
   EXPECT_EQ(row, 3);
   EXPECT_EQ(s.GridCol, 3);
-  EXPECT_EQ(Cells(platform::screen(), 1, 2, 1), "▒");  // desktop drawn first
-  EXPECT_EQ(Cells(platform::screen(), 5, 3, 24), "┌────┬────────┬────────┐");
-  EXPECT_EQ(Cells(platform::screen(), 5, 4, 24), "│    │        │        │");
-  EXPECT_EQ(Cells(platform::screen(), 5, 6, 24), "│    │       Quit      │");
-  EXPECT_EQ(Cells(platform::screen(), 5, 7, 24), "└────┴────────┴────────┘");
+  EXPECT_EQ(Cells(terminal::screen(), 1, 2, 1), "▒");  // desktop drawn first
+  EXPECT_EQ(Cells(terminal::screen(), 5, 3, 24), "┌────┬────────┬────────┐");
+  EXPECT_EQ(Cells(terminal::screen(), 5, 4, 24), "│    │        │        │");
+  EXPECT_EQ(Cells(terminal::screen(), 5, 6, 24), "│    │       Quit      │");
+  EXPECT_EQ(Cells(terminal::screen(), 5, 7, 24), "└────┴────────┴────────┘");
 }
 
 TEST_F(Input, GridCursorMovesAndWraps) {
@@ -376,7 +376,7 @@ TEST_F(Input, GridCursorHelpPerRow) {
   int row = 2;
   keys("Down Enter");
   ASSERT_FALSE(run([&] { ui::GridCursor(5, 5, 4, 3, row, ui::HelpMode::ByLine, {"", "", "Tredje raden"}); }));
-  EXPECT_NE(platform::RowUtf8(host.shown(), 25).find("Tredje raden"), std::string::npos);
+  EXPECT_NE(terminal::RowUtf8(host.shown(), 25).find("Tredje raden"), std::string::npos);
   EXPECT_FALSE(s.F1Help);
 }
 

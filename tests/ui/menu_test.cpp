@@ -158,7 +158,7 @@ TEST_F(Menu, LeaveItemAndEndColours) {
   auto& s = ui::state();
   for (int language : {0, 1}) {
     SCOPED_TRACE(language);
-    setup::settings().ScreenLanguage = static_cast<uint8_t>(language);
+    base::settings().ScreenLanguage = static_cast<uint8_t>(language);
     ui::Menu menu = Of(items({"Ett", ""}), kPlain);
     menu.title = "Titel";
     menu.help = ui::HelpMode::ByLine;
@@ -185,14 +185,14 @@ TEST_F(Menu, StatusLineHelp) {
   menu.help = ui::HelpMode::ByLine;
   keys("Down Enter");
   EXPECT_EQ(choose(menu, 1), 2);
-  EXPECT_NE(platform::RowUtf8(host.shown(), 25).find("Andra raden"), std::string::npos);
+  EXPECT_NE(terminal::RowUtf8(host.shown(), 25).find("Andra raden"), std::string::npos);
 
   menu = Of(items({"Ett", ""}), kPlain);
   menu.help = ui::HelpMode::OnF1;
   keys("Enter");
   choose(menu, 1);
-  EXPECT_EQ(platform::RowUtf8(host.shown(), 25).find(" F1=Help │ "), 0u);
-  EXPECT_NE(platform::RowUtf8(host.shown(), 25).find("Använd ↑↓ och [Enter] för att välja"),
+  EXPECT_EQ(terminal::RowUtf8(host.shown(), 25).find(" F1=Help │ "), 0u);
+  EXPECT_NE(terminal::RowUtf8(host.shown(), 25).find("Använd ↑↓ och [Enter] för att välja"),
             std::string::npos);
 }
 
@@ -203,7 +203,7 @@ TEST_F(Menu, ScrollingListOf21) {
   // Started on 21: lines 5..21 with the bar on the bottom row; the top arrow only.
   keys("Enter");
   EXPECT_EQ(choose(list, 21), 21);
-  const platform::Screen& shown = host.shown();
+  const terminal::Screen& shown = host.shown();
   EXPECT_EQ(Cells(shown, 12, 4, 5), "Rad 5");
   EXPECT_EQ(Cells(shown, 12, 20, 6), "Rad 21");
   EXPECT_EQ(ui_test::AttrOf(shown, 12, 20), ui::Attr(ui::Colour::Bar));
@@ -249,7 +249,7 @@ TEST_F(Menu, AltXAnsweredNoKeepsTheMenu) {
   keys("AltX N f n j k");
   EXPECT_EQ(choose(menu, 1), 1);
   EXPECT_EQ(s.LastKey, ui::KeyEnter);
-  EXPECT_NE(platform::RowUtf8(host.shown(), 25).find("Kanaler"), std::string::npos);
+  EXPECT_NE(terminal::RowUtf8(host.shown(), 25).find("Kanaler"), std::string::npos);
 }
 
 TEST_F(Menu, F4KeepsTheMenuInPlace) {
@@ -260,7 +260,7 @@ TEST_F(Menu, F4KeepsTheMenuInPlace) {
   text("#");
   keys("Enter L Enter");
   EXPECT_EQ(choose(Of(items({"Ett", "Två", ""}), kPlain), 1), 2);
-  EXPECT_EQ(setup::settings().BackChar, '#');
+  EXPECT_EQ(base::settings().BackChar, '#');
   EXPECT_EQ(attr(11, 7), ui::Attr(ui::Colour::Bar));  // the chosen line of this menu, not of the pop-up's
   EXPECT_EQ(s.LastLeft, 3);
   EXPECT_EQ(s.LastTop, 4);

@@ -18,10 +18,10 @@ class Message : public testing_support::ScreenTest {
     ui::DrawDesktop();
   }
   void expectShownGolden(const std::string& name) {
-    const platform::Screen keep = platform::screen();
-    platform::screen() = host.shown();
+    const terminal::Screen keep = terminal::screen();
+    terminal::screen() = host.shown();
     expectGolden(name);
-    platform::screen() = keep;
+    terminal::screen() = keep;
   }
 };
 
@@ -70,7 +70,7 @@ TEST_F(Message, TimedWait) {
     while (host.pending() > 0) host.readKey(-1);
     EXPECT_EQ(dump(true), before);  // gone again
   }
-  EXPECT_NE(platform::RowUtf8(host.shown(), 25).find("Tryck på [Enter] för att fortsätta!"),
+  EXPECT_NE(terminal::RowUtf8(host.shown(), 25).find("Tryck på [Enter] för att fortsätta!"),
             std::string::npos);
 }
 
@@ -133,8 +133,8 @@ TEST_F(Message, FatalErrorEndsTheProgram) {
     EXPECT_EQ(stopCode, 1);
     for (int y = 1; y <= 25; ++y) EXPECT_EQ(row(y), std::string(80, ' ')) << y;
     EXPECT_EQ(attr(40, 12), 0x1F);
-    EXPECT_EQ(platform::screen().textAttr, 0x1F);
-    EXPECT_EQ(platform::screen().cursor, platform::CursorShape::Normal);
+    EXPECT_EQ(terminal::screen().textAttr, 0x1F);
+    EXPECT_EQ(terminal::screen().cursor, terminal::CursorShape::Normal);
   }
   // Alt-X in the report leaves the program in order: the report returns and the caller unwinds.
   keys("AltX");
@@ -149,7 +149,7 @@ TEST_F(Message, LabelBoxTakesTheBackground) {
   } cases[] = {{0x07, 0x07, 0x0F}, {0x00, 0x07, 0x0F}, {0x1E, 0x10, 0x1F}, {0xCE, 0x40, 0x4F}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.under));
-    platform::FillCells(1, 1, ' ', c.under, 80 * 25);
+    terminal::FillCells(1, 1, ' ', c.under, 80 * 25);
     ui::LabelBox(10, 5, "Enter");
     EXPECT_EQ(Cells(10, 5, 9), "┌───────┐");
     EXPECT_EQ(Cells(10, 6, 9), "│ Enter │");

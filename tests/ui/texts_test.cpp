@@ -8,7 +8,7 @@
 namespace {
 
 TEST(Texts, TheScreenLanguageChoosesAndTheArgumentGoesIn) {
-  auto& s = setup::settings();
+  auto& s = base::settings();
   const struct {
     uint8_t language;
     ui::Phrase phrase;

@@ -22,16 +22,16 @@ class Window : public testing_support::ScreenTest {
  protected:
   // Compares the screen as it was shown at the last key wait with a golden file.
   void expectShownGolden(const std::string& name) {
-    const platform::Screen keep = platform::screen();
-    platform::screen() = host.shown();
+    const terminal::Screen keep = terminal::screen();
+    terminal::screen() = host.shown();
     expectGolden(name);
-    platform::screen() = keep;
+    terminal::screen() = keep;
   }
 };
 
 TEST_F(Window, CentredGeometryTitleAndShadow) {
   auto& s = ui::state();
-  platform::FillCells(1, 1, '.', 0x07, 80 * 25);
+  terminal::FillCells(1, 1, '.', 0x07, 80 * 25);
   ui::Menu box{.title = "Varning"};
   box.line(3).text = std::string(40, 'x');
   ui::TextWindow(box, 0, 0, 0, 10, ui::Colour::Warning);
@@ -59,7 +59,7 @@ TEST_F(Window, CentredGeometryTitleAndShadow) {
   EXPECT_EQ(attr(66, 8), 0x07);
 
   // Without a title there is no title row and nothing beside the top frame row.
-  platform::FillCells(1, 1, '.', 0x07, 80 * 25);
+  terminal::FillCells(1, 1, '.', 0x07, 80 * 25);
   box.title = "";
   ui::TextWindow(box, 0, 0, 0, 10, ui::Colour::Warning);
   EXPECT_EQ(row(7), std::string(80, '.'));
@@ -72,7 +72,7 @@ TEST_F(Window, ReliefEdges) {
   const uint8_t c = ui::Attr(ui::Colour::Warning);  // 4E: yellow on red
   for (bool relief : {true, false}) {
     SCOPED_TRACE(relief);
-    setup::settings().Relief = relief;
+    base::settings().Relief = relief;
     ui::TextWindow(box, 10, 5, 20, 3, ui::Colour::Warning);
     const uint8_t dark = relief ? 0x40 : c, light = relief ? 0x4C : c;
     EXPECT_EQ(attr(10, 5), dark);   // top-left corner
@@ -131,7 +131,7 @@ TEST_F(Window, AutoWidthRule) {
 
 TEST_F(Window, SaveRestoreNestsFiveDeep) {
   auto& s = ui::state();
-  auto mark = [](char c) { platform::FillCells(1, 1, static_cast<uint8_t>(c), 0x07, 80 * 25); };
+  auto mark = [](char c) { terminal::FillCells(1, 1, static_cast<uint8_t>(c), 0x07, 80 * 25); };
   for (char c : {'1', '2', '3', '4', '5', '6'}) {
     mark(c);
     ui::ScreenSave();
@@ -189,14 +189,14 @@ TEST_F(Window, TopAndStatusLines) {
   EXPECT_EQ(row(25), " F1=Help │ " + std::string(69, ' '));
   ui::WithdrawHelp();
   s.hooks.traceLine = [] { return std::string("0010:3F"); };
-  setup::settings().TraceOn = true;
+  base::settings().TraceOn = true;
   ui::StatusLine("ignored");
   EXPECT_EQ(row(25), " Trace: 0010:3F" + std::string(65, ' '));
 }
 
 TEST_F(Window, DesktopAndColourSets) {
   auto& s = ui::state();
-  setup::settings().BackChar = '#';
+  base::settings().BackChar = '#';
   ui::LoadColourSet(ui::ColourSet::BlackWhite);
   EXPECT_EQ(s.Colours, ui::ColoursOf(ui::ColourSet::BlackWhite));
   EXPECT_EQ(row(2), std::string(80, '#'));
@@ -237,10 +237,10 @@ TEST_F(Window, CtrlTSwitchesTheTraceIndicator) {
   s.hooks.traceLine = [] { return std::string("1FFF:00"); };
   keys("CtrlT CtrlT");
   ASSERT_FALSE(run([&] { EXPECT_EQ(ui::ReadKeyCode(), ui::KeyCtrlT); }));
-  EXPECT_TRUE(setup::settings().TraceOn);
+  EXPECT_TRUE(base::settings().TraceOn);
   EXPECT_EQ(row(25), " Trace: 1FFF:00" + std::string(65, ' '));
   ASSERT_FALSE(run([&] { EXPECT_EQ(ui::ReadKeyCode(), ui::KeyCtrlT); }));
-  EXPECT_FALSE(setup::settings().TraceOn);
+  EXPECT_FALSE(base::settings().TraceOn);
   EXPECT_EQ(row(25), std::string(80, ' '));
 }
 
@@ -276,7 +276,7 @@ TEST_F(Window, AltXLeavesWhenSavedOrConfirmed) {
   ASSERT_FALSE(run([] { EXPECT_EQ(ui::ReadKeyCode(), ui::KeyAltX); }));
   EXPECT_EQ(s.LastKey, ui::KeyAltX);
   EXPECT_EQ(dump(true), before);
-  EXPECT_NE(platform::RowUtf8(host.shown(), 10).find("lämna programmet utan att spara"),
+  EXPECT_NE(terminal::RowUtf8(host.shown(), 10).find("lämna programmet utan att spara"),
             std::string::npos);
 }
 
@@ -289,7 +289,7 @@ TEST_F(Window, HelpWindowShowsTheHelpLines) {
   ui::OfferHelp(help);
   keys("F1 x Enter");
   ASSERT_FALSE(run([] { EXPECT_EQ(ui::ReadKeyCode(), ui::KeyF1); }));
-  const platform::Screen& shown = host.shown();
+  const terminal::Screen& shown = host.shown();
   // The longest line 33 + 4 wide inside, centred: columns 22..60, lines on rows 13 and 14.
   EXPECT_EQ(Cells(shown, 22, 11, 39), std::string(17, ' ') + "Hjälp" + std::string(17, ' '));
   EXPECT_EQ(Cells(shown, 22, 13, 39), "│ [F1]     = Read this help message   │");
@@ -307,7 +307,7 @@ TEST_F(Window, HelpWindowShowsTheHelpLines) {
 
 TEST_F(Window, ScreenMenuChangesColoursReliefAndBackground) {
   auto& s = ui::state();
-  auto& set = setup::settings();
+  auto& set = base::settings();
   ui::DrawDesktop();
   // S: colour set 3; R: relief off; B: edit the background character; then leave.
   keys("F4 S R B");
@@ -318,7 +318,7 @@ TEST_F(Window, ScreenMenuChangesColoursReliefAndBackground) {
   EXPECT_FALSE(set.Relief);
   EXPECT_EQ(set.BackChar, '#');
   EXPECT_EQ(s.SaveDepth, 0);
-  const platform::Screen& shown = host.shown();
+  const terminal::Screen& shown = host.shown();
   // The menu at column 45, centred vertically, with its values.
   EXPECT_EQ(Cells(shown, 45, 10, 1), "┌");
   EXPECT_EQ(Cells(shown, 45, 14, 24), "│ Bakgrundstecken: #   │");
