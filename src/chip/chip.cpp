@@ -1,6 +1,7 @@
 #include "chip/chip.h"
 
 #include <cerrno>
+#include <charconv>
 
 #include "base/format.h"
 #include "base/settings.h"
@@ -113,7 +114,12 @@ std::optional<Size> SizeForRead(std::size_t n, uint8_t currentWidth) {
   return std::nullopt;
 }
 
-uint32_t CellsOf(const Size& size) { return static_cast<uint32_t>(prom::HTOD(size.end)) + 1; }
+uint32_t CellsOf(const Size& size) {
+  // The end is a last address of the size table, four hex digits.
+  uint32_t end = 0;
+  std::from_chars(size.end.data(), size.end.data() + size.end.size(), end, 16);
+  return end + 1;
+}
 
 bool MayBePartlyProgrammed(const Report& r) {
   return r.step == Step::Write && (r.outcome == Outcome::Cancelled || r.outcome == Outcome::TimedOut ||
