@@ -230,8 +230,6 @@ void StartUp(const std::vector<std::string>& args) {
 
 int RunProgram(const std::vector<std::string>& args) {
   InitModules();
-  // Folders a programmer command was given by a run that could not remove them.
-  platform::RemoveStaleFolders();
   // A hang-up or SIGTERM keeps unsaved changes in a recovery file before the run ends.
   platform::SetStopHook(KeepOnStop);
   setup::NormalSettings();
@@ -240,6 +238,10 @@ int RunProgram(const std::vector<std::string>& args) {
   base::settings().FileFilter = "*." + base::currentFile().FileExtension;
   state().StartFile = "";
   StartUp(args);
+  // Folders a programmer command was given by a run that could not remove them: swept once the
+  // first screen shows, since the temporary folder can be long to read and nothing before the
+  // main menu runs a programmer command.
+  platform::RemoveStaleFolders();
   if (!ui::Leaving()) MainMenu();
   // Leaving with Alt-X skips the shutdown: no trace file close, no configuration written.
   if (!ui::Leaving()) Shutdown();
