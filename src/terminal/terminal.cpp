@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -132,6 +134,36 @@ std::optional<platform::Key> DecodeKey(RawInput first, const std::function<RawIn
   return platform::Key{*b, 0};
 }
 
+std::optional<std::string> FillPlainParameters(const char* cap, int p1, int p2) {
+  if (cap == nullptr) return std::nullopt;
+  std::string out;
+  int params[2] = {p1, p2};
+  int stack[8];
+  int depth = 0;
+  for (const char* p = cap; *p; ++p) {
+    if (*p != '%') {
+      if (*p == '$' && p[1] == '<') return std::nullopt;  // padding: tputs does it
+      out += *p;
+      continue;
+    }
+    switch (*++p) {
+      case '%': out += '%'; break;
+      case 'i': ++params[0], ++params[1]; break;
+      case 'p':
+        if (p[1] != '1' && p[1] != '2') return std::nullopt;
+        if (depth == 8) return std::nullopt;
+        stack[depth++] = params[*++p - '1'];
+        break;
+      case 'd':
+        if (depth == 0) return std::nullopt;
+        out += std::to_string(stack[--depth]);
+        break;
+      default: return std::nullopt;
+    }
+  }
+  return out;
+}
+
 std::string TerminalLibraryText() { return "ncursesw " NCURSES_VERSION; }
 
 bool StdioIsTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
@@ -161,27 +193,9 @@ TerminalHost::TerminalHost(FILE* out, FILE* in, const char* term) {
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   curs_set(0);
   intrflush(stdscr, FALSE);
-  // Sequences tmux and xterm send that some terminfo entries lack.
-  static const struct {
-    const char* seq;
-    int code;
-  } extra[] = {
-      {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME},  {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},
-      {"\033[4~", KEY_END},  {"\033[8~", KEY_END},   {"\033[F", KEY_END},    {"\033OF", KEY_END},
-      {"\033OP", KEY_F(1)},  {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},   {"\033OS", KEY_F(4)},
-      {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)}, {"\033[14~", KEY_F(4)},
-      {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)}, {"\033[18~", KEY_F(7)}, {"\033[19~", KEY_F(8)},
-      {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},
-      {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},   {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},
-      {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},   {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},
-      {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE}, {"\033[Z", KEY_BTAB},
-  };
-  for (const auto& e : extra)
-    if (key_defined(e.seq) == 0) define_key(e.seq, e.code);
   outFd_ = fileno(o);
   frame::Caps caps = readCaps();
   writer_ = std::make_unique<frame::Writer>(std::move(caps));
@@ -245,12 +259,29 @@ frame::Caps TerminalHost::readCaps() {
   c.cuf1 = Padded(Cap("cuf1"));
   c.cub1 = Padded(Cap("cub1"));
   c.cr = Padded(Cap("cr"));
+  // tiparm interprets the control string on every call, and a frame weighs several motions for
+  // each move: the plain forms are filled in here, and each string is made once, the first time
+  // it is asked for.
   const char* cup = Cap("cup");
-  c.cup = [cup](int y, int x) { return Padded(tiparm(cup, y, x)); };
+  auto cups = std::make_shared<std::unordered_map<int, std::string>>();
+  c.cup = [cup, cups](int y, int x) {
+    auto [it, made] = cups->try_emplace(y * 0x10000 + x);
+    if (!made) return it->second;
+    if (auto plain = FillPlainParameters(cup, y, x)) it->second = *plain;
+    else it->second = Padded(tiparm(cup, y, x));
+    return it->second;
+  };
   auto oneNumber = [](const char* name) -> std::function<std::string(int)> {
     const char* cap = Cap(name);
     if (!cap) return nullptr;
-    return [cap](int n) { return Padded(tiparm(cap, n)); };
+    auto made = std::make_shared<std::unordered_map<int, std::string>>();
+    return [cap, made](int n) {
+      auto [it, isNew] = made->try_emplace(n);
+      if (!isNew) return it->second;
+      if (auto plain = FillPlainParameters(cap, n, 0)) it->second = *plain;
+      else it->second = Padded(tiparm(cap, n));
+      return it->second;
+    };
   };
   c.hpa = oneNumber("hpa");
   c.cuf = oneNumber("cuf");
@@ -293,6 +324,31 @@ void TerminalHost::flush(const Screen& s) {
   send(writer.update(s));
 }
 
+// The key tables: curses builds them from every key the terminal description names, which the
+// first screen does not need, so they are made before the first key is read.
+void TerminalHost::startKeys() {
+  if (keysStarted_) return;
+  keysStarted_ = true;
+  keypad(stdscr, TRUE);
+  // Sequences tmux and xterm send that some terminfo entries lack.
+  static const struct {
+    const char* seq;
+    int code;
+  } extra[] = {
+      {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME},  {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},
+      {"\033[4~", KEY_END},  {"\033[8~", KEY_END},   {"\033[F", KEY_END},    {"\033OF", KEY_END},
+      {"\033OP", KEY_F(1)},  {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},   {"\033OS", KEY_F(4)},
+      {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)}, {"\033[14~", KEY_F(4)},
+      {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)}, {"\033[18~", KEY_F(7)}, {"\033[19~", KEY_F(8)},
+      {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},
+      {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},   {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},
+      {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},   {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},
+      {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE}, {"\033[Z", KEY_BTAB},
+  };
+  for (const auto& e : extra)
+    if (key_defined(e.seq) == 0) define_key(e.seq, e.code);
+}
+
 void TerminalHost::handleResize() {
   clear();
   refresh();  // curses has the new size and a blank terminal; the writer draws on it
@@ -315,6 +371,7 @@ std::optional<platform::Key> TerminalHost::readOne(int waitMs) {
     writer_->invalidate();
     flush(screen());
   }
+  startKeys();
   timeout(waitMs);
   wint_t ch = 0;
   int st = get_wch(&ch);

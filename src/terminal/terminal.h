@@ -26,6 +26,10 @@ struct RawInput {
 std::optional<platform::Key> DecodeKey(RawInput first, const std::function<RawInput()>& next,
                              const std::function<void(RawInput)>& unread);
 
+// A parameterised control string with p1 and p2 put in, for the plain forms cursor motion mostly
+// has (%i, %p1, %p2, %d, %%, no padding); nothing for any other form, which tiparm then does.
+std::optional<std::string> FillPlainParameters(const char* cap, int p1, int p2);
+
 // Name and version of the terminal library, for the About screen.
 std::string TerminalLibraryText();
 
@@ -56,6 +60,7 @@ class TerminalHost : public platform::Host {
 
  private:
   std::optional<platform::Key> readOne(int waitMs);
+  void startKeys();
   void handleResize();
   void checkSignals();
   bool tooSmall() const;
@@ -66,6 +71,7 @@ class TerminalHost : public platform::Host {
   int inFd_ = -1;
   int outFd_ = -1;
   bool active_ = false;
+  bool keysStarted_ = false;
   std::string noMargins_, margins_;  // where the bottom-right cell would scroll otherwise
   std::unique_ptr<frame::Writer> writer_;
   std::deque<platform::Key> pending_;

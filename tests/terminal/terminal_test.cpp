@@ -104,3 +104,23 @@ TEST(DecodeKey, EscTypedAheadLosesNoKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plain forms give what the terminal library gives; any other form is left to it.
+TEST(FillPlainParameters, MatchesTheTerminalLibraryOrDeclines) {
+  const char* plain[] = {"\033[%i%p1%d;%p2%dH", "\033[%i%p1%dG", "\033[%p1%dC", "\033[%p1%dX",
+                         "\033[%p2%d;%p1%dR", "100%%%p1%d"};
+  for (const char* cap : plain)
+    for (const auto& [a, b] : {std::pair{0, 0}, {24, 79}, {9, 99}, {1, 1234}}) {
+      SCOPED_TRACE(cap);
+      const auto mine = terminal::FillPlainParameters(cap, a, b);
+      ASSERT_TRUE(mine.has_value());
+      EXPECT_EQ(*mine, std::string(tiparm(cap, a, b)));
+    }
+  for (const char* cap : {"\033=%p1%' '%+%c%p2%' '%+%c", "\033[%p1%02dG", "\033[%p1%dC$<5>", "%p3%d",
+                          "%?%p1%{8}%<%t3%p1%d%e38;5;%p1%d%;m", "%d"})
+    EXPECT_FALSE(terminal::FillPlainParameters(cap, 3, 4).has_value()) << cap;
+}
+
+}  // namespace
