@@ -2,14 +2,17 @@
 // option (its low five bits) and which programmer commands the environment names (the top
 // bits); the bytes up to the first NUL are its further arguments, one per line; what follows is
 // the file A.R40, after a second NUL the file B.BIN, after a third the channel plan C.CSV, all
-// in the current folder. The programmer's stand-ins are cp and true: the chip "written" lands in
-// CHIP.BIN and the chip "read" is B.BIN. A run must end with an exit code of the batch mode, no
-// file left open and nothing beside the files but what the option wrote.
+// in the current folder. The programmer's commands are cp and true, run in this process by a fake
+// behind the platform's program seam (a fork and exec per input would hold the rate far below a
+// thousand a second): the chip "written" lands in CHIP.BIN and the chip "read" is B.BIN. A run
+// must end with an exit code of the batch mode, no file left open and nothing beside the files
+// but what the option wrote.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +23,7 @@
 
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/process.h"
 #include "batch/batch.h"
 #include "program/program.h"
 #include "scratch.h"
@@ -57,6 +61,36 @@ struct Quiet {
     close(here);
   }
 };
+
+// What the stand-in commands do, without starting them: cp FROM TO copies a file (relative names
+// in the current folder, where the batch runs), true succeeds. Anything else is not found.
+platform::RunResult FakeProgram(const std::vector<std::string>& argv, const platform::RunLimits&,
+                                const platform::RunPoll&) {
+  platform::RunResult r;
+  if (argv.empty()) {
+    r.status = ENOENT;
+    return r;
+  }
+  r.end = platform::RunEnd::Exited;
+  if (argv[0] == "true") return r;
+  if (argv[0] == "cp" && argv.size() == 3) {
+    std::FILE* in = std::fopen(argv[1].c_str(), "rb");
+    std::FILE* out = in ? std::fopen(argv[2].c_str(), "wb") : nullptr;
+    bool ok = in && out;
+    char buf[8192];
+    for (std::size_t n; ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0;) ok = std::fwrite(buf, 1, n, out) == n;
+    if (in) std::fclose(in);
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) {
+      r.status = 1;
+      r.output = "cp: cannot copy " + argv[1] + " to " + argv[2] + "\n";
+    }
+    return r;
+  }
+  r.end = platform::RunEnd::NotStarted;
+  r.status = ENOENT;
+  return r;
+}
 
 }  // namespace
 
@@ -102,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!(data[0] & 128)) envp.push_back(write.data());
   envp.push_back(nullptr);
   testing_support::ResetAll();
+  platform::state().runProgram = FakeProgram;
   program::InstallBatchServices();
   int code = 0;
   {

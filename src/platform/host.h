@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process.h"
+
 namespace terminal {
 struct Screen;  // the text screen, drawn by the terminal layer above
 }
@@ -50,6 +52,10 @@ struct State {
   std::map<std::string, std::string> env;
   std::optional<Date> fixedDate;  // tests set the clock here
   void (*stopHook)(int sig) = nullptr;  // see SetStopHook
+  // Runs the programs RunProgram is asked for instead of starting them, when set: the recording
+  // or in-process fake of tests and fuzz targets (process.h).
+  RunResult (*runProgram)(const std::vector<std::string>& argv, const RunLimits& limits,
+                          const RunPoll& poll) = nullptr;
 };
 
 State& state();

@@ -486,6 +486,7 @@ bool ReadSome(int fd, RunResult& r, const RunLimits& limits, std::size_t& total)
 }  // namespace
 
 RunResult RunProgram(const std::vector<std::string>& argv, const RunLimits& limits, const RunPoll& poll) {
+  if (auto* fake = state().runProgram) return fake(argv, limits, poll);
   RunResult r;
   if (argv.empty() || argv[0].empty()) {
     r.status = ENOENT;
