@@ -5,8 +5,14 @@
 //   BM_StartupOnPty      the r40 program on a pseudo-terminal, from the spawn to the first output
 //                        that holds the welcome text: process start, terminal set-up and paint.
 //   BM_StartupVsBareCurses the r40 program to its welcome screen on a pty beside the bare ncurses
-//                        program of bench/peer (initscr, one refresh, endwin) to its one frame,
-//                        both linked the same way; the counters give both medians and the ratio
+//                        program of bench/peer, in plain C (initscr, one refresh, endwin), to its
+//                        one frame, both built and linked the same way; the counters give both
+//                        medians and the ratio. For the package's binary (R40_BENCH_PROGRAM),
+//                        configure with the flags tools/deb.sh builds it with:
+//                          DEB_BUILD_MAINT_OPTIONS=hardening=+all cmake -S . -B build-rel
+//                            -DCMAKE_BUILD_TYPE=Release -DR40_BENCH=ON
+//                            -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+//                            -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
 // Each iteration runs both cases in turns; the counters give the medians and their difference.
 #include <benchmark/benchmark.h>
 #include <poll.h>
