@@ -194,14 +194,19 @@ TerminalHost::TerminalHost(FILE* out, FILE* in, const char* term) {
   noecho();
   nonl();
   meta(stdscr, TRUE);
-  curs_set(0);
+  const bool flushed = curs_set(0) != ERR;
   intrflush(stdscr, FALSE);
   outFd_ = fileno(o);
   frame::Caps caps = readCaps();
   writer_ = std::make_unique<frame::Writer>(std::move(caps));
-  // Curses clears the terminal once and is then left with nothing to draw: the frame writer
-  // draws every screen, so curses never repaints over it.
-  refresh();
+  // The frame writer draws every screen (the first one on a cleared terminal), so curses is left
+  // with nothing to draw and never repaints over it: its window counts as shown. What curses has
+  // queued (the terminal's start-up strings) must be out before the first frame: hiding the
+  // cursor sent it; a terminal that cannot hide it gets a refresh, which sends it too.
+  if (flushed)
+    untouchwin(stdscr);
+  else
+    refresh();
   if (!noMargins_.empty()) send(noMargins_);
   struct sigaction sa {};
   sa.sa_handler = [](int) { gContinued = 1; };
